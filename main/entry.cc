@@ -231,7 +231,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
 
   // The line's one walk, which the check, the command path of calls and the run read.
-  const cli::ResolvedLine line = root.ResolveRun(args);
+  cli::ResolvedLine line = root.ResolveRun(args);
 
   // The record the root's global flags are bound to, as the command line sets it.
   const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());
@@ -246,7 +246,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
   root.SetContext(cli::WithRunCallContext(root.GetContext(), run_ctx));
-  cli::ExecuteResult result = root.ExecuteLine(line);
+  cli::ExecuteResult result = root.ExecuteLine(std::move(line));
   if (table && TableFallbackRequested()) return std::nullopt;
 
   const bool update_demanded =

@@ -6,6 +6,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/test_tree.h"
+#include "cli/core/typed_path.h"
 #include "cli/packages/root.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/errors/errors.h"
@@ -24,7 +25,7 @@ using V = std::vector<std::string>;
 std::unique_ptr<Command> Leaf(std::string_view use, V* log) {
   auto leaf = std::make_unique<Command>(cli::Text(use));
   leaf->SetRun([log](Command& c, Args) -> Status {
-    log->push_back(cli::aliasing::UsedPath(c.GetContext(), c));
+    log->push_back(cli::TypedPath(c));
     return Ok();
   });
   return leaf;
@@ -60,9 +61,8 @@ struct Program {
   Status Assemble() {
     TreePassOptions options;
     options.install_help = [this](Command& c) {
-      c.SetHelpFunc([this](Command& shown, Args) {
-        log.push_back("help " + cli::aliasing::UsedPath(shown.GetContext(), shown));
-      });
+      c.SetHelpFunc(
+          [this](Command& shown, Args) { log.push_back("help " + cli::TypedPath(shown)); });
     };
     return RunTreePasses(root(), options);
   }

@@ -8,6 +8,7 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/test_tree.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -29,8 +30,7 @@ struct Tree {
     root().SetSilenceErrors(true);
     root().SetSilenceUsage(true);
     root().SetHelpFunc([this](Command& c, Args) {
-      log.push_back("help " + c.CommandPath() + " as " +
-                    cli::aliasing::UsedPath(c.GetContext(), c));
+      log.push_back("help " + c.CommandPath() + " as " + cli::TypedPath(c));
     });
   }
   Command& root() { return *tree.root; }
@@ -48,7 +48,7 @@ struct Tree {
   Command& Leaf(Command& parent, std::string_view use, std::string_view aliases_spec = {}) {
     auto leaf = std::make_unique<Command>(cli::Text(use));
     leaf->SetRun([this](Command& c, Args args) -> Status {
-      std::string line = cli::aliasing::UsedPath(c.GetContext(), c);
+      std::string line = cli::TypedPath(c);
       for (const std::string& a : args) line += " <" + a + ">";
       log.push_back(line);
       return Ok();

@@ -9,8 +9,6 @@
 namespace quorix::cli {
 namespace {
 
-const ContextKey<std::vector<Command*>> kAliasKey;
-
 // Longer chains of aliases than this are taken for a circle.
 constexpr int kMaxAliasDepth = 32;
 
@@ -64,19 +62,6 @@ Command* ResolveOriginal(Command& cmd) {
   return nullptr;
 }
 
-AliasList AliasesFromContext(const Context& ctx) {
-  const std::vector<Command*>* list = ctx.Value(kAliasKey);
-  if (list == nullptr) return {};
-  return AliasList{*list, true};
-}
-
-Context WithAlias(const Context& ctx, Command* alias) {
-  std::vector<Command*> list;
-  if (const std::vector<Command*>* old = ctx.Value(kAliasKey)) list = *old;
-  list.push_back(alias);
-  return ctx.WithValue(kAliasKey, std::move(list));
-}
-
 std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
   std::vector<std::string> words;
   for (const Command* c = &cmd; c->Parent() != nullptr; c = c->Parent()) {
@@ -89,12 +74,6 @@ std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
 std::vector<std::string> UnaliasedWords(const ResolvedLine& line) {
   std::vector<std::string> out = PathWordsBelowRoot(*line.continued_from);
   out.insert(out.end(), line.continued_words.begin(), line.continued_words.end());
-  return out;
-}
-
-Context WithAliasesPassed(const Context& ctx, const ResolvedLine& line) {
-  Context out = ctx;
-  for (const PassedAlias& passed : line.aliases) out = WithAlias(out, passed.alias);
   return out;
 }
 

@@ -223,13 +223,13 @@ Command& Command::Root() {
 
 const Command& Command::Root() const { return const_cast<Command*>(this)->Root(); }
 
-bool Command::IsAvailableCommand() {
+bool Command::IsAvailableCommand() const {
   if (!deprecated_.empty() || hidden_) return false;
   if (parent_ != nullptr && parent_->help_command_ == this) return false;
   return Runnable() || HasAvailableSubCommands();
 }
 
-bool Command::HasAvailableSubCommands() {
+bool Command::HasAvailableSubCommands() const {
   for (const auto& c : Commands()) {
     if (c->IsAvailableCommand()) return true;
   }
@@ -244,9 +244,13 @@ std::string Command::CommandPath() const {
   return path;
 }
 
-std::string Command::UseLine() {
-  std::string line =
-      parent_ ? parent_->CommandPath() + " " + std::string(use_.view()) : std::string(use_.view());
+std::string Command::UseLineWithoutFlags() const {
+  return parent_ ? parent_->CommandPath() + " " + std::string(use_.view())
+                 : std::string(use_.view());
+}
+
+std::string Command::UseLine() const {
+  std::string line = UseLineWithoutFlags();
   if (disable_flags_in_use_line_) return line;
   if (HasAvailableFlags() && line.find("[flags]") == std::string::npos) line += " [flags]";
   return line;
@@ -288,6 +292,16 @@ const flags::FlagSet& Command::Flags() const { return MadeSet(flags_); }
 flags::FlagSet& Command::PersistentFlags() { return MadeSet(pflags_); }
 const flags::FlagSet& Command::PersistentFlags() const { return MadeSet(pflags_); }
 
+flags::FlagSet Command::ParentsPersistentFlags() const {
+  flags::FlagSet set{Text(Name())};
+  set.SetSortFlags(false);
+  if (const auto& normalize = Flags().GetNormalizeFunc()) set.SetNormalizeFunc(normalize);
+  for (const Command* p = parent_; p != nullptr; p = p->parent_) {
+    set.AddFlagSet(p->PersistentFlags());
+  }
+  return set;
+}
+
 void Command::UpdateParentsPersistentFlags() {
   // Rebuilt when the tree or an ancestor's persistent flags changed since the last time,
   // so that a command moved to another parent inherits from the new one.
@@ -298,13 +312,7 @@ void Command::UpdateParentsPersistentFlags() {
   parents_generation_ = g_tree_generation;
   parents_size_ = inherited;
   merged_size_ = SIZE_MAX;
-  parents_pflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
-  parents_pflags_->SetSortFlags(false);
-  if (const auto& normalize = Flags().GetNormalizeFunc())
-    parents_pflags_->SetNormalizeFunc(normalize);
-  for (Command* p = parent_; p != nullptr; p = p->parent_) {
-    parents_pflags_->AddFlagSet(p->PersistentFlags());
-  }
+  parents_pflags_ = std::make_unique<flags::FlagSet>(ParentsPersistentFlags());
 }
 
 void Command::MergePersistentFlags() {
@@ -322,60 +330,6 @@ void Command::MergePersistentFlags() {
   merged_own_persistent_ = own;
 }
 
-flags::FlagSet& Command::LocalFlags() {
-  MergePersistentFlags();
-  lflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
-  lflags_->SetSortFlags(Flags().SortFlags());
-  const auto add_from = [&](const flags::FlagSet& from) {
-    for (flags::Flag* f : from.Ordered()) {
-      if (lflags_->Lookup(f->Name()) != nullptr) continue;
-      // An inherited flag is not local, unless this command shadows it with its own.
-      if (f == parents_pflags_->Lookup(f->Name())) continue;
-      lflags_->AddFlagIfAbsent(from.LookupShared(f->Name()));
-    }
-  };
-  add_from(Flags());
-  add_from(PersistentFlags());
-  return *lflags_;
-}
-
-flags::FlagSet& Command::InheritedFlags() {
-  const flags::FlagSet& local = LocalFlags();
-  // Sorted by name whatever the command's own setting: a command that lists its own flags
-  // in definition order (a generated one) still shows the global flags as every other does.
-  iflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
-  for (flags::Flag* f : parents_pflags_->Ordered()) {
-    if (iflags_->Lookup(f->Name()) == nullptr && local.Lookup(f->Name()) == nullptr) {
-      iflags_->AddFlagIfAbsent(parents_pflags_->LookupShared(f->Name()));
-    }
-  }
-  return *iflags_;
-}
-
-flags::FlagSet& Command::LocalNonPersistentFlags() {
-  const flags::FlagSet& local = LocalFlags();
-  const flags::FlagSet& persistent = PersistentFlags();
-  lnpflags_ = std::make_unique<flags::FlagSet>(Text(Name()));
-  lnpflags_->SetSortFlags(local.SortFlags());
-  for (flags::Flag* f : local.Ordered()) {
-    if (persistent.Lookup(f->Name()) == nullptr) {
-      lnpflags_->AddFlagIfAbsent(local.LookupShared(f->Name()));
-    }
-  }
-  return *lnpflags_;
-}
-
-bool Command::HasAvailableFlags() {
-  MergePersistentFlags();
-  return Flags().HasAvailableFlags();
-}
-
-bool Command::HasAvailableLocalFlags() { return LocalFlags().HasAvailableFlags(); }
-
-bool Command::HasAvailableInheritedFlags() { return InheritedFlags().HasAvailableFlags(); }
-
-bool Command::HasAvailablePersistentFlags() { return PersistentFlags().HasAvailableFlags(); }
-
 Status Command::MarkFlagRequired(std::string_view name) {
   return Flags().SetAnnotation(name, kRequiredFlagAnnotation, {"true"});
 }
@@ -386,14 +340,16 @@ Status Command::MarkPersistentFlagRequired(std::string_view name) {
 
 void Command::MarkFlagsInGroup(std::string_view annotation,
                                std::initializer_list<std::string_view> names) {
-  MergePersistentFlags();
+  // The flags are found as a line names them, an inherited one too, without merging: the
+  // mark is on the flag itself, seen through every set that holds it.
+  const flags::FlagSet in_scope = FlagsInScope();
   std::string group;
   for (std::string_view n : names) {
     if (!group.empty()) group += ' ';
     group += n;
   }
   for (std::string_view n : names) {
-    flags::Flag* f = Flags().Lookup(n);
+    flags::Flag* f = in_scope.Lookup(n);
     if (f == nullptr) {
       flags::FatalDefinitionError(
           fmt::format("failed to find flag {} and mark it as being in a flag group", Quote(n)));

@@ -96,8 +96,8 @@ const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
 /// Shows help for a command.
 using HelpFunc = std::function<void(Command& cmd, Args args)>;
 
-/// Prints a command's usage.
-using UsageFunc = std::function<Status(Command& cmd)>;
+/// Prints a command's usage to `out`.
+using UsageFunc = std::function<Status(Command& cmd, std::ostream& out)>;
 
 /// Turns a flag parsing error into the error the command reports.
 using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
@@ -347,14 +347,15 @@ class Command {
   bool ChildrenPending() const { return children_builder_ != nullptr; }
   /// Not hidden, not deprecated, not the help command, and runnable or with available
   /// children.
-  bool IsAvailableCommand();
-  bool HasAvailableSubCommands();
+  bool IsAvailableCommand() const;
+  bool HasAvailableSubCommands() const;
   /// Names from the root down, separated by blanks ("quorix compute disk get").
   std::string CommandPath() const;
-  /// The use line after the parent's path, with " [flags]" when the command has flags.
-  std::string UseLine();
-  /// The name or alias by which the command was called in the last run.
-  std::string_view CalledAs() const { return called_ ? std::string_view(called_as_) : ""; }
+  /// The use line after the parent's path, with " [flags]" when the command has flags
+  /// (unless DisableFlagsInUseLine).
+  std::string UseLine() const;
+  /// The use line after the parent's path as it is written.
+  std::string UseLineWithoutFlags() const;
 
   /// The one walk from command words to the command they name, the run's own: from this
   /// command through child names and aliases, skipping flags and their values (the rule of
@@ -372,28 +373,34 @@ class Command {
 
   // ---- Flags.
 
-  /// The command's full flag set: its own flags, and after merging, the persistent
-  /// flags of itself and its ancestors.
+  /// The command's own flag set: its own flags, and after a run's parse merged them, the
+  /// persistent flags of itself and its ancestors.
   flags::FlagSet& Flags();
   const flags::FlagSet& Flags() const;
   /// The persistent flags this command defines.
   flags::FlagSet& PersistentFlags();
   const flags::FlagSet& PersistentFlags() const;
+  // The sets that readers show: new sets of the very flags, made from the definitions as
+  // FlagScope reads them, so that no reader merges or changes a definition.
+  /// All the flags a line of this command can name: its own, its persistent ones and those
+  /// it inherits (the set a run parses, in its order).
+  flags::FlagSet FlagsInScope() const;
   /// The flags that are not inherited: own flags and own persistent flags.
-  flags::FlagSet& LocalFlags();
+  flags::FlagSet LocalFlags() const;
   /// The persistent flags of the ancestors, sorted by name (whatever Flags() says).
-  flags::FlagSet& InheritedFlags();
+  flags::FlagSet InheritedFlags() const;
   /// Own flags that are not persistent.
-  flags::FlagSet& LocalNonPersistentFlags();
-  /// Merges the persistent flags of the command and its ancestors into Flags().
+  flags::FlagSet LocalNonPersistentFlags() const;
+  /// Merges the persistent flags of the command and its ancestors into Flags(): a run's
+  /// parse does, as the parsed values land in the flags (see ParseFlags).
   void MergePersistentFlags();
   /// Which flag a word of this command's line names, read without merging (flag_scope.h):
-  /// the one rule that the walk, the unknown-flag check and completion ask.
+  /// the one rule that the walk, the unknown-flag check, completion and help ask.
   class FlagScope;
-  bool HasAvailableFlags();
-  bool HasAvailableLocalFlags();
-  bool HasAvailableInheritedFlags();
-  bool HasAvailablePersistentFlags();
+  bool HasAvailableFlags() const;
+  bool HasAvailableLocalFlags() const;
+  bool HasAvailableInheritedFlags() const;
+  bool HasAvailablePersistentFlags() const;
 
   /// Adds a callback that defines flags when the command's flags are first needed (at
   /// once when they already were).
@@ -440,7 +447,7 @@ class Command {
   /// The usage function of the nearest command that has one, else the default.
   UsageFunc GetUsageFunc() const;
   void SetUsageFunc(UsageFunc fn) { usage_func_ = std::move(fn); }
-  /// Prints the usage; the usage as text.
+  /// Prints the usage to OutOrStderr(); the usage as text.
   Status Usage();
   std::string UsageString();
   /// Templates for the help layer: the nearest command's, empty when none sets one.
@@ -498,7 +505,7 @@ class Command {
   /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
   /// as long as the root, a completion request's command included: through aliases, the
   /// command the words reach under the last original.
-  ExecuteResult ExecuteLine(const ResolvedLine& line);
+  ExecuteResult ExecuteLine(ResolvedLine line);
   /// ExecuteLine(ResolveRun()).
   ExecuteResult ExecuteC();
   Status Execute();
@@ -516,6 +523,8 @@ class Command {
   flags::FlagSet& MadeSet(std::unique_ptr<flags::FlagSet>& set) const;
   void EnsureChildren() const;
   void UpdateParentsPersistentFlags();
+  // The ancestors' persistent flags, nearest first, in a new set keyed as Flags() keys names.
+  flags::FlagSet ParentsPersistentFlags() const;
   void SortCommands() const;
   // One pass of the walk from this command over the words at some positions of a line: the
   // command reached (an alias ends a pass, and the word that named it is kept), the
@@ -568,12 +577,12 @@ class Command {
   FlagErrorFunc flag_error_func_;
   flags::SecretPositional secret_positional_;
 
-  // Flag sets, allocated when first asked for.
+  // Flag sets, allocated when first asked for. A run parses into the definitions' own
+  // Flag objects (their values are the options variables bound at definition, their
+  // Changed marks beside them), so the parse and its merge stay on the tree; readers never
+  // merge (FlagScope).
   mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags, then merged ones
   mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
-  std::unique_ptr<flags::FlagSet> lflags_;            // local flags (derived)
-  std::unique_ptr<flags::FlagSet> iflags_;            // inherited flags (derived)
-  std::unique_ptr<flags::FlagSet> lnpflags_;          // local non-persistent flags (derived)
   std::unique_ptr<flags::FlagSet> parents_pflags_;    // the ancestors' persistent flags
   mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
   // What parents_pflags_ and the last merge were made from, to skip repeating them.
@@ -581,7 +590,8 @@ class Command {
   size_t parents_size_ = 0;
   size_t merged_size_ = SIZE_MAX;
   size_t merged_own_persistent_ = 0;
-  std::vector<std::shared_ptr<flags::Flag>> merged_in_;  // what merging added to flags_
+  // What the run's merge added to flags_: stays with the merge, which FlagScope reads past.
+  std::vector<std::shared_ptr<flags::Flag>> merged_in_;
   mutable bool flags_built_ = false;
   mutable bool building_flags_ = false;
 
@@ -589,20 +599,25 @@ class Command {
   mutable std::vector<std::unique_ptr<Command>> children_;
   mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
   mutable bool children_sorted_ = true;
-  Command* help_command_ = nullptr;      // a child of this command, or null
-  Command* complete_request_ = nullptr;  // the `__complete` child while a request runs
-  // The last request's command after its run, no longer a child (ExecuteC).
+  Command* help_command_ = nullptr;  // a child of this command, or null
+  // The `__complete` child while a request runs: it stays, as the walk finds commands only
+  // among children, so the request is one for the time of its run.
+  Command* complete_request_ = nullptr;
+  // The last request's command after its run, no longer a child: it stays, as a run's result
+  // names the command it ran and its readers (warnings, error report) outlive the run.
   std::unique_ptr<Command> finished_request_;
-  bool help_flag_value_ = false;  // the variable of the default help flag
+  // The variable the default help flag is bound to, as every flag is bound at definition.
+  bool help_flag_value_ = false;
 
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
+  // The context, and with it the line of the command's last run (WithLine): it stays, as
+  // run steps are handed the command alone and read the run's values through it.
   Context ctx_;
   bool has_ctx_ = false;
+  // The line SetArgs gives the next run: an input the caller sets, no answer of a run.
   std::optional<std::vector<std::string>> args_;
-  std::string called_as_;
-  bool called_ = false;
 
   CompletionOptions completion_options_;
   int suggestions_minimum_distance_ = 0;

@@ -8,6 +8,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
 #include "cli/core/test_tree.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli {
 namespace {
@@ -197,18 +198,26 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   std::string local_profile;
   leaf.Flags().StringVar(&local_profile, "profile", "", "");
 
-  const auto names = [](flags::FlagSet& fs) {
+  const auto names = [](const flags::FlagSet& fs) {
     std::vector<std::string> out;
     fs.VisitAll([&](const flags::Flag& f) { out.emplace_back(f.Name()); });
     return out;
   };
   EXPECT_THAT(names(leaf.LocalFlags()), ElementsAre("name", "profile"));
   EXPECT_THAT(names(leaf.InheritedFlags()), ElementsAre("debug", "format"));
-  EXPECT_THAT(names(leaf.Flags()), ElementsAre("debug", "format", "name", "profile"));
+  EXPECT_THAT(names(leaf.FlagsInScope()), ElementsAre("debug", "format", "name", "profile"));
   EXPECT_THAT(names(group.LocalFlags()), ElementsAre("format"));
   EXPECT_THAT(names(group.LocalNonPersistentFlags()), IsEmpty());
-  EXPECT_EQ(leaf.Flags().Lookup("debug"), root.PersistentFlags().Lookup("debug"));
-  EXPECT_NE(leaf.Flags().Lookup("profile"), root.PersistentFlags().Lookup("profile"));
+  EXPECT_EQ(leaf.FlagsInScope().Lookup("debug"), root.PersistentFlags().Lookup("debug"));
+  EXPECT_NE(leaf.FlagsInScope().Lookup("profile"), root.PersistentFlags().Lookup("profile"));
+  // Listing them merged nothing: the command's own set holds its own flags alone.
+  EXPECT_THAT(names(leaf.Flags()), ElementsAre("name", "profile"));
+  // After a run's parse merged them, the lists are the same.
+  leaf.MergePersistentFlags();
+  EXPECT_THAT(names(leaf.FlagsInScope()), ElementsAre("debug", "format", "name", "profile"));
+  EXPECT_THAT(names(leaf.Flags()), ElementsAre("debug", "format", "name", "profile"));
+  EXPECT_THAT(names(leaf.LocalFlags()), ElementsAre("name", "profile"));
+  EXPECT_THAT(names(leaf.InheritedFlags()), ElementsAre("debug", "format"));
 }
 
 // A command that lists its own flags in definition order (as generated commands do) keeps
@@ -225,7 +234,7 @@ TEST(CommandTest, InheritedFlagsGoByNameWhateverTheCommandsOwnOrder) {
   leaf.Flags().StringVar(&alpha, "alpha", "", "");
   leaf.Flags().SetSortFlags(false);
 
-  const auto names = [](flags::FlagSet& fs) {
+  const auto names = [](const flags::FlagSet& fs) {
     std::vector<std::string> out;
     fs.VisitAll([&](const flags::Flag& f) { out.emplace_back(f.Name()); });
     return out;
@@ -353,7 +362,7 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
     EXPECT_EQ(r.command, c.want);
     EXPECT_EQ(r.args, c.rest);
   }
-  EXPECT_EQ(get.CalledAs(), "");  // set by a run, not by Resolve alone
+  EXPECT_EQ(CalledAs(get), "");  // read from a run's line, not from Resolve alone
 }
 
 TEST(CommandTest, FindOnRootRejectsUnknownWords) {

@@ -214,7 +214,7 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
     if (fc.flag == nullptr) {
       bool local_flag_given = false;
       if (!root.TraverseChildren()) {
-        flags::FlagSet& own = cmd.LocalNonPersistentFlags();
+        const flags::FlagSet own = cmd.LocalNonPersistentFlags();
         cmd.LocalFlags().VisitAll([&](const flags::Flag& f) {
           if (f.Changed() && own.Lookup(f.Name()) != nullptr) local_flag_given = true;
         });
@@ -289,7 +289,7 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
       if (Status s = gate(); !s) return s;
     }
     if (!r.status) c.PrintErrln(fmt::format("[Error] {}", r.status.error().Message()));
-    const bool descriptions = c.CalledAs() != kShellCompNoDescRequestCmd;
+    const bool descriptions = line == nullptr || line->request_word != kShellCompNoDescRequestCmd;
     std::ostream& out = r.command->OutOrStdout();
     for (std::string item : r.completions.items) {
       if (!descriptions) item = item.substr(0, item.find('\t'));

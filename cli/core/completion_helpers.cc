@@ -68,7 +68,7 @@ void SetNoFileCompletionFunc(Command& cmd) {
 
 Completions FlagNameCompletions(Command& c, Args, std::string_view) {
   Completions out{{}, kShellCompDirectiveNoFileComp};
-  c.Flags().VisitAll([&](const flags::Flag& f) {
+  c.FlagsInScope().VisitAll([&](const flags::Flag& f) {
     const std::string_view type = f.value().Type();
     // Flags that may be repeated stay offered.
     if (!f.Changed() || type.ends_with("Slice") || type == "stringToString") {

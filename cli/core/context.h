@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace quorix::cli {
 
@@ -44,6 +45,20 @@ class Context {
         Node{node_, &key, std::make_shared<const T>(std::move(value)), nullptr}));
   }
 
+  /// A context that holds `value` under `key` in place of any value it had there: a value
+  /// set anew for each of many runs does not pile up.
+  template <typename T>
+  Context WithValueReplaced(const ContextKey<T>& key, T value) const {
+    if (Value(key) == nullptr) return WithValue(key, std::move(value));
+    std::vector<const Node*> above;  // the nodes nearer than the old value, nearest first
+    const Node* n = node_.get();
+    for (; n->key != &key; n = n->parent.get()) above.push_back(n);
+    std::shared_ptr<const Node> chain = n->parent;
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+      chain = std::make_shared<const Node>(Node{chain, (*it)->key, (*it)->value, (*it)->cancelled});
+    }
+    return Context(chain).WithValue(key, std::move(value));
+  }
   /// The nearest value under `key`, or null.
   template <typename T>
   const T* Value(const ContextKey<T>& key) const {

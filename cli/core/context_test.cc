@@ -32,5 +32,21 @@ TEST(ContextTest, CancellationReachesDerivedContexts) {
   EXPECT_FALSE(Context().Cancelled());
 }
 
+// A value replaced leaves the others as they were, above and below it, and the cancellation
+// of the contexts it was derived from still reaches the new one.
+TEST(ContextTest, AReplacedValueKeepsTheRestOfTheChain) {
+  const auto [base, cancel] = Context().WithValue(kCount, 1).WithCancel();
+  const Context first = base.WithValue(kName, std::string("first")).WithValue(kCount, 2);
+  const Context second = first.WithValueReplaced(kName, std::string("second"));
+  EXPECT_EQ(*second.Value(kName), "second");
+  EXPECT_EQ(*second.Value(kCount), 2);
+  EXPECT_EQ(*first.Value(kName), "first");  // first is unchanged
+  const Context fresh = Context().WithValueReplaced(kName, std::string("only"));
+  EXPECT_EQ(*fresh.Value(kName), "only");
+  EXPECT_FALSE(second.Cancelled());
+  cancel.Cancel();
+  EXPECT_TRUE(second.Cancelled());
+}
+
 }  // namespace
 }  // namespace quorix::cli

@@ -129,6 +129,7 @@ ResolvedLine Command::Resolve(Args args) const {
 void Command::WalkLine(ResolvedLine& line) const {
   line.roles.resize(line.words.size(), WordRole::kArgument);
   line.named.resize(line.words.size(), nullptr);
+  line.from = Self();
   line.continued_from = Self();
   // The positions of the words each pass reads: the line, then, from an alias reached, the
   // words it left, which its original reads on. Every alias takes a word, so passes end.
@@ -382,6 +383,9 @@ Status Command::ExecuteSelf(Args raw_args) {
   if (!deprecated_.empty()) {
     Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
   }
+  // The run reads its flags, the help flag among them, in its own set, inherited ones too,
+  // whether it parses them or hands its words on unparsed.
+  MergePersistentFlags();
   InitDefaultHelpFlag();
   const Status parsed = ParseFlags(raw_args);
   if (const Command& root = Root(); root.flags_parsed_) root.flags_parsed_(*this);
@@ -469,17 +473,26 @@ ResolvedLine Command::ResolveRun(Args args) {
     return Resolve(args);
   }
   Command* request = &AddCommand(NewCompleteRequestCommand());
-  request->called_as_ = args[0];
   complete_request_ = request;
   const Args typed = args.size() > 1 ? args.subspan(1, args.size() - 2) : Args();
   ResolvedLine line = Resolve(typed);
   line.request = request;
+  line.request_word = args[0];
   if (args.size() > 1) line.completing = args.back();
   return line;
 }
 
-ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
-  if (parent_ != nullptr) return Root().ExecuteLine(line);
+ExecuteResult Command::ExecuteLine(ResolvedLine given) {
+  if (parent_ != nullptr) return Root().ExecuteLine(std::move(given));
+  // The command runs with its line in its context, where what it was called as and the path
+  // typed to it are read (typed_path.h), a line there from an earlier run replaced; the run
+  // reads the line there too. A request, and a run through aliases, start from the root's
+  // context, not one an earlier run left.
+  Command* runs = given.request != nullptr ? given.request : given.command;
+  const bool own_context =
+      runs != nullptr && runs->has_ctx_ && given.request == nullptr && given.aliases.empty();
+  const Context run_ctx = WithLine(own_context ? runs->ctx_ : ctx_, std::move(given));
+  const ResolvedLine& line = *LineOf(run_ctx);
   // The request's result may name it, so the root keeps it, detached, until the next
   // request: what reads the result after the run (the warnings, the error report) reads a
   // live command under its run's path.
@@ -503,11 +516,7 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
     }
     return {c, std::move(s)};
   };
-  // What the walk found, applied to the tree here alone: the name each command on the way
-  // was called by, then the flags each parses on the way.
-  for (size_t i = 0; i < line.words.size(); ++i) {
-    if (line.roles[i] == WordRole::kCommand) line.named[i]->called_as_ = line.words[i];
-  }
+  // The flags each command on the way parses, which the walk found.
   for (const FlagsOnTheWay& flags : line.on_the_way) {
     std::vector<std::string> words;
     words.reserve(flags.at.size());
@@ -520,25 +529,14 @@ ExecuteResult Command::ExecuteLine(const ResolvedLine& line) {
   if (line.request == nullptr && !line.status) {
     return refuse(line.command != nullptr ? line.command : this, line.status);
   }
-  Command* cmd = line.request != nullptr ? line.request : line.command;
-  cmd->called_ = true;
-  if (cmd->called_as_.empty()) cmd->called_as_ = std::string(cmd->Name());
-  if (line.request != nullptr) {
-    cmd->SetContext(WithLine(ctx_, line));
-  } else if (!line.aliases.empty()) {
-    // The aliases passed ride in the context of the command run, which may keep one from an
-    // earlier run: help and errors name the path typed from them.
-    for (const PassedAlias& passed : line.aliases) {
-      if (!passed.alias->deprecated_.empty()) {
-        passed.alias->Print(fmt::format("Command {} is deprecated, {}\n",
-                                        Quote(passed.alias->Name()),
-                                        passed.alias->deprecated_.view()));
-      }
+  Command* cmd = runs;
+  for (const PassedAlias& passed : line.aliases) {
+    if (line.request == nullptr && !passed.alias->deprecated_.empty()) {
+      passed.alias->Print(fmt::format("Command {} is deprecated, {}\n", Quote(passed.alias->Name()),
+                                      passed.alias->deprecated_.view()));
     }
-    cmd->SetContext(WithAliasesPassed(ctx_, line));
-  } else if (!cmd->has_ctx_) {
-    cmd->SetContext(ctx_);
   }
+  cmd->SetContext(run_ctx);
 
   std::vector<std::string> request_args;
   if (line.request != nullptr) {

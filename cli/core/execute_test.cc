@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "base/error_matchers.h"
 #include "cli/core/alias_link.h"
@@ -9,6 +10,7 @@
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/test_tree.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli {
 namespace {
@@ -306,11 +308,16 @@ TEST(ExecuteTest, HelpFunctionsAreInherited) {
   tree.Run({"group", "leaf", "--help"});
   tree.Run({"--help"});
   EXPECT_THAT(shown, ElementsAre("group:quorix group leaf", "root:quorix"));
-  leaf.SetUsageFunc([](Command& c) -> Status {
-    c.OutOrStderr() << "custom usage";
+  leaf.SetUsageFunc([](Command&, std::ostream& out) -> Status {
+    out << "custom usage";
     return Ok();
   });
+  // The text is what the function writes to the stream it is handed; the command's own
+  // streams stay as they are.
+  std::ostringstream own;
+  leaf.SetErr(&own);
   EXPECT_EQ(leaf.UsageString(), "custom usage");
+  EXPECT_EQ(own.str(), "");
 }
 
 TEST(ExecuteTest, DeprecatedCommandWarnsAndRuns) {
@@ -410,7 +417,7 @@ TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
   std::vector<Command*> via;
   Command& get = instance.AddCommand(Leaf("get", &log));
   get.SetPreRun([&](Command& c, Args) {
-    via = AliasesFromContext(c.GetContext()).aliases;
+    via = AliasesPassed(c);
     return Ok();
   });
   auto vm = std::make_unique<Command>("vm");
@@ -469,7 +476,7 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
   leaf.SetAliases({"lf"});
   ASSERT_THAT(tree.Run({"lf"}).status, IsOk());
-  ASSERT_EQ(leaf.CalledAs(), "lf");
+  ASSERT_EQ(CalledAs(leaf), "lf");
 
   const ResolvedLine line = tree.root->Resolve(std::vector<std::string>{"--region", "eu", "leaf"});
   EXPECT_EQ(line.command, &leaf);
@@ -477,11 +484,11 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   EXPECT_EQ(line.on_the_way[0].command, tree.root.get());
   EXPECT_THAT(line.on_the_way[0].at, ElementsAre(0u, 1u));
   EXPECT_EQ(region, "");
-  EXPECT_EQ(leaf.CalledAs(), "lf");
+  EXPECT_EQ(CalledAs(leaf), "lf");
 
   ASSERT_THAT(tree.root->ExecuteLine(line).status, IsOk());
   EXPECT_EQ(region, "eu");
-  EXPECT_EQ(leaf.CalledAs(), "leaf");
+  EXPECT_EQ(CalledAs(leaf), "leaf");
 
   // Flags on the way that do not parse stop the run before the command's steps.
   tree.root->SetSilenceErrors(true);
@@ -564,12 +571,25 @@ TEST(ExecuteTest, PositionalArgumentChecksRunBeforeTheHooks) {
 
 TEST(ExecuteTest, CalledAsRecordsTheAliasUsed) {
   Captured tree(std::make_unique<Command>("quorix"));
-  Command& instance = tree.root->AddCommand(Leaf("instance"));
+  Command& compute = tree.root->AddCommand(std::make_unique<Command>("compute"));
+  Command& instance = compute.AddCommand(Leaf("instance"));
   instance.SetAliases({"vm"});
-  ASSERT_THAT(tree.Run({"vm"}).status, IsOk());
-  EXPECT_EQ(instance.CalledAs(), "vm");
-  ASSERT_THAT(tree.Run({"instance"}).status, IsOk());
-  EXPECT_EQ(instance.CalledAs(), "instance");
+  std::vector<std::string> seen;  // what the run's steps are told, and of whom
+  instance.SetPreRun([&](Command& c, Args) {
+    seen.push_back(std::string(CalledAs(c)) + "/" + std::string(CalledAs(compute)) + "/" +
+                   std::string(CalledAs(*tree.root)));
+    return Ok();
+  });
+  ASSERT_THAT(tree.Run({"compute", "vm"}).status, IsOk());
+  EXPECT_EQ(CalledAs(instance), "vm");
+  ASSERT_THAT(tree.Run({"compute", "instance"}).status, IsOk());
+  EXPECT_EQ(CalledAs(instance), "instance");
+  // Only the command the line runs is called as anything: the commands on its way are not.
+  EXPECT_THAT(seen, ElementsAre("vm//", "instance//"));
+  // The root, when it runs, is called by its name.
+  tree.root->SetRun([](Command&, Args) { return Ok(); });
+  ASSERT_THAT(tree.Run({}).status, IsOk());
+  EXPECT_EQ(CalledAs(*tree.root), "quorix");
 }
 
 TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {

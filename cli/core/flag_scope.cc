@@ -41,9 +41,77 @@ const flags::Flag* Command::FlagScope::ShorthandLookup(char letter) const {
   return nullptr;
 }
 
+flags::FlagSet Command::FlagScope::AsSet() const {
+  flags::FlagSet set{Text(cmd_.Name())};
+  set.SetSortFlags(own_.SortFlags());
+  if (const flags::NormalizeFunc& normalize = own_.GetNormalizeFunc()) {
+    set.SetNormalizeFunc(normalize);
+  }
+  for (const auto& f : own_.Shared()) {
+    if (!MergedIn(f.get())) set.AddFlagIfAbsent(f);
+  }
+  for (const flags::FlagSet* persistent : persistent_) set.AddFlagSet(*persistent);
+  return set;
+}
+
 bool Command::FlagScope::MergedIn(const flags::Flag* f) const {
   return std::any_of(cmd_.merged_in_.begin(), cmd_.merged_in_.end(),
                      [f](const auto& m) { return m.get() == f; });
 }
+
+// ---- The sets readers show, each made from the definitions as the scope reads them.
+
+flags::FlagSet Command::FlagsInScope() const { return FlagScope(*this).AsSet(); }
+
+flags::FlagSet Command::LocalFlags() const {
+  const flags::FlagSet all = FlagsInScope();
+  const flags::FlagSet parents = ParentsPersistentFlags();
+  flags::FlagSet local{Text(Name())};
+  local.SetSortFlags(Flags().SortFlags());
+  const auto add_from = [&](const flags::FlagSet& from) {
+    for (flags::Flag* f : from.Ordered()) {
+      if (local.Lookup(f->Name()) != nullptr) continue;
+      // An inherited flag is not local, unless this command shadows it with its own.
+      if (f == parents.Lookup(f->Name())) continue;
+      local.AddFlagIfAbsent(from.LookupShared(f->Name()));
+    }
+  };
+  add_from(all);
+  add_from(PersistentFlags());
+  return local;
+}
+
+flags::FlagSet Command::InheritedFlags() const {
+  const flags::FlagSet local = LocalFlags();
+  const flags::FlagSet parents = ParentsPersistentFlags();
+  // Sorted by name whatever the command's own setting: a command that lists its own flags
+  // in definition order (a generated one) still shows the global flags as every other does.
+  flags::FlagSet inherited{Text(Name())};
+  for (flags::Flag* f : parents.Ordered()) {
+    if (inherited.Lookup(f->Name()) == nullptr && local.Lookup(f->Name()) == nullptr) {
+      inherited.AddFlagIfAbsent(parents.LookupShared(f->Name()));
+    }
+  }
+  return inherited;
+}
+
+flags::FlagSet Command::LocalNonPersistentFlags() const {
+  const flags::FlagSet local = LocalFlags();
+  const flags::FlagSet& persistent = PersistentFlags();
+  flags::FlagSet own{Text(Name())};
+  own.SetSortFlags(local.SortFlags());
+  for (flags::Flag* f : local.Ordered()) {
+    if (persistent.Lookup(f->Name()) == nullptr) own.AddFlagIfAbsent(local.LookupShared(f->Name()));
+  }
+  return own;
+}
+
+bool Command::HasAvailableFlags() const { return FlagsInScope().HasAvailableFlags(); }
+
+bool Command::HasAvailableLocalFlags() const { return LocalFlags().HasAvailableFlags(); }
+
+bool Command::HasAvailableInheritedFlags() const { return InheritedFlags().HasAvailableFlags(); }
+
+bool Command::HasAvailablePersistentFlags() const { return PersistentFlags().HasAvailableFlags(); }
 
 }  // namespace quorix::cli

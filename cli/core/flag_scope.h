@@ -6,7 +6,8 @@
 // the own set's normaliser makes of it, so that an inherited "--dry_run" is found where
 // the command's normaliser reads "--dry-run". A shorthand counts where no nearer set has
 // the name of its flag. It reads the tree as it stands and merges nothing: the set that
-// MergePersistentFlags makes for help answers the same (flag_scope_test.cc holds them to it).
+// MergePersistentFlags makes for a run's parse answers the same, and AsSet lists that set
+// for the readers that show flags (flag_scope_test.cc holds them to it).
 //
 //   FlagWord w = ReadFlagWord(Command::FlagScope(cmd), "--format");
 #ifndef QUORIX_CLI_CORE_FLAG_SCOPE_H_
@@ -29,6 +30,11 @@ class Command::FlagScope final : public FlagLookup {
 
   const flags::Flag* Lookup(std::string_view name) const override;
   const flags::Flag* ShorthandLookup(char letter) const override;
+
+  /// The flags the scope answers with, in one new set: the own ones in their order, then
+  /// those of each persistent set that no nearer one names. It is the set a merge makes,
+  /// built apart, so that a reader lists the flags without changing the command.
+  flags::FlagSet AsSet() const;
 
  private:
   bool MergedIn(const flags::Flag* f) const;

@@ -68,6 +68,29 @@ TEST(FlagScopeTest, AnswersAsTheMergedSetDoes) {
   }
 }
 
+std::vector<const flags::Flag*> Listed(const flags::FlagSet& set) {
+  return {set.Ordered().begin(), set.Ordered().end()};
+}
+
+// The set that help lists is the merged set a run parses, flag for flag and in its order
+// (the definition order of a command that keeps it), and making it merges nothing.
+TEST(FlagScopeTest, AsSetListsWhatTheMergeMakesWithoutMerging) {
+  for (const bool sorted : {true, false}) {
+    SCOPED_TRACE(sorted ? "sorted" : "in definition order");
+    Tree tree;
+    tree.leaf.Flags().SetSortFlags(sorted);
+    for (Command* cmd : {&tree.leaf, &tree.group, &tree.root}) {
+      SCOPED_TRACE(cmd->Name());
+      const size_t own = cmd->Flags().Size();
+      const std::vector<const flags::Flag*> before = Listed(Command::FlagScope(*cmd).AsSet());
+      EXPECT_EQ(cmd->Flags().Size(), own);
+      cmd->MergePersistentFlags();
+      EXPECT_EQ(before, Listed(cmd->Flags()));
+      EXPECT_EQ(Listed(Command::FlagScope(*cmd).AsSet()), Listed(cmd->Flags()));
+    }
+  }
+}
+
 TEST(FlagScopeTest, WordsReadThroughItNameTheirFlag) {
   Tree tree;
   const Command::FlagScope scope(tree.leaf);

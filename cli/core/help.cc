@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "cli/core/alias_link.h"
 #include "cli/core/completion.h"
+#include "cli/core/flag_scope.h"
 
 namespace quorix::cli {
 namespace {
@@ -17,10 +18,10 @@ constexpr size_t kMinNamePadding = 11;
 
 std::string TrimRight(std::string_view s) { return std::string(TrimRightChars(s, " \t\r\n")); }
 
-bool Listed(Command& c) { return c.IsAvailableCommand() || c.Name() == "help"; }
+bool Listed(const Command& c) { return c.IsAvailableCommand() || c.Name() == "help"; }
 
-void AppendCommandLines(std::string& out, Command& cmd, std::string_view group, bool any_group,
-                        size_t padding) {
+void AppendCommandLines(std::string& out, const Command& cmd, std::string_view group,
+                        bool any_group, size_t padding) {
   for (const auto& child : cmd.Commands()) {
     if (!Listed(*child)) continue;
     if (any_group ? child->GroupID() != group : false) continue;
@@ -34,8 +35,7 @@ void AppendCommandLines(std::string& out, Command& cmd, std::string_view group, 
 
 }  // namespace
 
-std::string DefaultUsageText(Command& cmd) {
-  cmd.MergePersistentFlags();
+std::string DefaultUsageText(const Command& cmd) {
   std::string out = "Usage:";
   const bool subcommands = cmd.HasAvailableSubCommands();
   if (cmd.Runnable()) out += "\n  " + cmd.UseLine();
@@ -82,13 +82,12 @@ std::string DefaultUsageText(Command& cmd) {
   return out;
 }
 
-Status DefaultUsageFunc(Command& cmd) {
-  cmd.OutOrStderr() << DefaultUsageText(cmd);
+Status DefaultUsageFunc(Command& cmd, std::ostream& out) {
+  out << DefaultUsageText(cmd);
   return Ok();
 }
 
 void DefaultHelpFunc(Command& cmd, Args) {
-  cmd.MergePersistentFlags();
   std::ostream& out = cmd.OutOrStdout();
   const std::string text = TrimRight(cmd.Long().empty() ? cmd.Short() : cmd.Long());
   if (!text.empty()) out << text << "\n\n";
@@ -118,18 +117,11 @@ UsageFunc Command::GetUsageFunc() const {
   return DefaultUsageFunc;
 }
 
-Status Command::Usage() { return GetUsageFunc()(*this); }
+Status Command::Usage() { return GetUsageFunc()(*this, OutOrStderr()); }
 
 std::string Command::UsageString() {
-  // The usage function writes to the command's streams; capture them.
-  std::ostream* saved_out = out_;
-  std::ostream* saved_err = err_;
   std::ostringstream buffer;
-  out_ = &buffer;
-  err_ = &buffer;
-  (void)Usage();
-  out_ = saved_out;
-  err_ = saved_err;
+  (void)GetUsageFunc()(*this, buffer);
   return buffer.str();
 }
 
@@ -162,13 +154,15 @@ void Command::InitDefaultHelpCmd() {
 }
 
 void Command::InitDefaultHelpFlag() {
-  MergePersistentFlags();
-  flags::FlagSet& fs = Flags();
-  if (fs.Lookup("help") != nullptr) return;
+  // Asked of the scope, so that no merge is needed: the own set answers first where it has
+  // the flag (its own, or one a run's merge put there).
+  if (Flags().Lookup("help") != nullptr) return;
+  const FlagScope scope(*this);
+  if (scope.Lookup("help") != nullptr) return;
   const std::string_view name = DisplayName();
   std::string usage = name.empty() ? "help for this command" : fmt::format("help for {}", name);
-  const char shorthand = fs.ShorthandLookup('h') == nullptr ? 'h' : 0;
-  fs.BoolVar(&help_flag_value_, {"help", shorthand}, false, std::move(usage));
+  const char shorthand = scope.ShorthandLookup('h') == nullptr ? 'h' : 0;
+  Flags().BoolVar(&help_flag_value_, {"help", shorthand}, false, std::move(usage));
 }
 
 std::unique_ptr<Command> NewHelpCommand(std::string_view program) {

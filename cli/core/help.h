@@ -28,6 +28,7 @@
 #define QUORIX_CLI_CORE_HELP_H_
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "cli/core/command.h"
@@ -37,11 +38,11 @@ namespace quorix::cli {
 /// Prints the default help of `cmd` to its output stream.
 void DefaultHelpFunc(Command& cmd, Args args);
 
-/// Prints the default usage of `cmd` to OutOrStderr().
-Status DefaultUsageFunc(Command& cmd);
+/// Prints the default usage of `cmd` to `out`.
+Status DefaultUsageFunc(Command& cmd, std::ostream& out);
 
 /// The default usage text of `cmd`.
-std::string DefaultUsageText(Command& cmd);
+std::string DefaultUsageText(const Command& cmd);
 
 /// The `help [command]` command: shows the help of the command its words name, or
 /// "Unknown help topic ..." and the root's usage.

@@ -10,7 +10,7 @@ const ContextKey<ResolvedLine> kLineKey;
 }  // namespace
 
 Context WithLine(const Context& ctx, ResolvedLine line) {
-  return ctx.WithValue(kLineKey, std::move(line));
+  return ctx.WithValueReplaced(kLineKey, std::move(line));
 }
 
 Command* ResolvedLine::WentOnFrom(size_t word) const {

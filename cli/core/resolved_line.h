@@ -78,9 +78,13 @@ struct ResolvedLine {
   bool deprecated = false;
   /// Whether an alias on the way leads to no command: the walk stops at it.
   bool broken_alias = false;
+  /// The command the walk started from (the root, for a run's line).
+  Command* from = nullptr;
   /// For a completion request (`__complete`, a child of the root while it runs): the request,
-  /// and the word being completed; the words are those the shell typed before it.
+  /// the word that asked for it (`__complete` or `__completeNoDesc`) and the word being
+  /// completed; the words are those the shell typed before it.
   Command* request = nullptr;
+  std::string request_word;
   std::optional<std::string> completing;
   /// The walk's error: words that name no command of the root. The walk parses no flags:
   /// those on the way that do not parse are the run's error (see `on_the_way`).
@@ -97,7 +101,8 @@ struct ResolvedLine {
   Command* WentOnFrom(size_t word) const;
 };
 
-/// The context a completion request runs with: `ctx` and the line it completes.
+/// The context a command runs with: `ctx` and the line that reached it (a completion
+/// request's, the line it completes), in place of any line `ctx` had.
 Context WithLine(const Context& ctx, ResolvedLine line);
 /// The line of a context made by WithLine, or null.
 const ResolvedLine* LineOf(const Context& ctx);

@@ -84,6 +84,9 @@ class FlagSet {
   explicit FlagSet(Text name = {});
   FlagSet(const FlagSet&) = delete;
   FlagSet& operator=(const FlagSet&) = delete;
+  // Moved whole: a set built by a function (a command's view of its flags) is handed back.
+  FlagSet(FlagSet&&) = default;
+  FlagSet& operator=(FlagSet&&) = default;
 
   /// The set's name (for messages; often the command's name).
   std::string_view Name() const { return name_; }

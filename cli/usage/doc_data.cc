@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "cli/core/annotations.h"
+#include "cli/core/typed_path.h"
 #include "cli/usage/template_help.h"
 
 namespace quorix::cli::usage {
@@ -131,16 +132,15 @@ std::vector<PositionalArgument> GetPositionalArguments(Command& cmd) {
 }
 
 DocData BuildDocData(Command& cmd) {
-  cmd.SetDisableFlagsInUseLine(true);
   DocData data;
   data.CommandName = std::string(cmd.Name());
-  data.UsedPath = UsedPath(cmd);
+  data.UsedPath = TypedPath(cmd);
   data.Short = std::string(cmd.Short());
   data.Long = std::string(cmd.Long());
   data.Deprecated = DeprecatedMessage(&cmd);
 
   const std::string root_name(cmd.Root().Name());
-  for (Command* alias : AliasesUsed(cmd)) {
+  for (Command* alias : AliasesPassed(cmd)) {
     AliasInfo info{.AliasPath = alias->CommandPath(), .OriginalRoot = "", .OriginalPath = ""};
     const std::optional<std::string_view> target = alias->Annotation(kAliasOf);
     if (target && !target->empty()) {
@@ -150,10 +150,11 @@ DocData BuildDocData(Command& cmd) {
     data.Aliases.push_back(std::move(info));
   }
 
-  flags::FlagSet& local = cmd.LocalFlags();
+  const flags::FlagSet& local = cmd.LocalFlags();
   const bool visible_local = HasVisibleFlag(local);
   if (cmd.HasParent() && (visible_local || !cmd.ValidArgs().empty())) {
-    data.Synopsis = SynopsisInfo{.UseLine = cmd.UseLine()};
+    // The page lists the flags apart: its synopsis is the use line as written.
+    data.Synopsis = SynopsisInfo{.UseLine = cmd.UseLineWithoutFlags()};
   }
 
   for (const auto& child : cmd.Commands()) {
@@ -179,7 +180,7 @@ DocData BuildDocData(Command& cmd) {
     data.LocalProtoFlags = FlagsFromFlagSet(*OnlyProtoFlags(local), aliases);
     data.LocalNonProtoFlags = FlagsFromFlagSet(*ExcludeProtoFlags(local), aliases);
   }
-  flags::FlagSet& inherited = cmd.InheritedFlags();
+  const flags::FlagSet& inherited = cmd.InheritedFlags();
   if (HasVisibleFlag(inherited)) data.GlobalFlags = SortedGlobalFlags(inherited, aliases);
 
   data.Example = cmd.Example();

@@ -95,7 +95,9 @@ TEST_F(DocDataTest, GeneratedCommandSplitsItsFlagsAndKeepsItsSchema) {
   EXPECT_EQ(d.Short, "get a disk");
   ASSERT_TRUE(d.Synopsis.has_value());
   EXPECT_EQ(d.Synopsis->UseLine, "quorix disk get <id>");  // no "[flags]"
-  EXPECT_TRUE(get_->DisableFlagsInUseLine());
+  // The page leaves the command as it was: its usage still names its flags.
+  EXPECT_FALSE(get_->DisableFlagsInUseLine());
+  EXPECT_EQ(get_->UseLine(), "quorix disk get <id> [flags]");
   EXPECT_EQ(Names(d.LocalProtoFlags), (std::vector<std::string>{"labels", "name"}));
   EXPECT_EQ(Names(d.LocalNonProtoFlags), (std::vector<std::string>{"async", "id"}));
   EXPECT_EQ(d.JSONSchema, get_->Annotation(kInputJsonSchema).value());
@@ -156,7 +158,8 @@ TEST_F(DocDataTest, ValidArgumentsAloneGiveASynopsis) {
 }
 
 TEST_F(DocDataTest, CommandReachedThroughAnAliasListsIt) {
-  get_->SetContext(aliasing::WithAlias(root_.GetContext(), vol_));
+  get_->SetContext(
+      WithLine(root_.GetContext(), root_.Resolve(std::vector<std::string>{"vol", "get"})));
   const DocData d = BuildDocData(*get_);
   EXPECT_EQ(d.UsedPath, "quorix vol get");
   ASSERT_EQ(d.Aliases.size(), 1u);

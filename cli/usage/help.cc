@@ -19,6 +19,7 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
@@ -57,20 +58,20 @@ StoredPages& Stored() {
 
 // Writes `cmd`'s plain page from the stored pages, when they hold it for this width and
 // the path typed.
-bool WriteStoredPage(Command& cmd) {
+bool WriteStoredPage(Command& cmd, std::ostream& out) {
   const StoredPages& stored = Stored();
   if (!stored.write || stored.width != HelpWidth()) return false;
   const std::string path = cmd.CommandPath();
-  if (AliasesUsed(cmd).empty()) return stored.write(path, path, cmd.OutOrStdout());
+  if (AliasesPassed(cmd).empty()) return stored.write(path, path, out);
   // A page through aliases names them; stored, it is found by the path they make.
-  const std::string used = UsedPath(cmd);
-  return used != path && stored.write(path, used, cmd.OutOrStdout());
+  const std::string used = TypedPath(cmd);
+  return used != path && stored.write(path, used, out);
 }
 
 }  // namespace
 
 std::string NamePage(Command& cmd) {
-  std::string page = "## NAME\n    **" + UsedPath(cmd) + "**";
+  std::string page = "## NAME\n    **" + TypedPath(cmd) + "**";
   const std::string_view text = cmd.Long().empty() ? cmd.Short() : cmd.Long();
   if (!text.empty()) {
     const std::string normalised = FormatUsage(text);
@@ -86,18 +87,20 @@ namespace {
 
 // Template help: the command's template (or the default one) through the help template
 // language, else the help function the command had.
+// The template of the help of `cmd`: its own old one, else the default one, except for a
+// generated command, which shows the template its tree set (none: the previous help).
+std::string_view HelpTemplateOf(const Command& cmd) {
+  if (std::optional<std::string_view> own = cmd.Annotation(kHelpOldTemplate)) return *own;
+  if (!AnnotationIs(cmd, kGeneratedFromProto, "true")) return kDefaultHelpTemplate;
+  return cmd.HelpTemplate();
+}
+
 void TemplateHelp(Command& cmd, Args args, const HelpFunc& previous) {
-  if (std::optional<std::string_view> own = cmd.Annotation(kHelpOldTemplate)) {
-    cmd.SetHelpTemplate(Text(*own));
-  } else if (!AnnotationIs(cmd, kGeneratedFromProto, "true")) {
-    cmd.SetHelpTemplate(Text::Borrowed(kDefaultHelpTemplate));
-  }
-  const std::string_view text = cmd.HelpTemplate();
+  const std::string_view text = HelpTemplateOf(cmd);
   if (text.empty()) {
     if (previous) previous(cmd, args);
     return;
   }
-  cmd.MergePersistentFlags();
   Result<HelpTemplate> t = HelpTemplate::Parse("top", text);
   Result<std::string> out = t ? t->Execute(TemplateValue(&cmd)) : std::unexpected(t.error());
   if (!out) {
@@ -107,20 +110,18 @@ void TemplateHelp(Command& cmd, Args args, const HelpFunc& previous) {
   cmd.OutOrStdout() << *out;
 }
 
-// Writes `cmd`'s page on its output: styled, or plain (the stored page where it holds it).
-void WritePage(Command& cmd, bool styled) {
+// Writes `cmd`'s page to `out`: styled, or plain (the stored page where it holds it).
+void WritePage(Command& cmd, bool styled, std::ostream& out) {
   if (styled) {
-    cmd.OutOrStdout() << GenerateHelp(cmd);
-  } else if (!WriteStoredPage(cmd)) {
-    cmd.OutOrStdout() << PlainHelpPage(cmd);
+    out << GenerateHelp(cmd);
+  } else if (!WriteStoredPage(cmd, out)) {
+    out << PlainHelpPage(cmd);
   }
 }
 
 void PagedHelp(Command& cmd, const Environment& env, bool styled) {
   std::ostringstream buffer;
-  cmd.SetOut(&buffer);
-  WritePage(cmd, styled);
-  cmd.SetOut(nullptr);
+  WritePage(cmd, styled, buffer);
   const std::string text = buffer.str();
   for (const char* name : {"QUORIX_PAGER", "MANPAGER", "PAGER"}) {
     const std::string line = env.Value(name);
@@ -203,20 +204,19 @@ void InstallHelp(Command& cmd) {
       TemplateHelp(c, args, previous);
       return;
     }
-    c.SetDisableFlagsInUseLine(true);
     if (kind == HelpKind::kPaged) {
       // The pager shows what the terminal would: the pager, not the command's stream, is
       // the terminal here.
       PagedHelp(c, env, io::StylingOf(c).On(term::Text::kOutput, term::Stream::kTerminal));
       return;
     }
-    WritePage(c, kind == HelpKind::kStyled);
+    WritePage(c, kind == HelpKind::kStyled, c.OutOrStdout());
   });
 }
 
 bool WriteStoredHelp(Command& cmd) {
   return KindOfHelp(cmd, EnvironmentOf(cmd.GetContext())) == HelpKind::kPlain &&
-         WriteStoredPage(cmd);
+         WriteStoredPage(cmd, cmd.OutOrStdout());
 }
 
 std::vector<std::string> PagerArgv(std::string_view line) {

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli::usage {
 
@@ -770,7 +771,7 @@ std::optional<Val> CommandField(Command& c, std::string_view f) {
   if (f == "UseLine") return Val{c.UseLine()};
   if (f == "CommandPath") return Val{c.CommandPath()};
   if (f == "DisplayName") return Val{std::string(c.DisplayName())};
-  if (f == "CalledAs") return Val{std::string(c.CalledAs())};
+  if (f == "CalledAs") return Val{std::string(CalledAs(c))};
   if (f == "NameAndAliases") return Val{c.NameAndAliases()};
   if (f == "Aliases") {
     ValList items;
@@ -814,12 +815,14 @@ std::optional<Val> CommandField(Command& c, std::string_view f) {
   if (f == "HasAvailableLocalFlags") return Val{c.HasAvailableLocalFlags()};
   if (f == "HasAvailableInheritedFlags") return Val{c.HasAvailableInheritedFlags()};
   if (f == "HasAvailablePersistentFlags") return Val{c.HasAvailablePersistentFlags()};
-  if (f == "Flags") return Val{static_cast<const flags::FlagSet*>(&c.Flags())};
-  if (f == "LocalFlags") return Val{static_cast<const flags::FlagSet*>(&c.LocalFlags())};
-  if (f == "InheritedFlags") return Val{static_cast<const flags::FlagSet*>(&c.InheritedFlags())};
+  if (f == "Flags") return Val{std::make_shared<const flags::FlagSet>(c.FlagsInScope())};
+  if (f == "LocalFlags") return Val{std::make_shared<const flags::FlagSet>(c.LocalFlags())};
+  if (f == "InheritedFlags") {
+    return Val{std::make_shared<const flags::FlagSet>(c.InheritedFlags())};
+  }
   if (f == "PersistentFlags") return Val{static_cast<const flags::FlagSet*>(&c.PersistentFlags())};
   if (f == "LocalNonPersistentFlags") {
-    return Val{static_cast<const flags::FlagSet*>(&c.LocalNonPersistentFlags())};
+    return Val{std::make_shared<const flags::FlagSet>(c.LocalNonPersistentFlags())};
   }
   if (f == "NamePadding") {
     return Val{static_cast<int64_t>(Padding(c, 11, [](Command& s) { return s.Name().size(); }))};

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "cli/core/run_environment.h"
+#include "cli/usage/template_help.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
 
@@ -133,6 +136,50 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
               std::string::npos)
         << value;
   }
+}
+
+// Showing help reads the tree and changes none of it, whichever help shows it: the command's
+// flags stay unmerged, no template or use-line setting is left on it, and its output is
+// the stream the root was given, where the page went.
+TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
+  struct Case {
+    const char* name;
+    bool install;
+    const char* old_help;
+    bool markdown;
+  };
+  for (const Case& c :
+       {Case{"framework help", false, "", false}, Case{"template help", true, "1", false},
+        Case{"markdown help", true, "", true}}) {
+    SCOPED_TRACE(c.name);
+    RegisterHelpTemplateFuncs();
+    SetMarkdownSource(c.markdown ? MarkdownSource(NamePage) : MarkdownSource());
+    Command root("quorix");
+    bool debug = false;
+    std::string id;
+    root.PersistentFlags().BoolVar(&debug, "debug", false, "Enable debug logs.");
+    Command& get = root.AddCommand(std::make_unique<Command>("get [id]"));
+    get.SetShort("Get a disk.");
+    get.SetRun([](Command&, Args) { return Ok(); });
+    get.Flags().StringVar(&id, "id", "", "The ID.");
+    if (c.install) InstallHelp(get);
+    std::ostringstream out;
+    root.SetOut(&out);
+    root.SetContext(WithEnvironment(
+        Context(), Environment::Of({{"QUORIX_OLD_HELP", c.old_help}, {"QUORIX_PAGER", "false"}})));
+    get.InitDefaultHelpFlag();
+    const size_t own = get.Flags().Size();
+
+    ASSERT_TRUE(get.Help());
+    EXPECT_EQ(get.Flags().Size(), own);
+    EXPECT_EQ(get.Flags().Lookup("debug"), nullptr);
+    EXPECT_TRUE(get.HelpTemplate().empty());
+    EXPECT_FALSE(get.DisableFlagsInUseLine());
+    EXPECT_EQ(&get.OutOrStdout(), &out);
+    EXPECT_NE(out.str().find(c.markdown ? "quorix get" : "--debug"), std::string::npos)
+        << out.str();
+  }
+  SetMarkdownSource(MarkdownSource());
 }
 
 // A stored page stands in for the rendered one only where the two are the same page: help

@@ -84,7 +84,8 @@ TEST_F(MarkdownPageTest, GroupPage) {
 }
 
 TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
-  get_->SetContext(aliasing::WithAlias(root_.GetContext(), vol_));
+  get_->SetContext(
+      WithLine(root_.GetContext(), root_.Resolve(std::vector<std::string>{"vol", "get"})));
   EXPECT_EQ(HelpMarkdownPage(*get_),
             PrepareMarkdownText(
                 "## NAME\n"

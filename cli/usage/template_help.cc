@@ -8,6 +8,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/deprecation.h"
 #include "cli/core/template_funcs.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/entry.h"
 #include "cli/usage/flag_usage.h"
@@ -151,12 +152,6 @@ int64_t NameAndAliasesPadding(Command& cmd) {
   return static_cast<int64_t>(width);
 }
 
-std::vector<Command*> AliasesUsed(const Command& cmd) {
-  return aliasing::AliasesFromContext(cmd.GetContext()).aliases;
-}
-
-std::string UsedPath(const Command& cmd) { return aliasing::UsedPath(cmd.GetContext(), cmd); }
-
 std::string DeprecatedMessage(const Command* cmd) {
   for (const Command* c = cmd; c != nullptr; c = c->Parent()) {
     if (std::optional<std::string_view> d = c->Annotation(kDeprecated)) return std::string(*d);
@@ -224,14 +219,14 @@ void RegisterHelpTemplateFuncs() {
          Result<Command*> c = CommandArg(args, "aliasesUsed");
          if (!c) return std::unexpected(c.error());
          TemplateValue::List list;
-         for (Command* a : AliasesUsed(**c)) list.emplace_back(a);
+         for (Command* a : AliasesPassed(**c)) list.emplace_back(a);
          return TemplateValue(std::move(list));
        }},
       {"usedPath",
        [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
          Result<Command*> c = CommandArg(args, "usedPath");
          if (!c) return std::unexpected(c.error());
-         return TemplateValue(UsedPath(**c));
+         return TemplateValue(TypedPath(**c));
        }},
       {"sum",
        [](std::span<const TemplateValue> args) -> Result<TemplateValue> {

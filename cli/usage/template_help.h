@@ -48,12 +48,6 @@ std::string PrintMultilineWithPadding(std::string_view text, int64_t width,
 /// The longest "name, aliases" text among the command and its siblings.
 int64_t NameAndAliasesPadding(Command& cmd);
 
-/// The alias commands the run went through to reach the command (none without context).
-std::vector<Command*> AliasesUsed(const Command& cmd);
-
-/// The command's path as typed, through the aliases of its context.
-std::string UsedPath(const Command& cmd);
-
 /// The `deprecated` annotation of the command or its nearest ancestor that has one
 /// (present even when empty); "" when none has it or there is no command.
 std::string DeprecatedMessage(const Command* cmd);

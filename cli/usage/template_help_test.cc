@@ -119,7 +119,8 @@ TEST_F(TemplateHelpTest, GlobalFlagsGoByNameWhenTheCommandsOwnFlagsAreUnsorted) 
 TEST_F(TemplateHelpTest, AliasChainAndLocalAliases) {
   Command& vol = root_.AddCommand(aliasing::NewAlias(*disk_, Text("vol")));
   vol.SetShort("Volumes");
-  list_->SetContext(aliasing::WithAlias(root_.GetContext(), &vol));
+  list_->SetContext(
+      WithLine(root_.GetContext(), root_.Resolve(std::vector<std::string>{"vol", "list"})));
   const std::string help = Help(*list_);
   EXPECT_TRUE(
       help.starts_with("List disks\nin a folder\n\n"

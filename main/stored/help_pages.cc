@@ -11,6 +11,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/context.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "main/stored/record_stream.h"
 #include "main/stored/text_edits.h"
@@ -73,27 +74,29 @@ void CollectOwn(cli::Command& cmd, const std::function<std::string(cli::Command&
   for (const auto& child : cmd.Commands()) CollectOwn(*child, render, c);
 }
 
-// The pages of `cmd` and the commands below it reached through the aliases in `ctx`, as an
-// alias's run reaches them: the command is given the context whose aliases its page names.
-// An alias on the way joins the context and leads to its original; `on_way` holds the
-// originals being walked, so that aliases that lead back end the walk.
-void CollectThrough(cli::Command& cmd, const cli::Context& ctx,
+// The pages of `cmd` and the commands below it reached by `words` (below the root) through
+// aliases, as a run of those words reaches them: the command is given the context with the
+// line its page names. An alias on the way leads to its original with the same words;
+// `on_way` holds the originals being walked, so that aliases that lead back end the walk.
+void CollectThrough(cli::Command& cmd, const std::vector<std::string>& words,
                     const std::function<std::string(cli::Command&)>& render, Collected& c,
                     std::unordered_set<std::string>& paths, std::set<cli::Command*>& on_way) {
   if (cmd.Annotation(cli::kAliasOf).has_value()) {
     cli::Command* original = cli::aliasing::ResolveOriginal(cmd);
     if (original == nullptr || original == &cmd || on_way.contains(original)) return;
     on_way.insert(original);
-    CollectThrough(*original, cli::aliasing::WithAlias(ctx, &cmd), render, c, paths, on_way);
+    CollectThrough(*original, words, render, c, paths, on_way);
     on_way.erase(original);
     return;
   }
   const auto own = c.own.find(&cmd);
   if (own == c.own.end()) return;
-  std::string used = cli::aliasing::UsedPath(ctx, cmd);
+  cli::ResolvedLine line = cmd.Root().Resolve(words);
+  if (line.command != &cmd) return;
+  std::string used = cli::TypedPath(line);
   if (paths.insert(used).second) {
     const cli::Context before = cmd.GetContext();
-    cmd.SetContext(ctx);
+    cmd.SetContext(cli::WithLine(before, std::move(line)));
     const std::string page = render(cmd);
     cmd.SetContext(before);
     const std::vector<TextEdit> edits = EditsBetween(own->second.text, page);
@@ -108,14 +111,18 @@ void CollectThrough(cli::Command& cmd, const cli::Context& ctx,
       c.w.S(e.insert);
     }
   }
-  for (const auto& child : cmd.Commands()) CollectThrough(*child, ctx, render, c, paths, on_way);
+  for (const auto& child : cmd.Commands()) {
+    std::vector<std::string> below = words;
+    below.emplace_back(child->Name());
+    CollectThrough(*child, below, render, c, paths, on_way);
+  }
 }
 
 void CollectAliases(cli::Command& cmd, const std::function<std::string(cli::Command&)>& render,
                     Collected& c, std::unordered_set<std::string>& paths) {
   if (cmd.Annotation(cli::kAliasOf).has_value()) {
     std::set<cli::Command*> on_way;
-    CollectThrough(cmd, cmd.GetContext(), render, c, paths, on_way);
+    CollectThrough(cmd, cli::PathWordsBelowRoot(cmd), render, c, paths, on_way);
   }
   for (const auto& child : cmd.Commands()) CollectAliases(*child, render, c, paths);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/core/annotations.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::entry {
@@ -93,9 +94,9 @@ constexpr size_t kSchemaSize = 2000;
 // in a large block of its own (the input schema), the aliases in a block of their own, the
 // rest the command's own body (with runs of blank lines, which the own page's blocks keep).
 std::string PageWithAliases(Command& cmd) {
-  const std::string used = cli::aliasing::UsedPath(cmd.GetContext(), cmd);
+  const std::string used = cli::TypedPath(cmd);
   std::string page = "NAME\n    " + used + "\n\n";
-  const std::vector<Command*> aliases = cli::aliasing::AliasesFromContext(cmd.GetContext()).aliases;
+  const std::vector<Command*> aliases = cli::AliasesPassed(cmd);
   if (!aliases.empty()) {
     page += "ALIAS";
     for (Command* a : aliases) {
@@ -163,9 +164,15 @@ TEST(HelpPagesTest, PagesThroughAliasesAreFoundByThePathTyped) {
     SCOPED_TRACE(used);
     Command* cmd = At(*root, c.path);
     ASSERT_NE(cmd, nullptr);
-    cli::Context ctx;
-    for (const std::string& a : c.aliases) ctx = cli::aliasing::WithAlias(ctx, At(*root, a));
-    cmd->SetContext(ctx);
+    // The page typed as `used`: the run's line of those words.
+    std::vector<std::string> words = cli::aliasing::Fields(used);
+    words.erase(words.begin());
+    cli::ResolvedLine line = root->Resolve(words);
+    ASSERT_EQ(line.command, cmd);
+    std::vector<std::string> passed;
+    for (const cli::PassedAlias& a : line.aliases) passed.push_back(a.alias->CommandPath());
+    EXPECT_EQ(passed, c.aliases);
+    cmd->SetContext(cli::WithLine(cli::Context(), std::move(line)));
     const std::string expected = PageWithAliases(*cmd);
     cmd->SetContext(cli::Context());
     ASSERT_NE(expected.find("NAME\n    " + used + "\n"), std::string::npos);

@@ -36,7 +36,7 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   if (cmd.DisableFlagParsing()) return false;
   if (line.aliases.empty()) return cli::usage::WriteStoredHelp(cmd);
   const cli::Context own = cmd.GetContext();
-  cmd.SetContext(cli::WithAliasesPassed(root.GetContext(), line));
+  cmd.SetContext(cli::WithLine(root.GetContext(), line));
   if (cli::usage::WriteStoredHelp(cmd)) return true;
   cmd.SetContext(own);
   return false;

@@ -4,10 +4,9 @@
 // A line of command words and one "--help" or "-h" at the end, or "help" and command
 // words, whose command's help is a stored page gets that page before any command's flags
 // or the global flags are made: a large command's flags cost more than the rest of such a
-// run. The words resolve as the run resolves them (Command::Resolve, the aliases passed
-// added to the context as the run adds them, WithAliasesPassed): by name or alias, an
-// alias handing the words after it to its original with itself in the context the page's
-// path is named from; and every
+// run. The words resolve as the run resolves them (Command::Resolve, the line put in the
+// command's context as the run puts it, WithLine): by name or alias, an alias handing the
+// words after it to its original, the line's aliases naming the page's path; and every
 // command's "--help" and "-h" are the root's help flag (a test holds that for the whole
 // tree). So the page is the one the run writes. A deprecated command on the way warns
 // first, a broken alias fails, a flag among the words would build flag sets, and a command

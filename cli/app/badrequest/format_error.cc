@@ -82,8 +82,8 @@ std::string FormatBadRequest(const se::BadRequest& detail, const FieldMapping& m
 }  // namespace
 
 Result<FlagAndJSONPath> FlagNameAndJSONPathByFieldPath(Command& cmd, std::string_view field_path) {
-  cmd.MergePersistentFlags();
-  std::vector<const flags::Flag*> visit(cmd.Flags().Ordered().begin(), cmd.Flags().Ordered().end());
+  const flags::FlagSet in_scope = cmd.FlagsInScope();
+  std::vector<const flags::Flag*> visit(in_scope.Ordered().begin(), in_scope.Ordered().end());
   std::stable_sort(visit.begin(), visit.end(), [](const flags::Flag* a, const flags::Flag* b) {
     return a->Name() < b->Name();
   });

@@ -62,7 +62,8 @@ std::string ConfigPath(const RunSources& sources) {
 
 std::string ChangedGlobalFlags(Command& cmd) {
   std::vector<const flags::Flag*> set;
-  for (const auto& f : cmd.InheritedFlags().Shared()) {
+  const flags::FlagSet inherited = cmd.InheritedFlags();
+  for (const auto& f : inherited.Shared()) {
     if (f->Changed()) set.push_back(f.get());
   }
   std::stable_sort(set.begin(), set.end(), [](const flags::Flag* a, const flags::Flag* b) {

@@ -183,9 +183,8 @@ Result<std::map<std::string, std::string>> CollectAliases(Command& cmd) {
     return Fail("unmarshalling flag aliases: " +
                 std::string(parsed.is_discarded() ? "invalid JSON" : "not a JSON array"));
   }
-  // InheritedFlags rebuilds the local set, so it comes first.
-  flags::FlagSet& inherited = cmd.InheritedFlags();
-  flags::FlagSet& local = cmd.LocalFlags();
+  const flags::FlagSet inherited = cmd.InheritedFlags();
+  const flags::FlagSet local = cmd.LocalFlags();
   for (const nlohmann::json& item : parsed) {
     if (!item.is_object()) return Fail("unmarshalling flag aliases: an entry is not an object");
     const std::string alias = item.value("alias", "");

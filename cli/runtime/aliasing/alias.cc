@@ -17,22 +17,6 @@ namespace {
 constexpr int kMaxHelpDepth = 8;
 thread_local int help_depth = 0;
 
-// Replaces the first occurrence of `from` in `text` that stands as whole words (starts the
-// text or follows a blank, ends the text or precedes a blank) by `to`.
-bool ReplaceFirstWords(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return false;
-  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + 1)) {
-    const size_t end = pos + from.size();
-    const bool starts = pos == 0 || text[pos - 1] == ' ';
-    const bool ends = end == text.size() || text[end] == ' ';
-    if (starts && ends) {
-      text.replace(pos, from.size(), to);
-      return true;
-    }
-  }
-  return false;
-}
-
 void ShowHelp(Command& cmd, const Context& ctx, Args args) {
   cmd.SetContext(ctx);
   // As Command::Help: a flags builder may set what help reads (a generated command's own
@@ -113,22 +97,9 @@ void GiveAliasSteps(Command& alias) {
     Command* t = ResolveOriginal(a);
     if (t == nullptr || t == &a) return;
     for (const auto& f : t->PersistentFlags().Shared()) a.PersistentFlags().AddFlagIfAbsent(f);
-    for (const auto& f : t->LocalNonPersistentFlags().Shared()) a.Flags().AddFlagIfAbsent(f);
+    const flags::FlagSet own = t->LocalNonPersistentFlags();
+    for (const auto& f : own.Shared()) a.Flags().AddFlagIfAbsent(f);
   });
-}
-
-std::string UsedPath(const Context& ctx, const Command& cmd) {
-  std::string path = cmd.CommandPath();
-  const std::vector<Command*> list = AliasesFromContext(ctx).aliases;
-  if (list.empty()) return path;
-  const std::string root_name = path.substr(0, path.find(' '));
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    const Command* alias = *it;
-    const std::optional<std::string_view> alias_of = alias->Annotation(kAliasOf);
-    if (!alias_of) continue;
-    ReplaceFirstWords(path, fmt::format("{} {}", root_name, *alias_of), alias->CommandPath());
-  }
-  return path;
 }
 
 Status RunAlias(Command& alias, Args) {
@@ -147,12 +118,15 @@ void AliasHelp(Command& alias, Args args) {
     ~Leave() { --help_depth; }
   } leave;
 
-  const Context ctx = WithAlias(alias.GetContext(), &alias);
+  // The help is shown under the path typed: the line through the alias, its own path below
+  // the root and the words given after it.
+  const Context& ctx = alias.GetContext();
+  const std::vector<std::string> alias_words = PathWordsBelowRoot(alias);
   if (args.empty()) {
-    ShowHelp(*target, ctx, {});
+    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {});
     return;
   }
-  const size_t n = PathWordsBelowRoot(alias).size();
+  const size_t n = alias_words.size();
   // Given words begin with the alias's own path below the root; what follows it goes after
   // the target's path. Fewer words than the alias's path add nothing.
   std::vector<std::string> target_words = PathWordsBelowRoot(*target);
@@ -160,18 +134,21 @@ void AliasHelp(Command& alias, Args args) {
   target_words.insert(target_words.end(), below_target.begin(), below_target.end());
   // The words after the alias resolve from its target as a run of them does, through
   // further aliases too, its flags (--help among them) and their values naming no command.
-  const ResolvedLine found = target->Resolve(below_target);
-  if (found.broken_alias) {
-    ShowHelp(*target, ctx, {});
+  std::vector<std::string> typed = alias_words;
+  typed.insert(typed.end(), below_target.begin(), below_target.end());
+  const ResolvedLine found = alias.Root().Resolve(typed);
+  if (found.broken_alias || found.command == nullptr) {
+    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {});
     return;
   }
-  ShowHelp(*found.command, WithAliasesPassed(ctx, found), target_words);
+  Command& shown = *found.command;
+  ShowHelp(shown, WithLine(ctx, found), target_words);
 }
 
-Status AliasUsage(Command& alias) {
+Status AliasUsage(Command& alias, std::ostream& out) {
   Command* target = ResolveOriginal(alias);
-  if (target == nullptr) return DefaultUsageFunc(alias);
-  return target->GetUsageFunc()(*target);
+  if (target == nullptr) return DefaultUsageFunc(alias, out);
+  return target->GetUsageFunc()(*target, out);
 }
 
 }  // namespace quorix::cli::aliasing

@@ -4,8 +4,8 @@
 // An alias is a real command with a name and place of its own. Its help and short text
 // speak of the target. A command line's walk (Command::Resolve) goes on from the target
 // with the words after the alias, so a run through it runs the command those words reach
-// there, with its hooks, argument checks and flag parsing. The context of that run records
-// the alias, so that help and error texts can show the path the user typed (UsedPath).
+// there, with its hooks, argument checks and flag parsing. The line of that run records the
+// alias, so that help and error texts can show the path the user typed (typed_path.h).
 //
 // The link from an alias to its target is the `alias_of` annotation (the target's path
 // below the root); everything that follows an alias resolves it with ResolveOriginal, so
@@ -13,7 +13,6 @@
 //
 //   root.AddCommand(NewAlias(instance, "vm"));        // quorix compute vm → compute instance
 //   Command* original = ResolveOriginal(vm);          // the instance group
-//   UsedPath(get.GetContext(), get);                  // "quorix compute vm get"
 //   root.Resolve({"compute", "vm", "get"}).command;   // compute instance get
 #ifndef QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 #define QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
@@ -40,17 +39,9 @@ std::unique_ptr<Command> NewAlias(Command& target, Text use);
 /// texts gives them to its aliases.
 void GiveAliasSteps(Command& alias);
 
-// The link to the original and the context's alias list live with the walk that follows
-// them (cli/core/alias_link.h).
-using cli::AliasesFromContext;
-using cli::AliasList;
+// The link to the original lives with the walk that follows it (cli/core/alias_link.h).
 using cli::PathWordsBelowRoot;
 using cli::ResolveOriginal;
-using cli::WithAlias;
-using cli::WithAliasesPassed;
-
-/// The command's path as the user typed it, through the aliases the context records.
-std::string UsedPath(const Context& ctx, const Command& cmd);
 
 /// The steps an alias made by NewAlias carries; exposed for tests and for the help layer,
 /// which wraps help functions. A run never executes an alias whose original it finds (the
@@ -60,7 +51,7 @@ std::string UsedPath(const Context& ctx, const Command& cmd);
 /// the `help` command hands it the words typed after the alias from its walk of the topic.
 Status RunAlias(Command& alias, Args args);
 void AliasHelp(Command& alias, Args args);
-Status AliasUsage(Command& alias);
+Status AliasUsage(Command& alias, std::ostream& out);
 
 /// The words of a text split at runs of white space.
 std::vector<std::string> Fields(std::string_view text);

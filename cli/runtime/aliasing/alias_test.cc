@@ -7,6 +7,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/test_tree.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli::aliasing {
 namespace {
@@ -24,7 +25,7 @@ struct Fixture {
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
     root.SetHelpFunc([this](Command& c, Args args) {
-      std::string line = c.CommandPath() + " as " + UsedPath(c.GetContext(), c);
+      std::string line = c.CommandPath() + " as " + TypedPath(c);
       for (const std::string& a : args) line += " <" + a + ">";
       help.push_back(line);
     });
@@ -34,7 +35,7 @@ struct Fixture {
     get = &instance->AddCommand(Leaf("get [id]", &runs));
     get->AddFlagsBuilder([this](Command& c) { c.Flags().StringVar(&name, "name", "", "Name."); });
     get->SetRun([this](Command& c, Args args) -> Status {
-      std::string line = UsedPath(c.GetContext(), c) + " name=" + name;
+      std::string line = TypedPath(c) + " name=" + name;
       for (const std::string& a : args) line += " <" + a + ">";
       runs.push_back(line);
       return Ok();
@@ -230,7 +231,7 @@ TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
     SCOPED_TRACE(c.command);
     const ResolvedLine r = f.tree.root->Resolve(c.words);
     ASSERT_NE(r.command, nullptr);
-    EXPECT_EQ(UsedPath(WithAliasesPassed(Context(), r), *r.command), c.command);
+    EXPECT_EQ(TypedPath(r), c.command);
     EXPECT_EQ(c.words.size() - r.args.size(), c.consumed);
     EXPECT_EQ(!r.aliases.empty(), c.through_alias);
     EXPECT_EQ(r.deprecated, c.deprecated);
@@ -240,14 +241,13 @@ TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
   const ResolvedLine fetch =
       f.tree.root->Resolve(std::vector<std::string>{"compute", "vm", "fetch"});
   EXPECT_EQ(fetch.command, f.get);
-  EXPECT_THAT(AliasesFromContext(WithAliasesPassed(Context(), fetch)).aliases,
-              ::testing::SizeIs(2));
+  EXPECT_THAT(fetch.aliases, ::testing::SizeIs(2));
 }
 
 TEST(AliasUsageTest, IsTheTargetsUsage) {
   Fixture f;
   std::vector<std::string> usages;
-  f.instance->SetUsageFunc([&](Command& c) -> Status {
+  f.instance->SetUsageFunc([&](Command& c, std::ostream&) -> Status {
     usages.push_back(c.CommandPath());
     return Ok();
   });
@@ -281,45 +281,45 @@ TEST(ResolveOriginalTest, FollowsPathsThroughAliases) {
   EXPECT_EQ(ResolveOriginal(c), nullptr);
 }
 
-TEST(AliasContextTest, ListIsCopiedAndGrowsPerAlias) {
+// The path typed is the line's own words, each naming its command, through every alias on
+// the way: nothing is rebuilt from the aliases' stored paths.
+TEST(TypedPathTest, NamesEachCommandWordOfTheLine) {
   Fixture f;
-  const Context background;
-  AliasList none = AliasesFromContext(background);
-  EXPECT_FALSE(none.found);
-  EXPECT_THAT(none.aliases, IsEmpty());
-
-  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
-  Command& show = f.AddAlias(*f.compute, *f.get, "show");
-  const Context one = WithAlias(background, &vm);
-  const Context two = WithAlias(one, &show);
-  AliasList got = AliasesFromContext(two);
-  EXPECT_TRUE(got.found);
-  EXPECT_THAT(got.aliases, ElementsAre(&vm, &show));
-  got.aliases.clear();
-  EXPECT_THAT(AliasesFromContext(two).aliases, ElementsAre(&vm, &show));
-  EXPECT_THAT(AliasesFromContext(one).aliases, ElementsAre(&vm));
-}
-
-TEST(UsedPathTest, ReplacesAliasedPathsFromTheLastAlias) {
-  Fixture f;
-  Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
+  f.AddAlias(*f.compute, *f.instance, "vm");
   Command& group = f.tree.root->AddCommand(std::make_unique<Command>("c"));
-  Command& c_compute = f.AddAlias(group, *f.compute, "cmp");
-  EXPECT_EQ(UsedPath(Context(), *f.get), "root compute instance get");
-  // quorix c cmp vm get: the alias c cmp ran compute vm, which ran compute instance.
-  const Context ctx = WithAlias(WithAlias(Context(), &c_compute), &vm);
-  EXPECT_EQ(UsedPath(ctx, *f.get), "root c cmp vm get");
-}
-
-TEST(UsedPathTest, ReplacesWholeWordsOnly) {
-  Fixture f;
+  f.AddAlias(group, *f.compute, "cmp");
   Command& disks = f.compute->AddCommand(std::make_unique<Command>("disks"));
-  Command& leaf = disks.AddCommand(Leaf("get"));
-  Command& d = f.AddAlias(*f.compute, *f.disk, "d");
-  const Context ctx = WithAlias(Context(), &d);
-  // "root compute disk" is a prefix of "root compute disks" but not its path.
-  EXPECT_EQ(UsedPath(ctx, leaf), "root compute disks get");
-  EXPECT_EQ(UsedPath(ctx, *f.disk->Commands()[0]), "root compute d get");
+  Command& disks_get = disks.AddCommand(Leaf("get"));
+  f.AddAlias(*f.compute, *f.disk, "d");
+  Command* disk_get = f.disk->Commands()[0].get();
+  const struct {
+    std::vector<std::string> words;
+    Command* command;
+    std::string typed;
+  } cases[] = {
+      {{"compute", "instance", "get"}, f.get, "root compute instance get"},
+      // c cmp ran compute, whose vm ran compute instance.
+      {{"c", "cmp", "vm", "get"}, f.get, "root c cmp vm get"},
+      // "root compute disk" begins "root compute disks" but is not its path.
+      {{"compute", "disks", "get"}, &disks_get, "root compute disks get"},
+      {{"compute", "d", "get"}, disk_get, "root compute d get"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ResolvedLine line = f.tree.root->Resolve(c.words);
+    EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(TypedPath(line), c.typed);
+    // Up to a word, the path typed before it: what the unknown-flag check names.
+    EXPECT_EQ(TypedPath(line, 1), "root " + c.words[0]);
+  }
+  // A command shown with no line that reached it is named by its path.
+  EXPECT_EQ(TypedPath(*f.get), "root compute instance get");
+  f.get->SetContext(
+      WithLine(Context(), f.tree.root->Resolve(std::vector<std::string>{"c", "cmp", "vm", "get"})));
+  EXPECT_EQ(TypedPath(*f.get), "root c cmp vm get");
+  EXPECT_THAT(AliasesPassed(*f.get), ::testing::SizeIs(2));
+  EXPECT_EQ(TypedPath(*f.instance), "root compute instance");
+  EXPECT_THAT(AliasesPassed(*f.instance), IsEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/excerpt.h"
@@ -11,7 +12,7 @@
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
-#include "cli/runtime/aliasing/alias.h"
+#include "cli/core/typed_path.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -36,12 +37,10 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
 }
 
 // The error for the first name or letter of the flag word `arg` that `cmd` has no flag
-// for, shown under its path as typed through the aliases of `typed`; nothing when it has
-// all.
-Status CheckFlag(Command& cmd, const Context& typed, std::string_view arg) {
+// for, shown under `path`, its path as typed; nothing when it has all.
+Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
   const FlagWord read = ReadFlagWord(Command::FlagScope(cmd), arg);
   if (read.unknown.empty()) return Ok();
-  const std::string path = aliasing::UsedPath(typed, cmd);
   if (read.unknown_shorthand) {
     return Fail(
         fmt::format("unknown flag -{} for {}{}", read.unknown, Quote(path), HelpHint(path)));
@@ -65,7 +64,9 @@ std::string SuggestedCommands(Command& cmd, std::string_view word) {
 
 std::string SuggestedFlags(Command& cmd, std::string_view flag) {
   std::set<std::string> names;
-  for (flags::FlagSet* fs : {&cmd.Flags(), &cmd.PersistentFlags(), &cmd.InheritedFlags()}) {
+  const flags::FlagSet inherited = cmd.InheritedFlags();
+  for (const flags::FlagSet* fs :
+       {&std::as_const(cmd).Flags(), &std::as_const(cmd).PersistentFlags(), &inherited}) {
     for (const auto& f : fs->Shared()) names.emplace(f->ShownName());
   }
   if (flag.size() >= 2 && flag.starts_with("--")) flag.remove_prefix(2);
@@ -83,8 +84,6 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
   // Each flag is read against the command its words stand after, named as typed: through
   // an alias, the original's, with the alias in the path.
   Command* cmd = &line.command->Root();
-  Context typed;      // the aliases passed up to the last command word read
-  size_t passed = 0;  // how many of them
   // A word before the last command word is none the walk asked to name a command: a deeper
   // command read the flags before it otherwise, and the run's parse reports what is amiss.
   size_t last_command = 0;
@@ -95,12 +94,9 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
     switch (line.roles[i]) {
       case WordRole::kCommand:
         cmd = line.WentOnFrom(i);
-        for (; passed < line.aliases.size() && line.aliases[passed].word <= i; ++passed) {
-          typed = aliasing::WithAlias(typed, line.aliases[passed].alias);
-        }
         continue;
       case WordRole::kFlag:
-        if (Status s = CheckFlag(*cmd, typed, args[i]); !s) {
+        if (Status s = CheckFlag(*cmd, TypedPath(line, i), args[i]); !s) {
           return {cmd, std::move(s)};
         }
         continue;
@@ -119,7 +115,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
     if (!cmd->HasSubCommands()) return {};
     const std::span<const std::string> rest = std::span(args).subspan(i);
     if (cmd->ArgsValidator() && cmd->ArgsValidator()(*cmd, rest)) return {};
-    const std::string path = aliasing::UsedPath(typed, *cmd);
+    const std::string path = TypedPath(line, i);
     return {cmd, Fail(fmt::format("unknown command {} for {}{}{}", QuotedExcerpt(args[i]),
                                   Quote(path), SuggestedCommands(*cmd, args[i]), HelpHint(path)))};
   }

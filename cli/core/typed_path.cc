@@ -1,0 +1,54 @@
+#include "cli/core/typed_path.h"
+
+namespace quorix::cli {
+
+std::string_view CalledAs(const ResolvedLine& line, const Command& cmd) {
+  if (&cmd == line.request) return line.request_word;
+  if (&cmd != line.command) return {};
+  for (size_t i = line.words.size(); i-- > 0;) {
+    if (line.roles[i] == WordRole::kCommand && line.named[i] == &cmd) return line.words[i];
+  }
+  return cmd.Name();
+}
+
+std::string_view CalledAs(const Command& cmd) {
+  const ResolvedLine* line = LineOf(cmd.GetContext());
+  return line != nullptr ? CalledAs(*line, cmd) : std::string_view();
+}
+
+std::string TypedPath(const ResolvedLine& line, size_t end) {
+  std::string path = line.from != nullptr ? line.from->CommandPath() : std::string();
+  for (size_t i = 0; i < end && i < line.words.size(); ++i) {
+    if (line.roles[i] != WordRole::kCommand) continue;
+    path += ' ';
+    path += line.named[i]->Name();
+  }
+  return path;
+}
+
+std::string TypedPath(const ResolvedLine& line) { return TypedPath(line, line.words.size()); }
+
+namespace {
+
+// The line in `cmd`'s context when it reached `cmd`, else null.
+const ResolvedLine* LineThatReached(const Command& cmd) {
+  const ResolvedLine* line = LineOf(cmd.GetContext());
+  return line != nullptr && line->command == &cmd ? line : nullptr;
+}
+
+}  // namespace
+
+std::string TypedPath(const Command& cmd) {
+  const ResolvedLine* line = LineThatReached(cmd);
+  return line != nullptr ? TypedPath(*line) : cmd.CommandPath();
+}
+
+std::vector<Command*> AliasesPassed(const Command& cmd) {
+  std::vector<Command*> out;
+  if (const ResolvedLine* line = LineThatReached(cmd)) {
+    for (const PassedAlias& passed : line->aliases) out.push_back(passed.alias);
+  }
+  return out;
+}
+
+}  // namespace quorix::cli
