@@ -1,15 +1,28 @@
 #include "cli/terminal/interactive/command_styling.h"
 
+#include <unistd.h>
+
 #include "cli/core/run_environment.h"
+#include "cli/core/run_terminals.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::io {
 
+bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
+  const int fd = term::StreamFd(stream);
+  if (const StandardTerminals* standard = StandardTerminalsOf(ctx)) {
+    if (fd == STDOUT_FILENO) return standard->out;
+    if (fd == STDERR_FILENO) return standard->err;
+  }
+  return term::IsTerminalFd(fd);
+}
+
 term::Styling StylingOf(const Command& cmd) {
-  return term::Styling::Of(EnvironmentOf(cmd.GetContext()), GlobalsOf(cmd.GetContext()).color,
-                           term::IsTerminalStream(cmd.OutOrStdout()),
-                           term::IsTerminalStream(cmd.ErrOrStderr()));
+  const Context& ctx = cmd.GetContext();
+  return term::Styling::Of(EnvironmentOf(ctx), GlobalsOf(ctx).color,
+                           IsTerminalIn(ctx, cmd.OutOrStdout()),
+                           IsTerminalIn(ctx, cmd.ErrOrStderr()));
 }
 
 }  // namespace quorix::cli::io
