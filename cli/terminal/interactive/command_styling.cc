@@ -9,20 +9,29 @@
 
 namespace quorix::cli::io {
 
-bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
+namespace {
+
+bool IsTerminal(const StandardTerminals* standard, const std::ostream& stream) {
   const int fd = term::StreamFd(stream);
-  if (const StandardTerminals* standard = StandardTerminalsOf(ctx)) {
+  if (standard != nullptr) {
     if (fd == STDOUT_FILENO) return standard->out;
     if (fd == STDERR_FILENO) return standard->err;
   }
   return term::IsTerminalFd(fd);
 }
 
+}  // namespace
+
+bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
+  return IsTerminal(StandardTerminalsOf(ctx), stream);
+}
+
 term::Styling StylingOf(const Command& cmd) {
   const Context& ctx = cmd.GetContext();
+  const StandardTerminals* standard = StandardTerminalsOf(ctx);
   return term::Styling::Of(EnvironmentOf(ctx), GlobalsOf(ctx).color,
-                           IsTerminalIn(ctx, cmd.OutOrStdout()),
-                           IsTerminalIn(ctx, cmd.ErrOrStderr()));
+                           IsTerminal(standard, cmd.OutOrStdout()),
+                           IsTerminal(standard, cmd.ErrOrStderr()));
 }
 
 }  // namespace quorix::cli::io
