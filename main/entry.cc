@@ -146,8 +146,9 @@ struct TreeScope {
 
 // The live tree of `scope`: the root, the generated groups, the hand-written commands and
 // the passes.
-std::unique_ptr<Command> AssembleTree(const TreeScope& scope, const TreeExtension& extend = {}) {
-  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
+std::unique_ptr<Command> AssembleTree(const TreeScope& scope, cli::StandardTerminals terminals,
+                                      const TreeExtension& extend = {}) {
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment(), terminals);
   BindGlobalFlags(*root);
   if (scope.alone != nullptr) {
     if (Status s = AttachGroup(*scope.alone, *root); !s) Abort(s.error());
@@ -214,8 +215,8 @@ TreeScope ScopeFor(const TreeTable& table, const std::vector<std::string>& args)
 
 // The root and the table's commands below it; the global flags are bound by the caller
 // (a stored page needs none).
-std::unique_ptr<Command> TableTree(const TreeTable& table) {
-  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment());
+std::unique_ptr<Command> TableTree(const TreeTable& table, cli::StandardTerminals terminals) {
+  std::unique_ptr<Command> root = NewRootCommand(ProcessEnvironment(), terminals);
   AttachTableTree(table, *root, InstallProgramHelp);
   return root;
 }
@@ -287,10 +288,10 @@ Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); 
 
 }  // namespace
 
-int Run(int argc, char** argv, const TreeExtension& extend) {
+int Run(int argc, char** argv, const TreeExtension& extend, cli::StandardTerminals terminals) {
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return FinishOutput(*RunOn(KeepUntilExit(AssembleTree({}, extend)), args, false));
+  return FinishOutput(*RunOn(KeepUntilExit(AssembleTree({}, terminals, extend)), args, false));
 }
 
 namespace {
@@ -298,7 +299,8 @@ namespace {
 // Help and completion answered from a tree made from the command table: a stored page
 // before any flag set is made, else a run on that tree. Nothing when the line asks for
 // something else, or when the table asked for the live tree before anything was printed.
-std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std::string>& args) {
+std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std::string>& args,
+                                   cli::StandardTerminals terminals) {
   if (table.empty() || !AsksForHelpOrCompletion(args)) return std::nullopt;
   ResetTableFallback();
   // A completion the table cannot compute is answered by the live tree, unprinted here.
@@ -306,7 +308,7 @@ std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std
     if (!TableFallbackRequested()) return Ok();
     return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
   });
-  Command& root = KeepUntilExit(TableTree(table));
+  Command& root = KeepUntilExit(TableTree(table, terminals));
   std::optional<int> code = 0;
   if (!WriteStoredHelpOfLine(root, args)) {
     BindGlobalFlags(root);
@@ -326,24 +328,26 @@ void UseStoredPages(const HelpPages& pages) {
 
 }  // namespace
 
-int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages) {
+int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages,
+        cli::StandardTerminals terminals) {
   SetUpProcess(argc, argv);
   UseStoredPages(pages);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (std::optional<int> code = AnswerFromTable(table, args)) return FinishOutput(*code);
+  if (std::optional<int> code = AnswerFromTable(table, args, terminals)) return FinishOutput(*code);
   // Every other line, and one the table could not answer, on the live tree it needs; the
   // live root binds global flags of its own.
-  return FinishOutput(*RunOn(KeepUntilExit(AssembleTree(ScopeFor(table, args))), args, false));
+  return FinishOutput(
+      *RunOn(KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals)), args, false));
 }
 
 std::unique_ptr<Command> BuildProgramTree() {
   SetUpProcess(0, nullptr);
-  return AssembleTree({});
+  return AssembleTree({}, cli::AskStandardTerminals());
 }
 
 std::unique_ptr<Command> BuildTableTree(const TreeTable& table) {
   SetUpProcess(0, nullptr);
-  std::unique_ptr<Command> root = TableTree(table);
+  std::unique_ptr<Command> root = TableTree(table, cli::AskStandardTerminals());
   BindGlobalFlags(*root);
   return root;
 }
@@ -352,7 +356,7 @@ std::unique_ptr<Command> BuildGroupTree(const TreeTable& table, std::string_view
   SetUpProcess(0, nullptr);
   std::vector<std::string_view> groups = GroupsToBuild(table, name);
   if (groups.empty()) return nullptr;
-  return AssembleTree({.tops = std::move(groups)});
+  return AssembleTree({.tops = std::move(groups)}, cli::AskStandardTerminals());
 }
 
 std::vector<std::string_view> StandAloneCommands() {
@@ -366,7 +370,9 @@ std::vector<std::string_view> StandAloneCommands() {
 std::unique_ptr<Command> BuildStandAloneTree(std::string_view name) {
   SetUpProcess(0, nullptr);
   const TreeGroup* command = StandAloneNamed(name);
-  return command != nullptr ? AssembleTree({.alone = command, .tops = {}}) : nullptr;
+  return command != nullptr
+             ? AssembleTree({.alone = command, .tops = {}}, cli::AskStandardTerminals())
+             : nullptr;
 }
 
 }  // namespace quorix::entry

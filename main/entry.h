@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/run_terminals.h"
 #include "main/stored/help_pages_data.h"
 #include "main/stored/tree_table.h"
 
@@ -25,8 +26,10 @@ namespace quorix::entry {
 using TreeExtension = std::function<void(cli::Command& root)>;
 
 /// Runs the program; the result is the process exit status. The command tree is left to
-/// the end of the process (the caller exits right after).
-int Run(int argc, char** argv, const TreeExtension& extend = {});
+/// the end of the process (the caller exits right after). `terminals` says which standard
+/// streams are terminals; the run asks no descriptor again (cli/core/run_terminals.h).
+int Run(int argc, char** argv, const TreeExtension& extend = {},
+        cli::StandardTerminals terminals = cli::AskStandardTerminals());
 
 /// Runs the program with the command table of its tree, in two steps. Help and completion
 /// are answered from a tree made from `table` (no live tree, no schema descriptors): a
@@ -37,7 +40,8 @@ int Run(int argc, char** argv, const TreeExtension& extend = {});
 /// of that command alone, one that starts with another top-level command on a tree of the
 /// packages it needs (BuildGroupTree), every other on the whole tree. An empty table
 /// answers nothing and builds the whole tree. Each tree binds global flags of its own.
-int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages = kNoHelpPages);
+int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages = kNoHelpPages,
+        cli::StandardTerminals terminals = cli::AskStandardTerminals());
 
 /// The program's finished live tree, as a run builds it (for the generator of the table).
 std::unique_ptr<cli::Command> BuildProgramTree();

@@ -12,6 +12,7 @@
 #include "base/waited_children.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/output_buffer.h"
+#include "cli/core/run_terminals.h"
 #include "main/entry.h"
 #include "main/stored/help_pages_data.h"
 #include "main/stored/tree_table_data.h"
@@ -44,11 +45,13 @@ int main(int argc, char** argv) {
   // client holds for a moment, then ends the process.
   quorix::fs::WatchEndingSignals();
   quorix::EndChildrenOnEndingSignals();
+  // Once for the run: the answers are handed on, never asked again.
+  const quorix::cli::StandardTerminals terminals = quorix::cli::AskStandardTerminals();
   // Before anything is printed: a failed write of standard output must fail the run.
-  quorix::cli::InstallStandardOutput();
+  quorix::cli::InstallStandardOutput(terminals.out);
   quorix::cli::InitExecutablePath(argc > 0 ? argv[0] : "");
   const int code = quorix::entry::Run(argc, argv, quorix::entry::ProgramTreeTable(),
-                                      quorix::entry::ProgramHelpPages());
+                                      quorix::entry::ProgramHelpPages(), terminals);
   // A background version check may still be running: it is abandoned, not waited for, and
   // no static object is destroyed under it; only a rewrite of its state already under way
   // gets a moment to end, so that no lock or temporary file stays. Everything written is

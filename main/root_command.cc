@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -24,7 +25,6 @@
 #include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/term/styling.h"
-#include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::entry {
 namespace {
@@ -67,9 +67,11 @@ cli::Completions FormatCompletions(Command&, Args, std::string_view) {
 
 }  // namespace
 
-std::unique_ptr<Command> NewRootCommand(Environment env) {
+std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals terminals) {
   auto root = std::make_unique<Command>("quorix");
-  root->SetContext(cli::WithEnvironment(root->GetContext(), std::move(env)));
+  // The terminals first: the environment, asked far more often, is found a step sooner.
+  root->SetContext(cli::WithEnvironment(cli::WithStandardTerminals(root->GetContext(), terminals),
+                                        std::move(env)));
   root->SetShort("Manage Quorix resources.");
   root->SetArgsValidator(cli::NoArgs);
   root->SetRun([](Command& cmd, Args) { return cmd.Help(); });
@@ -120,11 +122,12 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
   f.BoolVar(&g.color, "color",
-            cli::term::ColorSwitchDefault(env, cli::term::IsTerminalFd(STDERR_FILENO)),
+            // Every root the entry makes carries the run's answers (NewRootCommand).
+            cli::term::ColorSwitchDefault(env, cli::StandardTerminalsOf(root.GetContext())->err),
             "Enable colored output.");
   root.SetFlagsParsed([](const Command& cmd) { DecideRunSwitches(cmd.Root()); });
   g.format = &values->format;
-  values->format.SetToTerminal(cli::io::IsOutputTerminal());
+  values->format.SetToTerminal(cli::io::IsTerminalIn(root.GetContext(), std::cout));
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 

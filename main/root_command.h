@@ -6,6 +6,7 @@
 
 #include "base/environment.h"
 #include "cli/core/command.h"
+#include "cli/core/run_terminals.h"
 #include "cli/globals/global_options.h"
 
 namespace quorix::entry {
@@ -13,8 +14,9 @@ namespace quorix::entry {
 /// The root: no positional arguments, help when run alone, the framework's own error and
 /// usage printing silenced (the entry prints errors), flag errors turned into bad input,
 /// and `env` in its context, the environment every command below it runs with
-/// (cli/core/run_environment.h).
-std::unique_ptr<cli::Command> NewRootCommand(Environment env);
+/// (cli/core/run_environment.h), with `terminals`, which of the standard streams are
+/// terminals (cli/core/run_terminals.h).
+std::unique_ptr<cli::Command> NewRootCommand(Environment env, cli::StandardTerminals terminals);
 
 /// Binds the global flags, as persistent flags of `root`, to a record of the run's own,
 /// which the root's context carries (WithGlobals) and keeps as long as a context derived

@@ -70,11 +70,11 @@ bool OutputBuffer::WriteAll(std::string_view text) {
   return failure_ == 0;
 }
 
-void InstallStandardOutput() {
-  static OutputBuffer* const installed = [] {
+void InstallStandardOutput(bool terminal) {
+  static OutputBuffer* const installed = [terminal] {
     std::cout.flush();
     // Never destroyed: static destructors and exit's flush of std::cout may still use it.
-    auto* buffer = new OutputBuffer(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
+    auto* buffer = new OutputBuffer(STDOUT_FILENO, terminal);
     std::cout.rdbuf(buffer);
     return buffer;
   }();

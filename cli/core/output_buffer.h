@@ -2,7 +2,7 @@
 // remembers the first write that failed, so that a run whose output went nowhere (a full
 // disk, a broken device) ends with that failure instead of success.
 //
-//   cli::InstallStandardOutput();                  // once, before anything is written
+//   cli::InstallStandardOutput(terminals.out);     // once, before anything is written
 //   ...
 //   std::cout.flush();
 //   if (const OutputBuffer* b = cli::OutputBufferOf(std::cout); b && b->Failure() != 0) ...
@@ -58,9 +58,10 @@ class OutputBuffer : public std::streambuf {
 };
 
 /// Puts an OutputBuffer over descriptor 1 under std::cout, line by line when it is a
-/// terminal; a later call changes nothing. What std::cout held is written out first. The
-/// buffer lives to the end of the process.
-void InstallStandardOutput();
+/// terminal (`terminal`, the run's answer: run_terminals.h); a later call changes
+/// nothing. What std::cout held is written out first. The buffer lives to the end of the
+/// process.
+void InstallStandardOutput(bool terminal);
 
 /// The OutputBuffer under `out`, or null where it writes elsewhere (a string stream).
 const OutputBuffer* OutputBufferOf(const std::ostream& out);

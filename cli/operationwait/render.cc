@@ -159,8 +159,7 @@ std::string FinishedMark(std::string_view frame, std::string_view tick) {
   return out;
 }
 
-std::string ColorizeRange(std::string_view line, int start, int count,
-                          const std::vector<int>& style) {
+std::string ColorizeRange(std::string_view line, int start, int count, const term::Style& style) {
   if (style.empty() || count <= 0) return std::string(line);
   start = std::max(start, 0);
   const int len = Len(line);
@@ -169,7 +168,10 @@ std::string ColorizeRange(std::string_view line, int start, int count,
   const std::string_view rest = line.substr(head.size());
   const std::string_view mid = DisplayPrefix(rest, static_cast<size_t>(count));
   const std::string_view tail = rest.substr(mid.size());
-  return std::string(head) + term::Styled(mid, style) + std::string(tail);
+  std::string out(head);
+  term::AppendPainted(out, true, mid, style);
+  out.append(tail);
+  return out;
 }
 
 std::string PadLine(std::string_view line, int width, std::string_view symbol) {

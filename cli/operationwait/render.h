@@ -14,14 +14,15 @@
 
 #include "base/text.h"
 #include "cli/operationwait/snapshot.h"
+#include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::operationwait {
 
-/// SGR attribute lists of the display.
+/// The styles of the display.
 struct ColorStyles {
-  std::vector<int> progress = {33};  ///< the bars: yellow
-  std::vector<int> spinner = {33};   ///< spinner frames: yellow
-  std::vector<int> tick = {32};      ///< tick marks of finished work: green
+  term::Style progress = {term::kYellow};  ///< the bars
+  term::Style spinner = {term::kYellow};   ///< spinner frames
+  term::Style tick = {term::kGreen};       ///< tick marks of finished work
 };
 
 /// The fixed look of the display.
@@ -80,8 +81,7 @@ std::string FinishedMark(std::string_view frame, std::string_view tick = "✓");
 
 /// The columns from `start` up to `start` + `count` styled (a negative start counts as 0;
 /// unchanged without a style, for count ≤ 0, or a start past the end).
-std::string ColorizeRange(std::string_view line, int start, int count,
-                          const std::vector<int>& style);
+std::string ColorizeRange(std::string_view line, int start, int count, const term::Style& style);
 
 /// `line` padded with `symbol` to `width`; a plain line longer than `width` is cut, a line
 /// with escape sequences is measured by its visible columns and never cut.

@@ -30,9 +30,9 @@ TEST(RenderConstantsTest, FramesAndGlyphsAreTheFixedCodePoints) {
                                       "\u258B", "\u258A", "\u2589", "\u2588", "\u258F"}));
   EXPECT_EQ(kC.finished_tickmark, "\u2713");
   EXPECT_EQ(kC.ellipsis, "\u2026");
-  EXPECT_EQ(kC.color_styles.progress, std::vector<int>{33});
-  EXPECT_EQ(kC.color_styles.spinner, std::vector<int>{33});
-  EXPECT_EQ(kC.color_styles.tick, std::vector<int>{32});
+  EXPECT_EQ(kC.color_styles.progress, term::Style{33});
+  EXPECT_EQ(kC.color_styles.spinner, term::Style{33});
+  EXPECT_EQ(kC.color_styles.tick, term::Style{32});
 }
 
 TEST(TruncateToWidthTest, CutsWithAnEllipsisWhenThereIsRoom) {
@@ -170,7 +170,7 @@ TEST(FinishedMarkTest, PaddedToTheFrame) {
 }
 
 TEST(ColorizeRangeTest, Ranges) {
-  const std::vector<int> yellow = {33};
+  const term::Style yellow = {33};
   EXPECT_EQ(ColorizeRange("⢎⡱ text", 0, 2, yellow), "\x1b[33m⢎⡱\x1b[0m text");
   EXPECT_EQ(ColorizeRange("abc", -3, 1, yellow), "\x1b[33ma\x1b[0mbc");
   EXPECT_EQ(ColorizeRange("abc", 1, 10, yellow), "a\x1b[33mbc\x1b[0m");

@@ -28,7 +28,8 @@ std::atomic<bool> debug_switch{false};
 void ColoredLine(std::ostream& out, const term::Styling& styling, std::string_view text,
                  int attribute) {
   interactive::WriteOnCleanLine([&] {
-    out << interactive::Colored(styling, text, {attribute}) << '\n';
+    out << term::Paint(styling.On(term::Text::kLines, term::Stream::kStderr), text, {attribute})
+        << '\n';
     out.flush();
   });
   // Write errors are not reported; leave the stream usable for the next line.

@@ -39,8 +39,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
 MarkdownSource& Source() {
   static MarkdownSource source;
   return source;
@@ -152,10 +150,10 @@ int ComputeHelpWidth(bool is_terminal, int columns) {
 
 int HelpWidth() {
   static const int kWidth = [] {
+    // The size's own query answers whether standard output is a terminal too.
     winsize ws{};
-    const bool tty = StdoutIsTerminal();
-    const int cols = tty && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : -1;
-    return ComputeHelpWidth(tty, cols);
+    const bool tty = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
+    return ComputeHelpWidth(tty, tty ? ws.ws_col : -1);
   }();
   return kWidth;
 }
@@ -187,10 +185,11 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
   const std::string old_help = env.Value("QUORIX_OLD_HELP");
   // Until a source gives the whole Markdown page, the template help is the full one.
   if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
-  if (StdoutIsTerminal() && term::AlternateScreenAllowed(env)) return HelpKind::kPaged;
+  const term::Styling styling = io::StylingOf(cmd);
+  if (styling.stdout_terminal && term::AlternateScreenAllowed(env)) return HelpKind::kPaged;
   // Styles are for a terminal; a pipe or a file gets the plain page.
-  return io::StylingOf(cmd).On(term::Text::kOutput, term::Stream::kStdout) ? HelpKind::kStyled
-                                                                           : HelpKind::kPlain;
+  return styling.On(term::Text::kOutput, term::Stream::kStdout) ? HelpKind::kStyled
+                                                                : HelpKind::kPlain;
 }
 
 }  // namespace

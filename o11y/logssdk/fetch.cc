@@ -6,6 +6,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "base/term/paint.h"
 #include "o11y/lokiapi/json_writer.h"
 
 namespace o11y::logssdk {
@@ -366,15 +367,16 @@ ErrorInfo ExtractError(const Error& error) {
 }
 
 std::string Mark(std::string_view level, bool color) {
-  if (!color) return " ";
-  std::string_view sgr = "48;2;128;128;128";
-  if (level == "info") sgr = "42";
-  if (level == "warn") sgr = "43";
-  if (level == "debug") sgr = "44";
-  if (level == "error") sgr = "41";
-  if (level == "fatal") sgr = "101";
-  if (level == "trace") sgr = "46";
-  return fmt::format("\x1b[{}m \x1b[0m", sgr);
+  namespace sgr = quorix::term;
+  // Grey for a level of no colour of its own.
+  sgr::Style style = {sgr::BackgroundRgb(128, 128, 128), sgr::Params{sgr::kReset}};
+  if (level == "info") style = {sgr::kGreenBackground};
+  if (level == "warn") style = {sgr::kYellowBackground};
+  if (level == "debug") style = {sgr::kBlueBackground};
+  if (level == "error") style = {sgr::kRedBackground};
+  if (level == "fatal") style = {sgr::kBrightRedBackground};
+  if (level == "trace") style = {sgr::kCyanBackground};
+  return sgr::Paint(color, " ", style);
 }
 
 std::string EntryJSON(const Entry& entry, std::string_view timestamp) {

@@ -126,12 +126,12 @@ void PrintSuggestion(std::ostream& out) {
   // print from the version check's hook.
   const bool color = term::RunStyling().On(term::Text::kLines, term::Stream::kStderr);
   out << "\n"
-      << term::StyledIf(
-             color, "Help us improve the Quorix CLI: share feedback, bugs, or missing features: ",
-             {term::kYellow})
-      << term::StyledIf(color, FeedbackFormURL(), {term::kBlue}) << "\n"
+      << term::Paint(color,
+                     "Help us improve the Quorix CLI: share feedback, bugs, or missing features: ",
+                     {term::kYellow})
+      << term::Paint(color, FeedbackFormURL(), {term::kBlue}) << "\n"
       << "To hide this message, run: "
-      << term::StyledIf(color, "$ quorix feedback disable\n\n", {term::kCyan});
+      << term::Paint(color, "$ quorix feedback disable\n\n", {term::kCyan});
   out.flush();
 }
 

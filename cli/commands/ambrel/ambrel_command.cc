@@ -19,6 +19,7 @@
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/background.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -53,17 +54,8 @@ constexpr size_t kMaxLineBytes = 64 * 1024;
 
 // The two terminal styles: the input prompt (colour 31 of the 256-colour palette) and the
 // assistant's labels (colour 29).
-constexpr std::string_view kInputStyle = "\x1b[38;5;31m";
-constexpr std::string_view kLabelStyle = "\x1b[38;5;29m";
-constexpr std::string_view kStyleEnd = "\x1b[0m";
-
-std::string Styled(std::string_view style, std::string_view text, bool color) {
-  if (!color) return std::string(text);
-  std::string s(style);
-  s += text;
-  s += kStyleEnd;
-  return s;
-}
+constexpr term::Style kInputStyle = {term::Foreground256(31), term::Params{term::kReset}};
+constexpr term::Style kLabelStyle = {term::Foreground256(29), term::Params{term::kReset}};
 
 std::string Disclaimer() {
   return fmt::format(
@@ -178,7 +170,7 @@ Result<std::vector<UserApproval>> ProcessApprovals(const AmbrelDeps& deps,
   for (const ApprovalRequest& approval : approvals) {
     const bool color = deps.style().color;
     const std::string title =
-        Styled(kLabelStyle, "\nAssistant asks for approval to execute:", color);
+        term::Paint(color, "\nAssistant asks for approval to execute:", kLabelStyle);
     if (Status s = io::WriterPrintln(out, "\n" + title + "\n" + ApprovalBody(approval) + "\n");
         !s) {
       return Fail(s.error());
@@ -195,7 +187,8 @@ Result<std::vector<UserApproval>> ProcessApprovals(const AmbrelDeps& deps,
         answer.approved = false;
         break;
       case 2: {
-        if (Status s = io::WriterPrintln(out, Styled(kInputStyle, "Enter your comment: ", color));
+        if (Status s =
+                io::WriterPrintln(out, term::Paint(color, "Enter your comment: ", kInputStyle));
             !s) {
           return Fail(s.error());
         }
@@ -268,7 +261,7 @@ Result<std::string> Chat(const AmbrelOptions& o, const AmbrelDeps& deps) {
     }
     const MarkdownStyle style = deps.style();
     if (Status s =
-            io::WriterPrintln(out, Styled(kLabelStyle, "\nAssistant response:", style.color));
+            io::WriterPrintln(out, term::Paint(style.color, "\nAssistant response:", kLabelStyle));
         !s) {
       return Fail(s.error());
     }
@@ -374,7 +367,7 @@ std::string ApprovalBody(const ApprovalRequest& approval) {
 
 Result<std::string> MultilineInput(std::istream& in, std::ostream& out, bool color) {
   const std::string label = fmt::format("Your message ({} on empty line to send):", "Ctrl+D");
-  if (Status s = io::WriterPrintln(out, Styled(kInputStyle, label, color)); !s) {
+  if (Status s = io::WriterPrintln(out, term::Paint(color, label, kInputStyle)); !s) {
     return Fail(s.error());
   }
   ResetEndOfInput(in);

@@ -1,6 +1,7 @@
 #include "cli/commands/ambrel/chat_markdown.h"
 
 #include "cli/output/markdown/markdown.h"
+#include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::ambrel {
 namespace {
@@ -8,22 +9,21 @@ namespace {
 // The palettes: lighter tones on a dark background, deeper ones on a light background.
 // Headings end with a reset, inline code with the default colour, an address with the
 // underline and colour it took.
-constexpr markdown::Theme kDarkTheme = {.heading_on = "\x1b[1;38;5;39m",
-                                        .heading_off = "\x1b[0m",
-                                        .code_on = "\x1b[38;5;203m",
-                                        .code_off = "\x1b[39m",
-                                        .link_on = "\x1b[4;38;5;30m",
-                                        .link_off = "\x1b[24;39m",
-                                        .border_on = "\x1b[38;5;240m",
-                                        .border_off = "\x1b[39m"};
-constexpr markdown::Theme kLightTheme = {.heading_on = "\x1b[1;38;5;25m",
-                                         .heading_off = "\x1b[0m",
-                                         .code_on = "\x1b[38;5;124m",
-                                         .code_off = "\x1b[39m",
-                                         .link_on = "\x1b[4;38;5;24m",
-                                         .link_off = "\x1b[24;39m",
-                                         .border_on = "\x1b[38;5;249m",
-                                         .border_off = "\x1b[39m"};
+constexpr term::Style Heading(int colour) {
+  return {term::Params{term::kBold} + term::Foreground256(colour), term::Params{term::kReset}};
+}
+constexpr term::Style Code(int colour) {
+  return {term::Foreground256(colour), term::Params{term::kDefaultForeground}};
+}
+constexpr term::Style Link(int colour) {
+  return {term::Params{term::kUnderline} + term::Foreground256(colour),
+          term::Params{term::kNotUnderlined, term::kDefaultForeground}};
+}
+
+constexpr markdown::Theme kDarkTheme = {
+    .heading = Heading(39), .code = Code(203), .link = Link(30), .border = Code(240)};
+constexpr markdown::Theme kLightTheme = {
+    .heading = Heading(25), .code = Code(124), .link = Link(24), .border = Code(249)};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "base/lines.h"
 #include "cli/output/tablewriter/tab_aligner.h"
 #include "cli/output/tablewriter/table.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "quorix/common/v1/resource_event.pb.h"
 
 namespace quorix::cli::de8v {
@@ -25,8 +26,6 @@ constexpr char kTimestamp[] = "google.protobuf.Timestamp";
 constexpr char kStatus[] = "google.rpc.Status";
 constexpr char kMetadata[] = "quorix.common.v1.ResourceMetadata";
 constexpr char kEvent[] = "quorix.common.v1.RecurrentResourceEvent";
-constexpr char kBlue[] = "\x1b[34m";
-constexpr char kReset[] = "\x1b[0m";
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -66,11 +65,6 @@ void SplitCamel(std::string_view part, std::vector<std::string>& out) {
     current += c;
   }
   if (!current.empty()) out.push_back(current);
-}
-
-std::string Colored(std::string_view text, const char* color, bool on) {
-  if (!on || text.empty()) return std::string(text);
-  return std::string(color) + std::string(text) + kReset;
 }
 
 std::string TimestampText(const gp::Message& m) {
@@ -159,10 +153,10 @@ class Writer {
 
   void Info() {
     out_ += "\n" +
-            Colored(
-                "Info: event messages were truncated. Use --max-message-size 0 to "
-                "show full messages.",
-                kBlue, o_.color) +
+            term::Paint(o_.color,
+                        "Info: event messages were truncated. Use --max-message-size 0 to "
+                        "show full messages.",
+                        {term::kBlue}) +
             "\n";
   }
 
@@ -181,15 +175,22 @@ class Writer {
     return fields;
   }
 
-  std::string Label(std::string_view name) const {
-    return o_.color
-               ? "\xff" + std::string(kBlue) + "\xff" + PrettyLabel(name) + "\xff" + kReset + "\xff"
-               : PrettyLabel(name);
-  }
-  std::string Key(std::string_view key) const {
-    return o_.color
-               ? "\xff" + std::string(kBlue) + "\xff" + std::string(key) + "\xff" + kReset + "\xff"
-               : std::string(key);
+  std::string Label(std::string_view name) const { return Blue(PrettyLabel(name)); }
+  std::string Key(std::string_view key) const { return Blue(key); }
+
+  // `text` in blue when colours are on, each sequence between the aligner's escape marks
+  // ("\xff"), so that it takes no column.
+  std::string Blue(std::string_view text) const {
+    if (!o_.color) return std::string(text);
+    constexpr term::Style kBlue = {term::kBlue};
+    std::string out = "\xff";
+    term::AppendStyleStart(out, true, kBlue);
+    out += "\xff";
+    out += text;
+    out += "\xff";
+    term::AppendStyleEnd(out, true, kBlue);
+    out += "\xff";
+    return out;
   }
 
   void Line(int level, std::string_view text) {
@@ -373,7 +374,7 @@ class Writer {
     for (std::string_view line : SplitLines(text)) lines.emplace_back(line);
     if (static_cast<int64_t>(lines.size()) <= o_.max_message_size) return text;
     lines.resize(static_cast<std::size_t>(o_.max_message_size));
-    lines.push_back(Colored("...", kBlue, o_.color));
+    lines.push_back(term::Paint(o_.color, "...", {term::kBlue}));
     truncated_ = true;
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) out += (i == 0 ? "" : "\n") + lines[i];
@@ -382,7 +383,8 @@ class Writer {
 
   std::string EventsTable(const gp::Message& m, const FD* f) {
     static const char* const kLevels[] = {"<unknown>", "Debug", "Normal", "Warning", "Error"};
-    static const char* const kColors[] = {"", "\x1b[34m", "\x1b[32m", "\x1b[33m", "\x1b[31m"};
+    static constexpr term::Style kLevelStyles[] = {
+        {}, {term::kBlue}, {term::kGreen}, {term::kYellow}, {term::kRed}};
     std::vector<std::vector<std::string>> rows = {{"Type", "Reason", "Age", "Message"},
                                                   {"----", "------", "---", "-------"}};
     const gp::Reflection* r = m.GetReflection();
@@ -393,7 +395,7 @@ class Writer {
       const int lv =
           event.has_last_occurrence() && e.level() >= 1 && e.level() <= 4 ? e.level() : 0;
       rows.push_back(
-          {o_.color && lv != 0 ? Colored(kLevels[lv], kColors[lv], true) : kLevels[lv], e.code(),
+          {term::Paint(o_.color, kLevels[lv], kLevelStyles[lv]), e.code(),
            Age(event.has_first_occurred_at() ? &event.first_occurred_at() : nullptr,
                event.has_last_occurrence() && e.has_occurred_at() ? &e.occurred_at() : nullptr,
                event.occurrence_count()),

@@ -109,11 +109,11 @@ Status ListProjectsOf(const CallContext& ctx, const std::shared_ptr<vosdk::SDK>&
 }
 
 std::string CurrentMark(const std::string_view, bool color) {
-  return " [" + term::StyledIf(color, "current", {term::kCyan}) + "]";
+  return " [" + term::Paint(color, "current", {term::kCyan}) + "]";
 }
 
 std::string ProjectIDByLabel(const std::string& id, bool color, const char* label) {
-  return term::StyledIf(color, std::string(label) + ":", {term::kFaint}) + " " + id;
+  return term::Paint(color, std::string(label) + ":", {term::kFaint}) + " " + id;
 }
 
 Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& tenants,
@@ -247,20 +247,20 @@ bool ProjectMatches(const ProjectChoice& e, std::string_view input) {
 }
 
 std::string TenantRow(const TenantChoice& e, bool color) {
-  std::string row = e.id + term::StyledIf(color, " | ", {term::kFaint}) + e.name;
+  std::string row = e.id + term::Paint(color, " | ", {term::kFaint}) + e.name;
   if (e.current) row += CurrentMark(e.id, color);
   return row;
 }
 
 std::string ProjectRow(const ProjectChoice& e, bool color) {
-  std::string row = e.id + term::StyledIf(color, " | ", {term::kFaint}) + e.name + " ";
+  std::string row = e.id + term::Paint(color, " | ", {term::kFaint}) + e.name + " ";
   if (e.region.empty() && e.state.empty()) return row;
   row += "(";
   if (!e.region.empty()) {
-    row += "region=" + term::StyledIf(color, e.region, {term::kCyan});
+    row += "region=" + term::Paint(color, e.region, {term::kCyan});
     if (!e.state.empty()) row += ", ";
   }
-  if (!e.state.empty()) row += "state=" + term::StyledIf(color, e.state, {term::kCyan});
+  if (!e.state.empty()) row += "state=" + term::Paint(color, e.state, {term::kCyan});
   row += ")";
   if (e.current) row += CurrentMark(e.id, color);
   return row;

@@ -4,7 +4,6 @@
 
 #include <iostream>
 #include <memory>
-#include <span>
 
 #include "cli/input/diff/hidden_values.h"
 #include "cli/input/diff/unified_diff.h"
@@ -29,13 +28,10 @@ std::unexpected<Error> Internal(std::string_view what, Error cause) {
 }
 
 // The colour of a diff line by its first character; none for context lines.
-std::span<const int> LineStyle(std::string_view line) {
-  static constexpr int kAdded[] = {term::kGreen};
-  static constexpr int kRemoved[] = {term::kRed};
-  static constexpr int kHunk[] = {term::kBrightYellow};
-  if (line.starts_with('+')) return kAdded;
-  if (line.starts_with('-')) return kRemoved;
-  if (line.starts_with('@')) return kHunk;
+term::Style LineStyle(std::string_view line) {
+  if (line.starts_with('+')) return {term::kGreen};
+  if (line.starts_with('-')) return {term::kRed};
+  if (line.starts_with('@')) return {term::kBrightYellow};
   return {};
 }
 
@@ -89,12 +85,12 @@ Status ConfirmUpdate(const pb::Message& current, const pb::Message& update, bool
 
   std::ostream& out = env.out != nullptr ? *env.out : std::cout;
   const bool styled = env.styling.On(term::Text::kLines, term::Stream::kStdout);
-  out << term::StyledIf(styled,
-                        "Examine the update to be performed:", {term::kBrightCyan, term::kBold})
+  out << term::Paint(styled,
+                     "Examine the update to be performed:", {term::kBrightCyan, term::kBold})
       << '\n';
   for (const std::string& line : SplitLines(text)) {
     const std::string_view bare = std::string_view(line).substr(0, line.size() - 1);
-    out << (styled ? term::Styled(bare, LineStyle(bare)) : std::string(bare)) << '\n';
+    out << term::Paint(styled, bare, LineStyle(bare)) << '\n';
   }
   out.flush();
 

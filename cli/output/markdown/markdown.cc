@@ -12,6 +12,7 @@
 #include "base/display_width.h"
 #include "base/error.h"
 #include "base/lines.h"
+#include "base/term/paint.h"
 #include "base/text_wrap.h"
 #include "cli/output/markdown/markdown_pieces.h"
 #include "cli/output/tablewriter/table.h"
@@ -21,13 +22,12 @@ namespace quorix::cli::markdown {
 namespace {
 
 namespace tw = io::tablewriter;
+namespace sgr = quorix::term;
 
 using Lines = std::vector<std::string>;
 
-constexpr std::string_view kBoldOn = "\x1b[1m";
-constexpr std::string_view kBoldOff = "\x1b[22m";
-constexpr std::string_view kItalicOn = "\x1b[3m";
-constexpr std::string_view kItalicOff = "\x1b[23m";
+constexpr sgr::Style kStrong = {sgr::Params{sgr::kBold}, sgr::Params{sgr::kNormalIntensity}};
+constexpr sgr::Style kEmphasis = {sgr::Params{sgr::kItalic}, sgr::Params{sgr::kNotItalic}};
 
 // `block`'s lines after `indent`, each wrapped at `wrap` columns; a line's own leading
 // blanks (help's no-break spaces) lead each of its pieces, so a wrapped paragraph keeps
@@ -60,7 +60,7 @@ class Renderer {
         case CMARK_NODE_HEADING:
           inline_text_.clear();
           Inline(n, inline_text_);
-          Styled(out, o_.theme.heading_on, inline_text_, o_.theme.heading_off);
+          sgr::AppendPainted(out, o_.escapes, inline_text_, o_.theme.heading);
           out += '\n';
           break;
         case CMARK_NODE_PARAGRAPH:
@@ -130,7 +130,7 @@ class Renderer {
         text += ' ';
         Inline(n, text);
         std::string styled;
-        Styled(styled, o_.theme.heading_on, text, o_.theme.heading_off);
+        sgr::AppendPainted(styled, o_.escapes, text, o_.theme.heading);
         Paragraph(styled, width, out);
         break;
       }
@@ -213,8 +213,7 @@ class Renderer {
                                       .upper_header = false,
                                       .align = std::move(align),
                                       .fit_width = width,
-                                      .line_on = o_.escapes ? o_.theme.border_on : "",
-                                      .line_off = o_.escapes ? o_.theme.border_off : ""});
+                                      .line_style = o_.escapes ? o_.theme.border : sgr::Style{}});
     bool first = true;
     for (cmark_node* row = cmark_node_first_child(table); row != nullptr;
          row = cmark_node_next(row)) {
@@ -227,7 +226,7 @@ class Renderer {
         Inline(cell, text);
         std::replace(text.begin(), text.end(), '\n', ' ');
         if (header) {
-          Styled(cells[c], kBoldOn, text, kBoldOff);
+          sgr::AppendPainted(cells[c], o_.escapes, text, kStrong);
         } else {
           cells[c] = std::move(text);
         }
@@ -255,16 +254,16 @@ class Renderer {
           break;
         case CMARK_NODE_CODE: {
           const char* code = cmark_node_get_literal(n);
-          if (o_.escapes && !o_.theme.code_on.empty()) {
-            Styled(out, o_.theme.code_on, code, o_.theme.code_off);
+          if (o_.escapes && !o_.theme.code.empty()) {
+            sgr::AppendPainted(out, true, code, o_.theme.code);
             break;
           }
           const bool bold = o_.bold_code && o_.escapes;
-          if (bold) out += kBoldOn;
+          sgr::AppendStyleStart(out, bold, kStrong);
           out += '`';
           out += code;
           out += '`';
-          if (bold) out += kBoldOff;
+          sgr::AppendStyleEnd(out, bold, kStrong);
           break;
         }
         case CMARK_NODE_SOFTBREAK:
@@ -274,14 +273,14 @@ class Renderer {
           out += '\n';
           break;
         case CMARK_NODE_STRONG:
-          if (o_.escapes) out += kBoldOn;
+          sgr::AppendStyleStart(out, o_.escapes, kStrong);
           Inline(n, out);
-          if (o_.escapes) out += kBoldOff;
+          sgr::AppendStyleEnd(out, o_.escapes, kStrong);
           break;
         case CMARK_NODE_EMPH:
-          if (o_.escapes) out += kItalicOn;
+          sgr::AppendStyleStart(out, o_.escapes, kEmphasis);
           Inline(n, out);
-          if (o_.escapes) out += kItalicOff;
+          sgr::AppendStyleEnd(out, o_.escapes, kEmphasis);
           break;
         case CMARK_NODE_LINK:
         case CMARK_NODE_IMAGE:
@@ -312,7 +311,7 @@ class Renderer {
       out += text;
       out += " (";
     }
-    Styled(out, o_.theme.link_on, url, o_.theme.link_off);
+    sgr::AppendPainted(out, o_.escapes, url, o_.theme.link);
     if (!text.empty() && text != url) out += ')';
   }
 
@@ -323,15 +322,6 @@ class Renderer {
     } else {
       out += literal;
     }
-  }
-
-  // `text` between an escape sequence and the one that ends it, when the options have
-  // escapes.
-  void Styled(std::string& out, std::string_view on, std::string_view text,
-              std::string_view off) const {
-    if (o_.escapes) out += on;
-    out += text;
-    if (o_.escapes) out += off;
   }
 
   const Options& o_;

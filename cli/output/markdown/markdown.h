@@ -21,20 +21,22 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "base/term/sgr.h"
 
 namespace quorix::cli::markdown {
 
 /// How blocks are laid out (see the file comment).
 enum class Layout { kPage, kAnswer };
 
-/// The escape sequences around styled pieces, each with the one that ends it. Bold and
-/// italic are the terminal's own; an empty pair leaves its piece as plain text, inline
-/// code then between its backticks.
+/// The styles of the pieces, each with the end that fits it. Bold and italic are the
+/// terminal's own; a plain style leaves its piece as plain text, inline code then between
+/// its backticks.
 struct Theme {
-  std::string_view heading_on = "\x1b[1m", heading_off = "\x1b[22m";
-  std::string_view code_on = {}, code_off = {};
-  std::string_view link_on = {}, link_off = {};
-  std::string_view border_on = {}, border_off = {};
+  quorix::term::Style heading = {quorix::term::Params{quorix::term::kBold},
+                                 quorix::term::Params{quorix::term::kNormalIntensity}};
+  quorix::term::Style code = {};
+  quorix::term::Style link = {};
+  quorix::term::Style border = {};
 };
 
 struct Options {

@@ -80,19 +80,18 @@ TEST(RenderTest, LayoutsAndTheirOptions) {
 // A theme's colours reach each piece, and only with escapes; control characters from
 // character references are dropped when asked.
 TEST(RenderTest, ThemeAndControls) {
-  const Theme theme = {.heading_on = "<h>",
-                       .heading_off = "</h>",
-                       .code_on = "<c>",
-                       .code_off = "</c>",
-                       .link_on = "<l>",
-                       .link_off = "</l>",
-                       .border_on = "<b>",
-                       .border_off = "</b>"};
+  using quorix::term::Params;
+  // Each piece's start and end of its own, to tell them apart.
+  const Theme theme = {.heading = {Params{31}, Params{41}},
+                       .code = {Params{32}, Params{42}},
+                       .link = {Params{33}, Params{43}},
+                       .border = {Params{34}, Params{44}}};
   const std::string text = "# T\n\n`x` <https://l.test>\n\n| H |\n|---|\n| v |";
   const Options answer = {
       .wrap = 80, .layout = Layout::kAnswer, .theme = theme, .tables = true, .links = true};
   EXPECT_EQ(Drawn(text, answer),
-            "<h># T</h>\n\n<c>x</c> <l>https://l.test</l>\n\n\x1b[1mH\x1b[22m\n<b>─</b>\nv");
+            "\x1b[31m# T\x1b[41m\n\n\x1b[32mx\x1b[42m \x1b[33mhttps://l.test\x1b[43m\n\n"
+            "\x1b[1mH\x1b[22m\n\x1b[34m─\x1b[44m\nv");
   Options plain = answer;
   plain.escapes = false;
   EXPECT_EQ(Drawn(text, plain), "# T\n\n`x` https://l.test\n\nH\n─\nv");

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/term/sgr.h"
+
 namespace quorix::cli::io::tablewriter {
 
 /// The characters of a line style; all empty for the coloured styles.
@@ -26,8 +28,8 @@ struct Style {
   /// Whether the style draws a border and separator lines.
   bool lines;
   BoxChars box;
-  /// SGR parameters ("30;46") of header rows, odd and even data rows; empty for none.
-  std::string_view header_color, row_color, alt_row_color;
+  /// The colours of header rows, odd and even data rows; plain for none.
+  quorix::term::Style header_color, row_color, alt_row_color;
   /// With `lines`, whether they frame the table too (the lines at its top, bottom and
   /// sides, and a blank inside each); without, only those between columns and under the
   /// header rows are drawn.

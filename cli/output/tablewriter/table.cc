@@ -266,7 +266,7 @@ void Table::RenderLine(std::string& out, const std::vector<size_t>& widths, cons
       above == nullptr ? box.top_left : (below == nullptr ? box.bottom_left : box.mid_left);
   std::string_view right =
       above == nullptr ? box.top_right : (below == nullptr ? box.bottom_right : box.mid_right);
-  out.append(options_.line_on);
+  quorix::term::AppendStyleStart(out, true, options_.line_style);
   out.append(left);
   for (size_t i = 0; i < columns; ++i) {
     // Without a frame, the table's edges have no blank to draw under.
@@ -286,14 +286,12 @@ void Table::RenderLine(std::string& out, const std::vector<size_t>& widths, cons
     }
   }
   out.append(right);
-  out.append(options_.line_off);
+  quorix::term::AppendStyleEnd(out, true, options_.line_style);
   out.push_back('\n');
 }
 
 void Table::Vertical(std::string& out) const {
-  out.append(options_.line_on);
-  out.append(style_->box.vertical);
-  out.append(options_.line_off);
+  quorix::term::AppendPainted(out, true, style_->box.vertical, options_.line_style);
 }
 
 void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t>& widths,
@@ -321,7 +319,8 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
     }
     height = std::max(height, lines.back().size());
   }
-  std::string_view color =
+  // A coloured style's cells are painted whatever the stream: the user chose it.
+  const quorix::term::Style& color =
       row.header ? style_->header_color
                  : (index_in_body % 2 == 0 ? style_->row_color : style_->alt_row_color);
   for (size_t l = 0; l < height; ++l) {
@@ -345,17 +344,13 @@ void Table::RenderRow(std::string& out, const Row& row, const std::vector<size_t
       const size_t after = width - used - before;
       const bool first = s == 0;
       const bool last = s + 1 == spans.size();
-      if (!color.empty()) {
-        out += "\x1b[";
-        out.append(color);
-        out.push_back('m');
-      }
+      quorix::term::AppendStyleStart(out, true, color);
       if (frame || !style_->lines || !first) out.push_back(' ');
       out.append(before, ' ');
       out.append(text);
       out.append(after, ' ');
       if (frame || !style_->lines || !last) out.push_back(' ');
-      if (!color.empty()) out += "\x1b[0m";
+      quorix::term::AppendStyleEnd(out, true, color);
       if (style_->lines && (frame || !last)) Vertical(out);
     }
     if (options_.trim_right) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/mapped_block.h"
+#include "base/term/sgr.h"
 #include "cli/output/tablewriter/style.h"
 
 namespace quorix::cli::io::tablewriter {
@@ -53,8 +54,8 @@ struct TableOptions {
   /// The columns the table should fit in (see the file comment); 0 or less: no limit.
   /// Cells are wrapped by base/text_wrap.h, words measured by `measure`.
   int fit_width = 0;
-  /// Written before and after each vertical line and each horizontal one.
-  std::string_view line_on = {}, line_off = {};
+  /// The style of each vertical line and each horizontal one.
+  quorix::term::Style line_style = {};
 };
 
 /// A table being built; see the file comment.

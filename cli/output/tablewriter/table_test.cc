@@ -162,8 +162,7 @@ TEST(TableTest, RuledStyleDrawsNoFrame) {
   const TableOptions options = {.upper_header = false,
                                 .align = {Align::kLeft, Align::kRight, Align::kCenter},
                                 .min_widths = {0, 0, 6},
-                                .line_on = "<",
-                                .line_off = ">"};
+                                .line_style = {quorix::term::kFaint}};
   Table t(RuledStyle(), options);
   t.AppendHeader({"Name", "Size", "Zone"});
   t.AppendRow({"backups", "1200", "a"});
@@ -171,10 +170,10 @@ TEST(TableTest, RuledStyleDrawsNoFrame) {
   // Lines between columns and under the header only, coloured each; the last column's
   // blanks stay unless trimmed.
   EXPECT_EQ(t.Render(),
-            "Name    <│> Size <│>  Zone \n"
-            "<────────┼──────┼───────>\n"
-            "backups <│> 1200 <│>   a   \n"
-            "logs    <│>   10 <│>       \n");
+            "Name    \x1b[2m│\x1b[0m Size \x1b[2m│\x1b[0m  Zone \n"
+            "\x1b[2m────────┼──────┼───────\x1b[0m\n"
+            "backups \x1b[2m│\x1b[0m 1200 \x1b[2m│\x1b[0m   a   \n"
+            "logs    \x1b[2m│\x1b[0m   10 \x1b[2m│\x1b[0m       \n");
   // A table of header rows alone still has its rule under them.
   Table header_only(RuledStyle(), {.trim_right = true});
   header_only.AppendHeader({"a", "bb"});

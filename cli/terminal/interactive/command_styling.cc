@@ -1,15 +1,37 @@
 #include "cli/terminal/interactive/command_styling.h"
 
+#include <unistd.h>
+
 #include "cli/core/run_environment.h"
+#include "cli/core/run_terminals.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::io {
 
+namespace {
+
+bool IsTerminal(const StandardTerminals* standard, const std::ostream& stream) {
+  const int fd = term::StreamFd(stream);
+  if (standard != nullptr) {
+    if (fd == STDOUT_FILENO) return standard->out;
+    if (fd == STDERR_FILENO) return standard->err;
+  }
+  return term::IsTerminalFd(fd);
+}
+
+}  // namespace
+
+bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
+  return IsTerminal(StandardTerminalsOf(ctx), stream);
+}
+
 term::Styling StylingOf(const Command& cmd) {
-  return term::Styling::Of(EnvironmentOf(cmd.GetContext()), GlobalsOf(cmd.GetContext()).color,
-                           term::IsTerminalStream(cmd.OutOrStdout()),
-                           term::IsTerminalStream(cmd.ErrOrStderr()));
+  const Context& ctx = cmd.GetContext();
+  const StandardTerminals* standard = StandardTerminalsOf(ctx);
+  return term::Styling::Of(EnvironmentOf(ctx), GlobalsOf(ctx).color,
+                           IsTerminal(standard, cmd.OutOrStdout()),
+                           IsTerminal(standard, cmd.ErrOrStderr()));
 }
 
 }  // namespace quorix::cli::io

@@ -64,7 +64,7 @@ std::string Normalize(std::string_view s) {
 Result<bool> AskLoop(const LineReader& read_line, std::ostream& out, const term::Styling& styling,
                      std::string_view question, bool default_yes) {
   const bool bold = styling.On(term::Text::kEmphasis, term::Stream::kStdout);
-  const std::string q = bold ? term::Styled(question, {term::kBold}) : std::string(question);
+  const std::string q = term::Paint(bold, question, {term::kBold});
   while (true) {
     out << fmt::format("{} {}: ", q, default_yes ? "[Y/n]" : "[y/N]");
     out.flush();

@@ -7,23 +7,25 @@
 
 namespace quorix::cli::interactive {
 
-std::string Colored(const term::Styling& styling, std::string_view text,
-                    std::initializer_list<int> style) {
-  return term::StyledIf(styling.On(term::Text::kLines, term::Stream::kStderr), text, style);
-}
+namespace {
 
-void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
+// One line in `style` when `styling` colours lines on the error stream.
+void Line(std::ostream& out, const term::Styling& styling, std::string_view text,
+          const term::Style& style) {
   WriteOnCleanLine([&] {
-    out << Colored(styling, text, {term::kYellow}) << "\n";
+    out << term::Paint(styling.On(term::Text::kLines, term::Stream::kStderr), text, style) << "\n";
     out.flush();
   });
+}
+
+}  // namespace
+
+void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
+  Line(out, styling, text, {term::kYellow});
 }
 
 void ErrorLine(std::ostream& out, const term::Styling& styling, std::string_view text) {
-  WriteOnCleanLine([&] {
-    out << Colored(styling, text, {term::kRed}) << "\n";
-    out.flush();
-  });
+  Line(out, styling, text, {term::kRed});
 }
 
 }  // namespace quorix::cli::interactive

@@ -1,22 +1,16 @@
 // Coloured lines of the interactive layer: warnings in yellow and errors in red, on a
-// command's error stream, and bold and green text, coloured as the command's run answers
-// for lines (term::Text::kLines: the colour switch on and NO_COLOR empty); the caller
-// hands that styling (io::StylingOf, command_styling.h).
+// command's error stream, coloured as the command's run answers for lines
+// (term::Text::kLines: the colour switch on and NO_COLOR empty); the caller hands that
+// styling (io::StylingOf, command_styling.h).
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_CONSOLE_LINES_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_CONSOLE_LINES_H_
 
-#include <initializer_list>
 #include <iosfwd>
-#include <string>
 #include <string_view>
 
 #include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::interactive {
-
-/// `text` with `style` when `styling` colours lines (on the error stream), else as it is.
-std::string Colored(const term::Styling& styling, std::string_view text,
-                    std::initializer_list<int> style);
 
 /// One yellow line: the text and a line break.
 void WarnLine(std::ostream& out, const term::Styling& styling, std::string_view text);

@@ -191,7 +191,8 @@ Status Editor::ProcessMetadataField(pb::Message* request, const FD& field) {
 
 Status Editor::ProcessSpecField(pb::Message* request, const FD& field) {
   MessageSlot slot(request, field);
-  out() << Colored(io::StylingOf(cmd_), "Populate required fields", {term::kBold}) << "\n";
+  const bool lines = io::StylingOf(cmd_).On(term::Text::kLines, term::Stream::kStderr);
+  out() << term::Paint(lines, "Populate required fields", {term::kBold}) << "\n";
   Result<bool> required = PopulateMessageFields(slot.value(), SkipOptionalFields, {});
   if (!required) return Fail(required.error());
   bool filled = *required;
@@ -439,9 +440,9 @@ Result<bool> Editor::PopulateValue(pb::Message* message, const FD& field, const 
 Status Editor::ShowResource(const pb::Message& request) {
   Result<std::string> text = io::MarshalOutput(request, /*emit_unpopulated=*/false, format_);
   if (!text) return Fail(Internal(Error::Wrap("marshal output", text.error())));
-  const term::Styling styling = io::StylingOf(cmd_);
-  out() << Colored(styling, "\nResource will be created:\n\n", {term::kBold})
-        << Colored(styling, *text, {term::kGreen}) << "\n";
+  const bool lines = io::StylingOf(cmd_).On(term::Text::kLines, term::Stream::kStderr);
+  out() << term::Paint(lines, "\nResource will be created:\n\n", {term::kBold})
+        << term::Paint(lines, *text, {term::kGreen}) << "\n";
   out().flush();
   return Ok();
 }

@@ -113,7 +113,7 @@ Result<size_t> SelectItem(std::istream& in, std::ostream& out, const term::Styli
       .title = [l](bool) { return l + ": "; },
       .selected =
           [l, &items](size_t index, bool color) {
-            return term::StyledIf(color, l + ":", {term::kFaint}) + " " + items[index];
+            return term::Paint(color, l + ":", {term::kFaint}) + " " + items[index];
           },
       .row = [&items](size_t index) { return items[index]; },
   };

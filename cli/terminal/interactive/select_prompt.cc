@@ -115,16 +115,16 @@ WidgetState SelectPrompt::HandleKey(const term::Key& key) {
 }
 
 term::Frame SelectPrompt::View(bool color) const {
-  std::string text = term::StyledIf(color, "?", {term::kBold, term::kBlue}) + " " +
+  std::string text = term::Paint(color, "?", {term::kBold, term::kBlue}) + " " +
                      (options_.title ? options_.title(color) : std::string());
   if (shown_.empty()) {
-    text += "\n  " + term::StyledIf(color, "(no matching items)", {term::kFaint});
+    text += "\n  " + term::Paint(color, "(no matching items)", {term::kFaint});
   }
   const size_t end = std::min(shown_.size(), top_ + options_.size);
   for (size_t i = top_; i < end; ++i) {
     const std::string row = options_.row ? options_.row(shown_[i]) : std::string();
     if (i == cursor_) {
-      text += "\n" + term::StyledIf(color, "▸ " + row, {term::kBold, term::kCyan});
+      text += "\n" + term::Paint(color, "▸ " + row, {term::kBold, term::kCyan});
     } else {
       text += "\n  " + row;
     }
@@ -134,7 +134,7 @@ term::Frame SelectPrompt::View(bool color) const {
   } else {
     std::string help = "↑/↓ move • Enter choose";
     if (options_.search) help += " • / search";
-    text += "\n" + term::StyledIf(color, help, {term::kFaint});
+    text += "\n" + term::Paint(color, help, {term::kFaint});
   }
   return term::Frame{text};
 }

@@ -128,8 +128,8 @@ WidgetState TextPrompt::HandleKey(const term::Key& key) {
 
 term::Frame TextPrompt::View(bool color) const {
   const bool valid = !options_.validate || options_.validate(Text()).has_value();
-  const std::string marker = valid ? term::StyledIf(color, "?", {term::kBold, term::kBlue})
-                                   : term::StyledIf(color, "✗", {term::kBold, term::kRed});
+  const std::string marker = valid ? term::Paint(color, "?", {term::kBold, term::kBlue})
+                                   : term::Paint(color, "✗", {term::kBold, term::kRed});
   const std::string prefix_plain = "? " + options_.label + ": ";
   const size_t prefix_len = DisplayWidth(prefix_plain);
   // A text wider than the room scrolls sideways so the cursor stays in view; widths are
@@ -152,8 +152,8 @@ term::Frame TextPrompt::View(bool color) const {
   for (size_t i = from; i < cursor_; ++i) cursor_column += columns(i);
   term::Frame frame;
   frame.text =
-      marker + " " + term::StyledIf(color, options_.label, {term::kBold}) + ": " + Shown(from, to);
-  if (refused_) frame.text += "\n" + term::StyledIf(color, ">> " + *refused_, {term::kRed});
+      marker + " " + term::Paint(color, options_.label, {term::kBold}) + ": " + Shown(from, to);
+  if (refused_) frame.text += "\n" + term::Paint(color, ">> " + *refused_, {term::kRed});
   frame.cursor_line = 0;
   frame.cursor_column = static_cast<int>(cursor_column);
   return frame;
@@ -161,7 +161,7 @@ term::Frame TextPrompt::View(bool color) const {
 
 std::optional<std::string> TextPrompt::Final(bool color) const {
   if (!options_.keep_entered) return std::nullopt;
-  return term::StyledIf(color, "✔", {term::kGreen}) + " " + options_.label + ": " +
+  return term::Paint(color, "✔", {term::kGreen}) + " " + options_.label + ": " +
          Shown(0, text_.size());
 }
 

@@ -13,26 +13,15 @@ TEST(ColorTest, SwitchAndNoColorDecide) {
   struct Case {
     bool on;
     const char* no_color;
-    std::string want;
+    bool want;
   } cases[] = {
-      {true, nullptr, "\x1b[32mup\x1b[0m"},
-      {true, "", "\x1b[32mup\x1b[0m"},  // an empty NO_COLOR is no request
-      {true, "1", "up"},
-      {false, nullptr, "up"},
-      {false, "1", "up"},
+      {true, nullptr, true}, {true, "", true},  // an empty NO_COLOR is no request
+      {true, "1", false},    {false, nullptr, false}, {false, "1", false},
   };
   for (const Case& c : cases) {
-    const bool on = ColorsOn(ColorStyling(c.on, c.no_color));
-    EXPECT_EQ(on, c.want != "up") << c.on << " " << (c.no_color ? c.no_color : "unset");
-    EXPECT_EQ(Colorize("up", Color::kGreen, on), c.want)
+    EXPECT_EQ(ColorsOn(ColorStyling(c.on, c.no_color)), c.want)
         << c.on << " " << (c.no_color ? c.no_color : "unset");
   }
-}
-
-TEST(ColorTest, CodesOfEachColor) {
-  EXPECT_EQ(Colorize("x", Color::kRed, true), "\x1b[31mx\x1b[0m");
-  EXPECT_EQ(Colorize("x", Color::kYellow, true), "\x1b[33mx\x1b[0m");
-  EXPECT_EQ(Colorize("x", Color::kBrightBlack, true), "\x1b[90mx\x1b[0m");
 }
 
 }  // namespace

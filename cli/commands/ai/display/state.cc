@@ -21,13 +21,13 @@ std::string FormatState(std::string_view name, bool color) {
   std::ranges::transform(upper, upper.begin(),
                          [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   if (ContainsAny(upper, {"FAILED", "ERROR", "CANCELLED"}))
-    return term::StyledIf(color, name, {term::kRed});
-  if (ContainsAny(upper, {"RUNNING"})) return term::StyledIf(color, name, {term::kGreen});
+    return term::Paint(color, name, {term::kRed});
+  if (ContainsAny(upper, {"RUNNING"})) return term::Paint(color, name, {term::kGreen});
   if (ContainsAny(upper, {"STARTING", "IMAGE_PULLING", "PROVISIONING", "DELETING", "CANCELLING"})) {
-    return term::StyledIf(color, name, {term::kYellow});
+    return term::Paint(color, name, {term::kYellow});
   }
   if (ContainsAny(upper, {"STOPPED", "COMPLETED"}))
-    return term::StyledIf(color, name, {term::kBrightBlack});
+    return term::Paint(color, name, {term::kBrightBlack});
   return std::string(name);
 }
 

@@ -1,41 +1,38 @@
-// Colours and text attributes (SGR escape sequences), and when a terminal gets them.
+// The painter (base/term/paint.h) and its SGR parameters under the terminal layer's names,
+// for the writers in it and above it, which write term::Paint beside term::Styling:
 //
-// A styled range is ESC "[" + the attribute numbers joined by ";" + "m", the text, and the
-// reset ESC "[0m". Whether to style at all is the caller's decision: the run's styling
-// (styling.h), handed to it.
+//   out << term::Paint(styling.On(term::Text::kLines, term::Stream::kStderr), text,
+//                      {term::kYellow});
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLE_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLE_H_
 
-#include <initializer_list>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "base/term/paint.h"
+#include "base/term/sgr.h"
 
 namespace quorix::cli::term {
 
-/// SGR attribute numbers.
-inline constexpr int kBold = 1;
-inline constexpr int kFaint = 2;
-inline constexpr int kUnderline = 4;
-inline constexpr int kRed = 31;
-inline constexpr int kGreen = 32;
-inline constexpr int kYellow = 33;
-inline constexpr int kBlue = 34;
-inline constexpr int kCyan = 36;
-inline constexpr int kBrightBlack = 90;
-inline constexpr int kBrightYellow = 93;
-inline constexpr int kBrightCyan = 96;
+using ::quorix::term::AppendPainted;
+using ::quorix::term::AppendStyleEnd;
+using ::quorix::term::AppendStyleStart;
+using ::quorix::term::Foreground256;
+using ::quorix::term::Paint;
+using ::quorix::term::Params;
+using ::quorix::term::Style;
 
-/// A list of SGR attributes; empty means unstyled.
-using Style = std::vector<int>;
-
-/// `text` inside the style's sequence and the reset; `text` itself for an empty style.
-std::string Styled(std::string_view text, std::span<const int> style);
-std::string Styled(std::string_view text, std::initializer_list<int> style);
-
-/// `text` styled when `on`, else as it is.
-std::string StyledIf(bool on, std::string_view text, std::initializer_list<int> style);
+using ::quorix::term::kBlue;
+using ::quorix::term::kBold;
+using ::quorix::term::kBrightBlack;
+using ::quorix::term::kBrightCyan;
+using ::quorix::term::kBrightYellow;
+using ::quorix::term::kCyan;
+using ::quorix::term::kDefaultForeground;
+using ::quorix::term::kFaint;
+using ::quorix::term::kGreen;
+using ::quorix::term::kNotUnderlined;
+using ::quorix::term::kRed;
+using ::quorix::term::kReset;
+using ::quorix::term::kUnderline;
+using ::quorix::term::kYellow;
 
 }  // namespace quorix::cli::term
 

@@ -1,12 +1,16 @@
 #include "cli/terminal/interactive/term/styling.h"
 
+#include <optional>
+#include <string>
+
 namespace quorix::cli::term {
 
 Styling Styling::Of(const Environment& env, bool color_switch, bool stdout_terminal,
                     bool stderr_terminal) {
+  const std::optional<std::string> no_color = env.Get("NO_COLOR");
   return {.color_switch = color_switch,
-          .no_color = env.NonEmpty("NO_COLOR"),
-          .no_color_set = env.Has("NO_COLOR"),
+          .no_color = no_color && !no_color->empty(),
+          .no_color_set = no_color.has_value(),
           .dumb_terminal = env.Value("TERM") == "dumb",
           .stdout_terminal = stdout_terminal,
           .stderr_terminal = stderr_terminal};

@@ -18,7 +18,8 @@
 // colours go there; the kinds that look at their stream look at the one they write to.
 //
 //   const term::Styling styling = io::StylingOf(cmd);
-//   out << term::StyledIf(styling.On(term::Text::kOutput, term::Stream::kStdout), text, {1});
+//   const bool on = styling.On(term::Text::kOutput, term::Stream::kStdout);
+//   out << term::Paint(on, text, {term::kBold});  // term/style.h
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLING_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLING_H_
 
