@@ -9,6 +9,7 @@
 
 #include "base/display_width.h"
 #include "base/lines.h"
+#include "base/term/paint.h"
 #include "base/text_wrap.h"
 #include "base/varint.h"
 
