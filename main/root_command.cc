@@ -21,8 +21,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
-#include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
@@ -47,13 +46,18 @@ constexpr char kRetriesUsage[] =
 constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
 
 // What the global flags are bound to, for one tree: the record the commands read, the
-// --format value it points to, and --help (the framework shows help when it is set;
-// nothing reads it here). The root's context holds it, through the record.
+// --format value it points to, --help (the framework shows help when it is set; nothing
+// reads it here), and what the run decides of them once they are parsed. The root's
+// context holds it, through the records.
 struct GlobalFlagValues {
   cli::GlobalOptions options;
   cli::io::OutputFormat format;
   bool help = false;
+  cli::RunRecord run;
 };
+
+// The entry's own handle on the values, for deciding the run's record.
+const cli::ContextKey<std::shared_ptr<GlobalFlagValues>> kValuesKey;
 
 // --timeout, which also records that the command line gave it: only then does it bound a
 // whole operation wait, whose polls are calls of their own.
@@ -122,7 +126,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.BoolVar(&g.color, "color",
             cli::term::ColorSwitchDefault(env, cli::term::IsTerminalFd(STDERR_FILENO)),
             "Enable colored output.");
-  root.SetFlagsParsed([](const Command& cmd) { DecideRunSwitches(cmd.Root()); });
+  root.SetFlagsParsed([](const Command& cmd) { DecideRunRecord(cmd.Root()); });
   g.format = &values->format;
   values->format.SetToTerminal(cli::io::IsOutputTerminal());
   f.VarRef(values->format, "format",
@@ -130,8 +134,10 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 
   // The record reaches the commands through the context: the runs without dependencies
   // take their flags there, and the others' dependencies copy them.
-  root.SetContext(
-      cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g)));
+  cli::Context ctx =
+      cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g));
+  ctx = cli::WithRunRecord(ctx, std::shared_ptr<const cli::RunRecord>(values, &values->run));
+  root.SetContext(ctx.WithValue(kValuesKey, values));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
@@ -150,12 +156,16 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   return g;
 }
 
-void DecideRunSwitches(const Command& root) {
-  const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
-  cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
-  cli::io::SetUpConsole({.debug = g.debug});
-  // For the writers with no command in reach (term/run_styling.h).
-  cli::term::SetRunStyling(cli::io::StylingOf(root));
+void DecideRunRecord(const Command& root) {
+  const std::shared_ptr<GlobalFlagValues>* values = root.GetContext().Value(kValuesKey);
+  if (values == nullptr) return;
+  const cli::GlobalOptions& g = (*values)->options;
+  (*values)->run = {.no_progress = g.no_progress,
+                    .debug = g.debug,
+                    .styling = cli::io::StylingOf(root),
+                    .in = &root.InOrStdin(),
+                    .out = &root.OutOrStdout(),
+                    .err = &root.ErrOrStderr()};
 }
 
 }  // namespace quorix::entry

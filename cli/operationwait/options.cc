@@ -5,7 +5,6 @@
 #include <iostream>
 #include <mutex>
 
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::operationwait {
@@ -65,9 +64,9 @@ Option WithClock(const term::Clock& clock) {
   return [&clock](Options& o) { o.clock = &clock; };
 }
 
-Options ResolveOptions(const std::vector<Option>& options) {
+Options ResolveOptions(const RunRecord& run, const std::vector<Option>& options) {
   const bool stdout_tty = term::IsTerminalFd(STDOUT_FILENO);
-  const bool no_progress = interactive::CurrentGlobalSwitches().no_progress;
+  const bool no_progress = run.no_progress;
   Options o;
   o.writer = &std::cout;
   o.interactive = stdout_tty && !no_progress;

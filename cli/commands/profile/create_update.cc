@@ -317,7 +317,7 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
     Deps base;
     base.env = run.io.env;
     base.config = dup;
-    base.logger = io::CreateDefaultLogger();
+    base.logger = io::CreateDefaultLogger(g.debug);
     base.writer = run.io.err;
     base.styling = run.styling;
     auto built = NewDepsWithBase(ctx, &base, g);
@@ -365,7 +365,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
 
   const CallContext& ctx = deps.ctx;
   std::shared_ptr<config::Config> cfg =
-      config::Config::New(ReaderFlagsOf(g), io::CreateDefaultLogger());
+      config::Config::New(ReaderFlagsOf(g), io::CreateDefaultLogger(g.debug));
   if (Status loaded = cfg->Load(ctx); !loaded) {
     const Error& e = loaded.error();
     const bool missing = e.Is<vosdk::config::MissingConfigError>();
