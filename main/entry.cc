@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/environment.h"
@@ -69,12 +70,11 @@ using cli::Command;
 }
 
 // What the error report repeats of the command line, as far as it was parsed.
-cli::errors::ReportFlags ReportFlagsOf(const Command& root) {
-  const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());
+cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals, cli::RunRecord run) {
   return {.profile = globals.profile,
           .config_path = globals.config_path,
           .env = ProcessEnvironment(),
-          .run = cli::RunRecordOf(root.GetContext())};
+          .run = std::move(run)};
 }
 
 // Whether `err` is a writer's failure of standard output, which the run's end reports.
@@ -244,10 +244,10 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(line);
   if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
-    DecideRunRecord(root);
+    // The flags were not parsed: the report is in what their defaults decide.
     return cli::errors::ProcessError(pre.command, container.get(),
                                      cli::errors::NewBadInputError(pre.status.error()),
-                                     ReportFlagsOf(root));
+                                     ReportFlagsOf(globals, DecideRunRecord(root)));
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
@@ -269,7 +269,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
       return cli::errors::ExitCode(result.status.error());
     }
     return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
-                                     ReportFlagsOf(root));
+                                     ReportFlagsOf(globals, cli::RunRecordOf(root.GetContext())));
   }
   return 0;
 }

@@ -56,9 +56,6 @@ struct GlobalFlagValues {
   cli::RunRecord run;
 };
 
-// The entry's own handle on the values, for deciding the run's record.
-const cli::ContextKey<std::shared_ptr<GlobalFlagValues>> kValuesKey;
-
 // --timeout, which also records that the command line gave it: only then does it bound a
 // whole operation wait, whose polls are calls of their own.
 cli::Completions FormatCompletions(Command&, Args, std::string_view) {
@@ -126,7 +123,9 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.BoolVar(&g.color, "color",
             cli::term::ColorSwitchDefault(env, cli::term::IsTerminalFd(STDERR_FILENO)),
             "Enable colored output.");
-  root.SetFlagsParsed([](const Command& cmd) { DecideRunRecord(cmd.Root()); });
+  // The root's context keeps the values, and so the record, as long as the tree lives.
+  root.SetFlagsParsed(
+      [run = &values->run](const Command& cmd) { *run = DecideRunRecord(cmd.Root()); });
   g.format = &values->format;
   values->format.SetToTerminal(cli::io::IsOutputTerminal());
   f.VarRef(values->format, "format",
@@ -136,8 +135,8 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   // take their flags there, and the others' dependencies copy them.
   cli::Context ctx =
       cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g));
-  ctx = cli::WithRunRecord(ctx, std::shared_ptr<const cli::RunRecord>(values, &values->run));
-  root.SetContext(ctx.WithValue(kValuesKey, values));
+  root.SetContext(
+      cli::WithRunRecord(ctx, std::shared_ptr<const cli::RunRecord>(values, &values->run)));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
@@ -156,16 +155,14 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   return g;
 }
 
-void DecideRunRecord(const Command& root) {
-  const std::shared_ptr<GlobalFlagValues>* values = root.GetContext().Value(kValuesKey);
-  if (values == nullptr) return;
-  const cli::GlobalOptions& g = (*values)->options;
-  (*values)->run = {.no_progress = g.no_progress,
-                    .debug = g.debug,
-                    .styling = cli::io::StylingOf(root),
-                    .in = &root.InOrStdin(),
-                    .out = &root.OutOrStdout(),
-                    .err = &root.ErrOrStderr()};
+cli::RunRecord DecideRunRecord(const Command& root) {
+  const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
+  return {.no_progress = g.no_progress,
+          .debug = g.debug,
+          .styling = cli::io::StylingOf(root),
+          .in = &root.InOrStdin(),
+          .out = &root.OutOrStdout(),
+          .err = &root.ErrOrStderr()};
 }
 
 }  // namespace quorix::entry

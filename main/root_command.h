@@ -7,6 +7,7 @@
 #include "base/environment.h"
 #include "cli/core/command.h"
 #include "cli/globals/global_options.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::entry {
 
@@ -24,12 +25,12 @@ std::unique_ptr<cli::Command> NewRootCommand(Environment env);
 /// too, and registers the flags' value completions. Returns the record of the flags.
 cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
 
-/// Decides the run's record (cli/terminal/interactive/run_record.h) from the global flags
-/// bound to `root`: --no-progress, --debug, the run's styling (io::StylingOf the root:
-/// --color, the run's environment and its standard streams) and the root's streams.
-/// Called once a run's flags are parsed, and by a run that ends before it parses them,
-/// with their defaults; nothing for a root whose flags BindGlobalFlags did not bind.
-void DecideRunRecord(const cli::Command& root);
+/// The run's record (cli/terminal/interactive/run_record.h) that the global flags bound to
+/// `root` decide: --no-progress, --debug, the run's styling (io::StylingOf the root:
+/// --color, the run's environment and its standard streams) and the root's streams. The
+/// root's record once a run's flags are parsed; a run that ends before it parses them
+/// reports in the one their defaults decide.
+cli::RunRecord DecideRunRecord(const cli::Command& root);
 
 }  // namespace quorix::entry
 

@@ -87,15 +87,15 @@ TEST(RunRecordOfTheRootTest, EachTreeDecidesItsOwn) {
   EXPECT_TRUE(cli::RunRecordOf(first.root->GetContext()).debug);
 }
 
-// A run that fails before its flags are parsed decides the record from their defaults,
-// with the root's streams.
+// A run that fails before its flags are parsed reports in what their defaults decide, with
+// the root's streams; deciding it so leaves the root's record as it was.
 TEST(RunRecordOfTheRootTest, DecidedBeforeTheFlagsAreParsed) {
-  Tree tree;
-  EXPECT_EQ(cli::SharedRunRecordOf(tree.root->GetContext())->err, nullptr);
-  DecideRunRecord(*tree.root);
-  const RunRecord& run = cli::RunRecordOf(tree.root->GetContext());
+  Tree tree({{"NO_COLOR", "1"}});
+  const RunRecord run = DecideRunRecord(*tree.root);
   EXPECT_FALSE(run.no_progress);
+  EXPECT_TRUE(run.styling.no_color);
   EXPECT_EQ(&run.Err(), &tree.err);
+  EXPECT_EQ(cli::SharedRunRecordOf(tree.root->GetContext())->err, nullptr);
 }
 
 }  // namespace
