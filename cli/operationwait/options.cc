@@ -17,11 +17,6 @@ BeforeWaitHook& Hook() {
   return *hook;
 }
 
-log::Logger& DefaultLogger() {
-  static log::Logger* logger = new log::Logger();
-  return *logger;
-}
-
 }  // namespace
 
 bool DisplayStyled(const Options& options) { return options.color && options.views_styled; }
@@ -72,10 +67,6 @@ Options ResolveOptions(const RunRecord& run, const std::vector<Option>& options)
   o.interactive = stdout_tty && !no_progress;
   o.color = stdout_tty;
   o.bounds = Bounds();
-  {
-    std::lock_guard lock(g_mu);
-    o.logger = DefaultLogger();
-  }
   for (const Option& option : options) {
     if (option) option(o);
   }
@@ -94,11 +85,6 @@ void SetBeforeWaitHook(BeforeWaitHook hook) {
 BeforeWaitHook GetBeforeWaitHook() {
   std::lock_guard lock(g_mu);
   return Hook();
-}
-
-void SetDefaultLogger(log::Logger logger) {
-  std::lock_guard lock(g_mu);
-  DefaultLogger() = std::move(logger);
 }
 
 }  // namespace quorix::cli::operationwait

@@ -36,7 +36,7 @@ struct Options {
   /// The run's styling answers views on standard output (term::Text::kViews); the display
   /// is styled only when this and `color` hold (DisplayStyled).
   bool views_styled = false;
-  /// The logger of the wait (and of the feedback suggestion).
+  /// The logger of the wait (and of the feedback suggestion); one that discards everything.
   log::Logger logger;
   /// The look of the display.
   RenderConstants constants = DefaultRenderConstants();
@@ -90,9 +90,6 @@ using BeforeWaitHook = std::function<void(const vosdk::conn::CallContext& ctx,
 void SetBeforeWaitHook(BeforeWaitHook hook);
 /// The hook, or null.
 BeforeWaitHook GetBeforeWaitHook();
-
-/// Sets the logger used when no option gives one (the runtime's logger).
-void SetDefaultLogger(log::Logger logger);
 
 }  // namespace quorix::cli::operationwait
 
