@@ -131,12 +131,12 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
-  // The record reaches the commands through the context: the runs without dependencies
-  // take their flags there, and the others' dependencies copy them.
-  cli::Context ctx =
-      cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g));
-  root.SetContext(
-      cli::WithRunRecord(ctx, std::shared_ptr<const cli::RunRecord>(values, &values->run)));
+  // The records reach the commands through the context: the flags' values (the runs
+  // without dependencies take them there, the others' dependencies copy them) and the run's.
+  // The run's record first: the flags' values are asked for far more often.
+  const cli::Context ctx = cli::WithRunRecord(
+      root.GetContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
+  root.SetContext(cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
