@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/environment.h"
@@ -35,6 +36,7 @@
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/grpc/headers/request_metadata.h"
 #include "cli/runtime/unknowncommand/preflight.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/usage/help.h"
 #include "cli/usage/markdown_renderer.h"
 #include "cli/usage/template_help.h"
@@ -68,9 +70,11 @@ using cli::Command;
 }
 
 // What the error report repeats of the command line, as far as it was parsed.
-cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals) {
-  return {
-      .profile = globals.profile, .config_path = globals.config_path, .env = ProcessEnvironment()};
+cli::errors::ReportFlags ReportFlagsOf(const cli::GlobalOptions& globals, cli::RunRecord run) {
+  return {.profile = globals.profile,
+          .config_path = globals.config_path,
+          .env = ProcessEnvironment(),
+          .run = std::move(run)};
 }
 
 // Whether `err` is a writer's failure of standard output, which the run's end reports.
@@ -114,7 +118,7 @@ void SetUpProcess(int argc, char** argv) {
   RegisterPlacedCommands();
   cli::operationwait::SetBeforeWaitHook(
       [](const vosdk::conn::CallContext& ctx, const log::Logger& logger, std::ostream& writer) {
-        cli::RunIO io = cli::ProcessIO(ProcessEnvironment());
+        cli::RunIO io = cli::ProcessIO(cli::RunRecordOf(ctx), ProcessEnvironment());
         io.err = &writer;
         cli::feedback::MaybePrint(ctx, logger, io);
       });
@@ -230,6 +234,8 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   vosdk::conn::CallContext run_ctx =
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
+  // The run's record, decided as the flags are parsed, for the writers the call reaches.
+  run_ctx = cli::WithRunRecord(run_ctx, cli::SharedRunRecordOf(root.GetContext()));
 
   // The line's one walk, which the check, the command path of calls and the run read.
   cli::ResolvedLine line = root.ResolveRun(args);
@@ -239,10 +245,10 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(line);
   if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
-    DecideRunSwitches(root);
+    // The flags were not parsed: the report is in what their defaults decide.
     return cli::errors::ProcessError(pre.command, container.get(),
                                      cli::errors::NewBadInputError(pre.status.error()),
-                                     ReportFlagsOf(globals));
+                                     ReportFlagsOf(globals, DecideRunRecord(root)));
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
@@ -264,7 +270,7 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
       return cli::errors::ExitCode(result.status.error());
     }
     return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
-                                     ReportFlagsOf(globals));
+                                     ReportFlagsOf(globals, cli::RunRecordOf(root.GetContext())));
   }
   return 0;
 }
@@ -272,13 +278,16 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
 // The end of every run: standard output written out and, where it runs over the
 // program's OutputBuffer, a write of it that failed reported once, as "write output: <reason>",
 // ending the run with its exit code (the internal error's, 5) unless the run failed already. A
-// reader that closed its pipe is told nothing, as ever.
-int FinishOutput(int code) {
+// reader that closed its pipe is told nothing, as ever. The report is the run's, in the
+// record its tree (kept until the exit) carries.
+int FinishOutput(int code, const Command& root) {
   std::cout.flush();
   const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
   if (out == nullptr || out->Failure() == 0 || out->Closed()) return code;
+  cli::errors::ReportFlags flags;
+  flags.run = cli::RunRecordOf(root.GetContext());
   const int failed = cli::errors::ProcessError(
-      nullptr, nullptr, cli::errors::NewInternalError(cli::OutputWriteFailure(std::cout)), {});
+      nullptr, nullptr, cli::errors::NewInternalError(cli::OutputWriteFailure(std::cout)), flags);
   return code != 0 ? code : failed;
 }
 
@@ -291,14 +300,16 @@ Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); 
 int Run(int argc, char** argv, const TreeExtension& extend, cli::StandardTerminals terminals) {
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return FinishOutput(*RunOn(KeepUntilExit(AssembleTree({}, terminals, extend)), args, false));
+  Command& root = KeepUntilExit(AssembleTree({}, terminals, extend));
+  return FinishOutput(*RunOn(root, args, false), root);
 }
 
 namespace {
 
 // Help and completion answered from a tree made from the command table: a stored page
-// before any flag set is made, else a run on that tree. Nothing when the line asks for
-// something else, or when the table asked for the live tree before anything was printed.
+// before any flag set is made, else a run on that tree; the run's end included. Nothing
+// when the line asks for something else, or when the table asked for the live tree before
+// anything was printed.
 std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std::string>& args,
                                    cli::StandardTerminals terminals) {
   if (table.empty() || !AsksForHelpOrCompletion(args)) return std::nullopt;
@@ -315,7 +326,8 @@ std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std
     code = RunOn(root, args, true);
   }
   cli::SetCompletionGate({});
-  return code;
+  if (!code) return std::nullopt;
+  return FinishOutput(*code, root);
 }
 
 void UseStoredPages(const HelpPages& pages) {
@@ -333,11 +345,11 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages,
   SetUpProcess(argc, argv);
   UseStoredPages(pages);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (std::optional<int> code = AnswerFromTable(table, args, terminals)) return FinishOutput(*code);
+  if (std::optional<int> code = AnswerFromTable(table, args, terminals)) return *code;
   // Every other line, and one the table could not answer, on the live tree it needs; the
   // live root binds global flags of its own.
-  return FinishOutput(
-      *RunOn(KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals)), args, false));
+  Command& root = KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals));
+  return FinishOutput(*RunOn(root, args, false), root);
 }
 
 std::unique_ptr<Command> BuildProgramTree() {

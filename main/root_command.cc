@@ -22,8 +22,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
-#include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::entry {
@@ -47,12 +46,14 @@ constexpr char kRetriesUsage[] =
 constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
 
 // What the global flags are bound to, for one tree: the record the commands read, the
-// --format value it points to, and --help (the framework shows help when it is set;
-// nothing reads it here). The root's context holds it, through the record.
+// --format value it points to, --help (the framework shows help when it is set; nothing
+// reads it here), and what the run decides of them once they are parsed. The root's
+// context holds it, through the records.
 struct GlobalFlagValues {
   cli::GlobalOptions options;
   cli::io::OutputFormat format;
   bool help = false;
+  cli::RunRecord run;
 };
 
 // --timeout, which also records that the command line gave it: only then does it bound a
@@ -125,16 +126,20 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
             // Every root the entry makes carries the run's answers (NewRootCommand).
             cli::term::ColorSwitchDefault(env, cli::StandardTerminalsOf(root.GetContext())->err),
             "Enable colored output.");
-  root.SetFlagsParsed([](const Command& cmd) { DecideRunSwitches(cmd.Root()); });
+  // The root's context keeps the values, and so the record, as long as the tree lives.
+  root.SetFlagsParsed(
+      [run = &values->run](const Command& cmd) { *run = DecideRunRecord(cmd.Root()); });
   g.format = &values->format;
   values->format.SetToTerminal(cli::io::IsTerminalIn(root.GetContext(), std::cout));
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
-  // The record reaches the commands through the context: the runs without dependencies
-  // take their flags there, and the others' dependencies copy them.
-  root.SetContext(
-      cli::WithGlobals(root.GetContext(), std::shared_ptr<cli::GlobalOptions>(values, &g)));
+  // The records reach the commands through the context: the flags' values (the runs
+  // without dependencies take them there, the others' dependencies copy them) and the run's.
+  // The run's record first: the flags' values are asked for far more often.
+  const cli::Context ctx = cli::WithRunRecord(
+      root.GetContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
+  root.SetContext(cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
@@ -153,12 +158,14 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   return g;
 }
 
-void DecideRunSwitches(const Command& root) {
+cli::RunRecord DecideRunRecord(const Command& root) {
   const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
-  cli::interactive::SetGlobalSwitches({.no_progress = g.no_progress});
-  cli::io::SetUpConsole({.debug = g.debug});
-  // For the writers with no command in reach (term/run_styling.h).
-  cli::term::SetRunStyling(cli::io::StylingOf(root));
+  return {.no_progress = g.no_progress,
+          .debug = g.debug,
+          .styling = cli::io::StylingOf(root),
+          .in = &root.InOrStdin(),
+          .out = &root.OutOrStdout(),
+          .err = &root.ErrOrStderr()};
 }
 
 }  // namespace quorix::entry

@@ -8,6 +8,7 @@
 #include "cli/core/command.h"
 #include "cli/core/run_terminals.h"
 #include "cli/globals/global_options.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::entry {
 
@@ -21,16 +22,17 @@ std::unique_ptr<cli::Command> NewRootCommand(Environment env, cli::StandardTermi
 /// Binds the global flags, as persistent flags of `root`, to a record of the run's own,
 /// which the root's context carries (WithGlobals) and keeps as long as a context derived
 /// from it lives: no process-wide value, so every tree a process builds starts from the
-/// defaults. Once the flags of a run are parsed, hands what --color, --no-progress and
-/// --debug decide for it to the terminal layer (DecideRunSwitches), and registers the
-/// flags' value completions. Returns the record.
+/// defaults. Once the flags of a run are parsed, decides the run's record of what --color,
+/// --no-progress and --debug give it (DecideRunRecord), which the root's context carries
+/// too, and registers the flags' value completions. Returns the record of the flags.
 cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
 
-/// Decides what the switches of the global flags bound to `root` give the whole run: the
-/// interactive switch, the console's debug lines and the run's styling (io::StylingOf the
-/// root: --color, the run's environment and its standard streams). Called once a run's flags are
-/// parsed, and by a run that ends before it parses them, with their defaults.
-void DecideRunSwitches(const cli::Command& root);
+/// The run's record (cli/terminal/interactive/run_record.h) that the global flags bound to
+/// `root` decide: --no-progress, --debug, the run's styling (io::StylingOf the root:
+/// --color, the run's environment and its standard streams) and the root's streams. The
+/// root's record once a run's flags are parsed; a run that ends before it parses them
+/// reports in the one their defaults decide.
+cli::RunRecord DecideRunRecord(const cli::Command& root);
 
 }  // namespace quorix::entry
 

@@ -37,6 +37,7 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/interactive_input.h"
 #include "cli/terminal/interactive/paged_list.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/internal/iface/iface.h"
@@ -320,9 +321,9 @@ class MethodCommand {
       if (page_size != nullptr && page_size->cpp_type() == pb::FieldDescriptor::CPPTYPE_INT64)
         rr->SetInt64(&request, page_size, 0);
       logger.Debug("grpc request", {{"data", vosdk::proto::LogValue(&request)}});
-      std::function<void()> stop =
-          interactive::StartSpinner({interactive::WithSpinnerWriter(cmd.OutOrStdout()),
-                                     interactive::WithSpinnerHiddenCursor(false)});
+      std::function<void()> stop = interactive::StartSpinner(
+          RunRecordOf(cmd.GetContext()), {interactive::WithSpinnerWriter(cmd.OutOrStdout()),
+                                          interactive::WithSpinnerHiddenCursor(false)});
       struct StopOnExit {
         std::function<void()>& stop;
         ~StopOnExit() { stop(); }

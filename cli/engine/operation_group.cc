@@ -26,6 +26,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/common/v1alpha1/operation_service.pb.h"
@@ -312,9 +313,9 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
           request.set_page_size(0);
           break;
       }
-      std::function<void()> stop =
-          interactive::StartSpinner({interactive::WithSpinnerWriter(c.OutOrStdout()),
-                                     interactive::WithSpinnerHiddenCursor(false)});
+      std::function<void()> stop = interactive::StartSpinner(
+          RunRecordOf(c.GetContext()), {interactive::WithSpinnerWriter(c.OutOrStdout()),
+                                        interactive::WithSpinnerHiddenCursor(false)});
       struct StopOnExit {
         std::function<void()>& stop;
         ~StopOnExit() { stop(); }

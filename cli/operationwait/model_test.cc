@@ -306,7 +306,7 @@ TEST_F(WaitModelTest, ColourStylesFramesBarsAndTicksAndPadsStepLines) {
   // Colour off, or a styling that does not answer views: plain and unpadded.
   WaitModel plain = Model(kSteps, /*styled=*/false);
   EXPECT_EQ(plain.RenderSteps(40, 24)[0], "✓  - Allocating resources");
-  WaitModel muted = Model(kSteps, DisplayStyled(ResolveOptions({WithColoring(true)})));
+  WaitModel muted = Model(kSteps, DisplayStyled(ResolveOptions({}, {WithColoring(true)})));
   EXPECT_EQ(muted.RenderSteps(40, 24)[0], "✓  - Allocating resources");
 }
 

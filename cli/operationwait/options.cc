@@ -5,7 +5,6 @@
 #include <iostream>
 #include <mutex>
 
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::operationwait {
@@ -16,11 +15,6 @@ std::mutex g_mu;
 BeforeWaitHook& Hook() {
   static BeforeWaitHook* hook = new BeforeWaitHook();
   return *hook;
-}
-
-log::Logger& DefaultLogger() {
-  static log::Logger* logger = new log::Logger();
-  return *logger;
 }
 
 }  // namespace
@@ -65,18 +59,14 @@ Option WithClock(const term::Clock& clock) {
   return [&clock](Options& o) { o.clock = &clock; };
 }
 
-Options ResolveOptions(const std::vector<Option>& options) {
+Options ResolveOptions(const RunRecord& run, const std::vector<Option>& options) {
   const bool stdout_tty = term::IsTerminalFd(STDOUT_FILENO);
-  const bool no_progress = interactive::CurrentGlobalSwitches().no_progress;
+  const bool no_progress = run.no_progress;
   Options o;
   o.writer = &std::cout;
   o.interactive = stdout_tty && !no_progress;
   o.color = stdout_tty;
   o.bounds = Bounds();
-  {
-    std::lock_guard lock(g_mu);
-    o.logger = DefaultLogger();
-  }
   for (const Option& option : options) {
     if (option) option(o);
   }
@@ -95,11 +85,6 @@ void SetBeforeWaitHook(BeforeWaitHook hook) {
 BeforeWaitHook GetBeforeWaitHook() {
   std::lock_guard lock(g_mu);
   return Hook();
-}
-
-void SetDefaultLogger(log::Logger logger) {
-  std::lock_guard lock(g_mu);
-  DefaultLogger() = std::move(logger);
 }
 
 }  // namespace quorix::cli::operationwait

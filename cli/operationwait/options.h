@@ -5,8 +5,8 @@
 //                  WithStyling(io::StylingOf(cmd))});
 //
 // Options apply in the order given (a later one overrides an earlier one; a null one is
-// skipped); afterwards the global --no-progress switch turns the interactive mode off
-// whatever the options said.
+// skipped); afterwards the run's --no-progress (its record, which the wait's call context
+// carries) turns the interactive mode off whatever the options said.
 #ifndef QUORIX_CLI_OPERATIONWAIT_OPTIONS_H_
 #define QUORIX_CLI_OPERATIONWAIT_OPTIONS_H_
 
@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/operationwait/render.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/term/clock.h"
 #include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
@@ -35,7 +36,7 @@ struct Options {
   /// The run's styling answers views on standard output (term::Text::kViews); the display
   /// is styled only when this and `color` hold (DisplayStyled).
   bool views_styled = false;
-  /// The logger of the wait (and of the feedback suggestion).
+  /// The logger of the wait (and of the feedback suggestion); one that discards everything.
   log::Logger logger;
   /// The look of the display.
   RenderConstants constants = DefaultRenderConstants();
@@ -77,8 +78,8 @@ Option WithClock(const term::Clock& clock);
 /// The defaults (writer standard output; interactive when standard output is a terminal and
 /// --no-progress is not set; colour when standard output is a terminal, views unstyled
 /// until a styling is handed; Bounds()), then
-/// `options` in order, then the --no-progress rule.
-Options ResolveOptions(const std::vector<Option>& options);
+/// `options` in order, then the --no-progress rule of `run`.
+Options ResolveOptions(const RunRecord& run, const std::vector<Option>& options);
 
 /// What runs before a wait that will take time (the feedback suggestion): it may write to
 /// the display's writer before anything else is drawn.
@@ -89,9 +90,6 @@ using BeforeWaitHook = std::function<void(const vosdk::conn::CallContext& ctx,
 void SetBeforeWaitHook(BeforeWaitHook hook);
 /// The hook, or null.
 BeforeWaitHook GetBeforeWaitHook();
-
-/// Sets the logger used when no option gives one (the runtime's logger).
-void SetDefaultLogger(log::Logger logger);
 
 }  // namespace quorix::cli::operationwait
 

@@ -16,7 +16,6 @@
 
 #include "base/environment.h"
 #include "cli/operationwait/wait.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/testmain/live_environment.h"

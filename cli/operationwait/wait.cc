@@ -35,7 +35,7 @@ Status WaitInteractive(const vosdk::conn::CallContext& ctx,
 Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operations::Operation> op,
             const std::vector<Option>& options) {
   if (op == nullptr) return Fail("operation is nil");
-  const Options resolved = ResolveOptions(options);
+  const Options resolved = ResolveOptions(RunRecordOf(ctx), options);
   if (!op->Done()) {
     if (const BeforeWaitHook hook = GetBeforeWaitHook())
       hook(ctx, resolved.logger, *resolved.writer);

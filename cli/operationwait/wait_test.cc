@@ -10,7 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/operationwait/test_operations.h"
-#include "cli/terminal/interactive/global_switches.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/vt_screen.h"
@@ -35,11 +35,7 @@ constexpr char kFailedOp[] = R"(id: "op-1" description: "Creating disk"
 
 class WaitTest : public ::testing::Test {
  protected:
-  void SetUp() override { interactive::SetGlobalSwitches({}); }
-  void TearDown() override {
-    interactive::SetGlobalSwitches({});
-    SetBeforeWaitHook(nullptr);
-  }
+  void TearDown() override { SetBeforeWaitHook(nullptr); }
   std::string Screen() {
     quorix::testing::VtScreen screen(80, 10);
     screen.Feed(out_.str());
@@ -60,18 +56,17 @@ TEST_F(WaitTest, ANullOperationFailsAndWritesNothing) {
 TEST_F(WaitTest, OptionsApplyInOrderAndNoProgressWins) {
   // Standard output is no terminal under the test runner: the silent mode by default.
   if (!isatty(1)) {
-    const Options defaults = ResolveOptions({});
+    const Options defaults = ResolveOptions({}, {});
     EXPECT_FALSE(defaults.interactive);
     EXPECT_FALSE(defaults.color);
     EXPECT_EQ(defaults.writer, &std::cout);
   }
-  const Options o = ResolveOptions({WithColoring(true), nullptr, WithInteractivity(true),
-                                    WithColoring(false), WithWriter(out_)});
+  const Options o = ResolveOptions({}, {WithColoring(true), nullptr, WithInteractivity(true),
+                                        WithColoring(false), WithWriter(out_)});
   EXPECT_TRUE(o.interactive);
   EXPECT_FALSE(o.color);
   EXPECT_EQ(o.writer, &out_);
-  interactive::SetGlobalSwitches({.no_progress = true});
-  EXPECT_FALSE(ResolveOptions({WithInteractivity(true)}).interactive);
+  EXPECT_FALSE(ResolveOptions({.no_progress = true}, {WithInteractivity(true)}).interactive);
 }
 
 TEST_F(WaitTest, TheViewIsStyledAsTheHandedStylingAnswersViews) {
@@ -87,9 +82,9 @@ TEST_F(WaitTest, TheViewIsStyledAsTheHandedStylingAnswersViews) {
       {"only the error stream a terminal", {.stderr_terminal = true}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolveOptions({WithStyling(c.styling)}).views_styled, c.want) << c.name;
+    EXPECT_EQ(ResolveOptions({}, {WithStyling(c.styling)}).views_styled, c.want) << c.name;
   }
-  EXPECT_FALSE(ResolveOptions({}).views_styled);
+  EXPECT_FALSE(ResolveOptions({}, {}).views_styled);
 }
 
 TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
@@ -109,11 +104,14 @@ TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
   EXPECT_EQ(out_.str(), "failed: Creating disk\n");
 }
 
+// --no-progress reaches the wait in the run's record its call context carries.
 TEST_F(WaitTest, TheSilentModeWritesNothing) {
-  interactive::SetGlobalSwitches({.no_progress = true});
-  EXPECT_THAT(
-      Wait({}, MakeOperation(kFailedOp, service_), {WithWriter(out_), WithInteractivity(true)}),
-      IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
+  const vosdk::conn::CallContext run_ctx =
+      WithRunRecord(vosdk::conn::CallContext(),
+                    std::make_shared<const RunRecord>(RunRecord{.no_progress = true}));
+  EXPECT_THAT(Wait(run_ctx, MakeOperation(kFailedOp, service_),
+                   {WithWriter(out_), WithInteractivity(true)}),
+              IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
   EXPECT_EQ(out_.str(), "");
 }
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <ostream>
@@ -21,9 +20,6 @@
 namespace quorix::cli::io {
 namespace {
 
-// The console's setup: --debug.
-std::atomic<bool> debug_switch{false};
-
 // A warning or an error line, coloured as the styling answers for lines.
 void ColoredLine(std::ostream& out, const term::Styling& styling, std::string_view text,
                  int attribute) {
@@ -37,14 +33,6 @@ void ColoredLine(std::ostream& out, const term::Styling& styling, std::string_vi
 }
 
 }  // namespace
-
-void SetUpConsole(ConsoleSetup setup) {
-  debug_switch.store(setup.debug, std::memory_order_relaxed);
-}
-
-ConsoleSetup CurrentConsoleSetup() {
-  return {.debug = debug_switch.load(std::memory_order_relaxed)};
-}
 
 void Printf(const Command& cmd, std::string_view text) {
   std::ostream& out = cmd.OutOrStdout();
@@ -91,8 +79,6 @@ log::Logger CreateDefaultLogger(bool debug) {
   logger.Debug("logger has been successfully setup");
   return logger;
 }
-
-log::Logger CreateDefaultLogger() { return CreateDefaultLogger(CurrentConsoleSetup().debug); }
 
 bool IsTerminal(const std::ostream& out) { return term::IsTerminalStream(out); }
 bool IsTerminal(const std::istream& in) { return term::IsTerminalStream(in); }

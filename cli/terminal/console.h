@@ -5,7 +5,7 @@
 // Warnings and errors are coloured as the run's styling answers for lines (term::Text::kLines:
 // --color, and NO_COLOR set to anything non-empty turns it off): a command's, of its run
 // (StylingOf, command_styling.h); a bare stream's, the styling its caller hands. The default logger
-// follows --debug, as the entry hands it over (SetUpConsole).
+// follows the --debug its caller is handed (the run's flags or its record, run_record.h).
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 
@@ -20,18 +20,6 @@
 #include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::io {
-
-/// What the console takes from the global flags.
-struct ConsoleSetup {
-  /// --debug: the default logger writes from debug level.
-  bool debug = false;
-};
-
-/// Sets the console's switch for the rest of the process; the entry calls it whenever
-/// --debug is set. Until then it is off.
-void SetUpConsole(ConsoleSetup setup);
-/// The switch as last set.
-ConsoleSetup CurrentConsoleSetup();
 
 /// Writes `text` to the command's output stream; nothing added, nothing reported.
 void Printf(const Command& cmd, std::string_view text);
@@ -52,8 +40,6 @@ void PrintErrorCMD(const Command& cmd, std::string_view text);
 /// A new logger: text lines on standard error from debug level when `debug` (--debug),
 /// else one that discards everything.
 log::Logger CreateDefaultLogger(bool debug);
-/// CreateDefaultLogger with the console's --debug.
-log::Logger CreateDefaultLogger();
 
 /// Whether `out` is an operating-system file that is a terminal (a string stream never is).
 bool IsTerminal(const std::ostream& out);

@@ -17,7 +17,6 @@
 #include "cli/core/command.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -27,22 +26,10 @@ using ::testing::IsEmpty;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = CurrentConsoleSetup();
-    styling_ = term::RunStyling();
-  }
-  void TearDown() override {
-    SetUpConsole(saved_);
-    term::SetRunStyling(styling_);
-  }
-
   // The run's styling as the entry decides it, for `vars` and the colour switch.
   static term::Styling Decide(Environment::Vars vars, bool color) {
     return term::Styling::Of(Environment::Of(std::move(vars)), color, false, false);
   }
-
-  ConsoleSetup saved_;
-  term::Styling styling_;
 };
 
 TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
@@ -81,15 +68,13 @@ TEST_F(ConsoleTest, ColouredLinesFollowTheColorFlagAndNoColor) {
   }
 }
 
-TEST_F(ConsoleTest, ColouredLinesLeaveTheRunsColourAsItWas) {
-  // A warning or an error line reads the styling it is handed and changes none of the run's.
+TEST_F(ConsoleTest, ColouredLinesTakeTheSwitchNotTheTerminals) {
+  // Terminals on both streams colour no line while the switch is off.
   const term::Styling output_only{.stdout_terminal = true, .stderr_terminal = true};
-  term::SetRunStyling(output_only);
   std::ostringstream out;
   PrintWarn(out, output_only, "w");
   PrintError(out, output_only, "e");
   EXPECT_EQ(out.str(), "w\ne\n");
-  EXPECT_EQ(term::RunStyling(), output_only);
 }
 
 TEST_F(ConsoleTest, ComposedValuesStayInsideOneColouredLine) {
@@ -237,9 +222,8 @@ class StderrCapture {
 };
 
 TEST_F(ConsoleTest, LoggerWithoutDebugWritesNothing) {
-  SetUpConsole({.debug = false});
   StderrCapture capture;
-  log::Logger logger = CreateDefaultLogger();
+  log::Logger logger = CreateDefaultLogger(false);
   logger.Debug("d");
   logger.Info("i");
   logger.Warn("w");
@@ -247,24 +231,9 @@ TEST_F(ConsoleTest, LoggerWithoutDebugWritesNothing) {
   EXPECT_THAT(capture.Text(), IsEmpty());
 }
 
-// The pre-run passes the run's --debug itself: the console's setup does not decide then.
-TEST_F(ConsoleTest, LoggerGivenDebugIgnoresTheSetup) {
-  SetUpConsole({.debug = true});
-  {
-    StderrCapture capture;
-    CreateDefaultLogger(false).Error("e");
-    EXPECT_THAT(capture.Text(), IsEmpty());
-  }
-  SetUpConsole({.debug = false});
-  StderrCapture capture;
-  CreateDefaultLogger(true).Error("e");
-  EXPECT_THAT(capture.Text(), HasSubstr("level=ERROR msg=e"));
-}
-
 TEST_F(ConsoleTest, LoggerWithDebugWritesEveryLevelToStderr) {
-  SetUpConsole({.debug = true});
   StderrCapture capture;
-  log::Logger logger = CreateDefaultLogger();
+  log::Logger logger = CreateDefaultLogger(true);
   logger.Debug("looking up", {{"profile", "dev"}});
   logger.Error("failed");
   std::string text = capture.Text();

@@ -14,6 +14,7 @@
 #include "quorix/kms/v1/symmetric_key.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/run_on_terminal.h"
 #include "tests/fakeplatform/fake_platform.h"
 
 namespace quorix::e2e {
@@ -116,6 +117,37 @@ TEST_F(OperationWaitTest, ASuccessfulOperationFoundDonePrintsItsResource) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, service.resource_id + "\n");
     EXPECT_EQ(platform_->Calls(service.get).size(), 1u);
+  }
+}
+
+// On a terminal the wait draws its progress view unless the command line says
+// --no-progress, wherever among the words it stands, and the report of the failure is in
+// the run's colours: both switches reach the writers through the run they belong to.
+TEST_F(OperationWaitTest, TheRunsSwitchesReachTheViewAndTheReportOnATerminal) {
+  const Service disk = Services()[0];
+  const std::vector<std::string> wait = Words(disk.words, {"wait", "op-t"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool view;
+    bool red;
+  } cases[] = {
+      {"defaults", wait, true, true},
+      {"--no-progress after the words", Words(wait, {"--no-progress"}), false, true},
+      {"--no-progress before them", Words({"--no-progress"}, wait), false, true},
+      {"--color=false", Words(wait, {"--color=false"}), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_->ClearCalls();
+    platform_->Respond(kOpGet, MakeOperation("op-t", disk.resource_id, false, 0, ""));
+    platform_->Respond(kOpGet, MakeOperation("op-t", disk.resource_id, true, 9, "boom"));
+    const RunResult r = RunOnTerminal(cli_, c.args);
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    EXPECT_EQ(r.out.find("Waiting for operation op-t") != std::string::npos, c.view) << r.out;
+    EXPECT_EQ(r.out.find("\x1b[?25l") != std::string::npos, c.view) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("Error: operation failed [id=op-t, code=9]: boom"));
+    EXPECT_EQ(r.out.find("\x1b[31mError: ") != std::string::npos, c.red) << r.out;
   }
 }
 

@@ -7,7 +7,6 @@
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "cli/terminal/interactive/terminal_prompter.h"
 
 namespace quorix::cli {
@@ -28,9 +27,8 @@ RunIO StreamsIO(std::istream& in, std::ostream& out, std::ostream& err, const En
 
 }  // namespace
 
-// The version check's hooks ask with no command in reach: the run's styling as installed.
-RunIO ProcessIO(const Environment& env) {
-  return StreamsIO(std::cin, std::cout, std::cerr, env, term::RunStyling());
+RunIO ProcessIO(const RunRecord& run, const Environment& env) {
+  return StreamsIO(run.In(), run.Out(), run.Err(), env, run.styling);
 }
 
 RunIO CommandIO(const Command& cmd) {

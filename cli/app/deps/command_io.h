@@ -11,13 +11,15 @@
 
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli {
 
-/// The standard streams, `env`, the system clock, the check of a person at the terminal
-/// (standard input and output terminals, no CI in `env`) and the terminal prompter on
-/// standard input and output.
-RunIO ProcessIO(const Environment& env);
+/// The run's streams, `env`, the system clock, the check of a person at the terminal
+/// (standard input and output terminals, no CI in `env`) and the terminal prompter on the
+/// run's input and output in its styling: for the writers a call reaches with no command
+/// (the hooks of a wait, the self-update).
+RunIO ProcessIO(const RunRecord& run, const Environment& env);
 
 /// ProcessIO with the command's streams (the standard ones unless the tree set others) and
 /// the environment its context carries (run_environment.h); the prompter asks on the

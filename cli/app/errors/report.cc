@@ -14,7 +14,6 @@
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_styling.h"
 #include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::errors {
@@ -94,7 +93,7 @@ std::string PreviousIDs(const std::vector<std::string>& ids) {
 
 int ProcessError(Command* cmd, const headers::Container* container, const Error& err,
                  const ReportFlags& flags) {
-  std::ostream& out = cmd != nullptr ? cmd->ErrOrStderr() : std::cerr;
+  std::ostream& out = cmd != nullptr ? cmd->ErrOrStderr() : flags.run.Err();
   const Error* auth_cause = AuthenticationCause(err);
   const Error& analysed = auth_cause != nullptr ? *auth_cause : err;
 
@@ -125,8 +124,8 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   // The text quotes the server, files and the user's words; a control sequence or a byte
   // that is not UTF-8 in it shows as text (\x1b[2J), never stripped, which would show
   // another, valid-looking text.
-  // The entry reports the run's end, often with no command left: the installed styling.
-  const term::Styling styling = term::RunStyling();
+  // The entry reports the run's end, often with no command left: the run's styling.
+  const term::Styling& styling = flags.run.styling;
   io::PrintError(out, styling, EscapeControls(text));
   PrintConfigHints(out, styling, err, flags);
 

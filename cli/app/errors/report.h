@@ -22,18 +22,23 @@
 #include "base/error.h"
 #include "cli/core/command.h"
 #include "cli/runtime/grpc/headers/container.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::errors {
 
-/// What the configuration hints repeat of the command line: --profile and --config.
+/// What the configuration hints repeat of the command line (--profile and --config), and
+/// the run the report ends.
 struct ReportFlags {
   std::string profile;
   std::string config_path;
   /// The run's variables: the hint for an expired QUORIX_IAM_TOKEN reads them.
   Environment env;
+  /// The run's record: the report is in its styling, on its error stream when no command
+  /// is left.
+  RunRecord run;
 };
 
-/// Prints the report of `err` for the failed command `cmd` (standard error when null),
+/// Prints the report of `err` for the failed command `cmd` (the run's error stream when null),
 /// with the identifiers recorded in `container` (may be null) and the hints for `flags`,
 /// and returns the exit code. An error whose text begins with "unknown command" counts as
 /// bad input. Printing failures are ignored.

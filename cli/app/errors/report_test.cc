@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include "base/fs/file_io.h"
 #include "cli/core/annotations.h"
@@ -14,7 +15,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/configerror/config_error.h"
@@ -39,14 +40,9 @@ class ReportTest : public ::testing::Test {
     cmd_->Flags()
         .StringVar(&name_, "name", "", "Name.")
         .SetAnnotation(kFieldMask, {"metadata.name"});
-    saved_ = io::CurrentConsoleSetup();
-    term::SetRunStyling({});
     unsetenv("QUORIX_IAM_TOKEN");
   }
-  void TearDown() override {
-    io::SetUpConsole(saved_);
-    unsetenv("QUORIX_IAM_TOKEN");
-  }
+  void TearDown() override { unsetenv("QUORIX_IAM_TOKEN"); }
 
   // Runs the report; the code, and what reached the error stream.
   std::pair<int, std::string> Report(const Error& err) {
@@ -61,7 +57,6 @@ class ReportTest : public ::testing::Test {
   Command* cmd_ = nullptr;
   std::string name_;
   ReportFlags flags_;
-  io::ConsoleSetup saved_;
 };
 
 TEST_F(ReportTest, ServiceErrorWithTheIdentifiersOfTheRun) {
@@ -268,6 +263,21 @@ TEST_F(ReportTest, ConfigurationHints) {
             "Error: missing configuration: a\nget profile: b\n"
             "To configure quorix, run:\n\t$ quorix profile create\n"
             "You can create a new profile:\n\t$ quorix profile create\n");
+}
+
+// The report is in the styling of the run it is handed, and with no command left it goes to
+// that run's error stream.
+TEST_F(ReportTest, TheRunsRecordStylesTheReportAndHoldsItsStream) {
+  flags_.run.styling = {.color_switch = true};
+  EXPECT_EQ(Report(Error("boom")).second, "\x1b[31mError: boom\x1b[0m\n");
+
+  root_->err.str("");
+  std::ostringstream run_err;
+  flags_.run.err = &run_err;
+  flags_.run.styling = {};
+  EXPECT_EQ(ProcessError(nullptr, nullptr, Error("boom"), flags_), 1);
+  EXPECT_EQ(run_err.str(), "Error: boom\n");
+  EXPECT_EQ(root_->err.str(), "");
 }
 
 TEST_F(ReportTest, ServerTextsCannotDriveTheTerminal) {

@@ -15,8 +15,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/browser/browser.h"
@@ -111,9 +110,9 @@ State ReadStateOrDefault(std::optional<Error>* error) {
 
 // Whether the suggestion may be printed now (the marker's lock is held by the caller).
 bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logger, const RunIO& io,
-              State* state) {
+              const RunRecord& run, State* state) {
   if (!io.interactive()) return false;
-  if (interactive::CurrentGlobalSwitches().no_progress) return false;
+  if (run.no_progress) return false;
   if (marker && marker->printed) return false;
   std::optional<Error> error;
   *state = ReadStateOrDefault(&error);
@@ -121,10 +120,9 @@ bool CanPrint(const std::shared_ptr<CommandRun>& marker, const log::Logger& logg
   return !state->Disabled;
 }
 
-void PrintSuggestion(std::ostream& out) {
-  // A line of the run on its error stream; the run's styling as installed, since it may
-  // print from the version check's hook.
-  const bool color = term::RunStyling().On(term::Text::kLines, term::Stream::kStderr);
+void PrintSuggestion(std::ostream& out, const RunRecord& run) {
+  // A line of the run on its error stream, in the run's styling.
+  const bool color = run.styling.On(term::Text::kLines, term::Stream::kStderr);
   out << "\n"
       << term::Paint(color,
                      "Help us improve the Quorix CLI: share feedback, bugs, or missing features: ",
@@ -192,7 +190,7 @@ Status ChangeState(const std::function<void(State&)>& change, bool over_damaged)
 
 Context PrepareContext(const Context& ctx, const log::Logger& logger, const RunIO& io) {
   State state;
-  if (!CanPrint(nullptr, logger, io, &state)) return ctx;
+  if (!CanPrint(nullptr, logger, io, RunRecordOf(ctx), &state)) return ctx;
   const Timestamp now = io.now();
   if (state.LastPrintedAt && now - *state.LastPrintedAt < kPrintInterval) return ctx;
   std::vector<Timestamp> accepted;
@@ -221,8 +219,9 @@ void MaybePrint(const vosdk::conn::CallContext& ctx, const log::Logger& logger, 
   if (!marker) return;
   std::lock_guard lock(marker->mu);
   State state;
-  if (!CanPrint(marker, logger, io, &state)) return;
-  PrintSuggestion(*io.err);
+  const RunRecord& run = RunRecordOf(ctx);
+  if (!CanPrint(marker, logger, io, run, &state)) return;
+  PrintSuggestion(*io.err, run);
   marker->printed = true;
   if (Status s = MarkPrinted(io.now()); !s) {
     LogDebug(logger, "write feedback suggestion print state failed", s.error());
@@ -239,8 +238,9 @@ void MaybePrintUntracked(const vosdk::conn::CallContext& ctx, const log::Logger&
   std::unique_lock<std::mutex> lock;
   if (marker) lock = std::unique_lock(marker->mu);
   State state;
-  if (!CanPrint(marker, logger, io, &state)) return;
-  PrintSuggestion(*io.err);
+  const RunRecord& run = RunRecordOf(ctx);
+  if (!CanPrint(marker, logger, io, run, &state)) return;
+  PrintSuggestion(*io.err, run);
   if (marker) marker->printed = true;
 }
 

@@ -15,9 +15,8 @@
 // download (MaybePrintUntracked). Only interactive sessions count: standard input and
 // output terminals, no CI (RunIO::interactive), no --no-progress. Times come from
 // RunIO::now and the suggestion goes to RunIO::err; the program passes the process's own
-// (CommandIO, ProcessIO), tests a fixed clock and a string stream. --no-progress and
-// --color are the terminal's switches (interactive/global_switches.h), which the entry
-// sets as the flags are parsed.
+// (CommandIO, ProcessIO), tests a fixed clock and a string stream. --no-progress and the
+// styling are the run's record (interactive/run_record.h) the context carries.
 #ifndef QUORIX_CLI_APP_FEEDBACK_FEEDBACK_H_
 #define QUORIX_CLI_APP_FEEDBACK_FEEDBACK_H_
 

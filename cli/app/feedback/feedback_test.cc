@@ -9,8 +9,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
-#include "cli/terminal/interactive/global_switches.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -33,15 +32,6 @@ constexpr std::string_view kSuggestion =
 // A temporary HOME, an interactive session and a clock the test moves.
 class FeedbackTest : public ::testing::Test {
  protected:
-  FeedbackTest() {
-    interactive::SetGlobalSwitches({.no_progress = false});
-    term::SetRunStyling({});
-  }
-  ~FeedbackTest() override {
-    interactive::SetGlobalSwitches({.no_progress = false});
-    term::SetRunStyling({});
-  }
-
   // The run's clock and terminal check are the test's; the suggestion goes to `err`.
   RunIO IO(std::ostream* err = nullptr) {
     return RunIO{.in = nullptr,
@@ -51,7 +41,11 @@ class FeedbackTest : public ::testing::Test {
                  .interactive = [this] { return interactive_; },
                  .prompter = nullptr};
   }
-  Context Prepare() { return PrepareContext(Context(), log::Logger(), IO()); }
+  // The run's record, carried as the entry carries it: in the context and in its call
+  // context; a test changes it as the entry decides it.
+  vosdk::conn::CallContext Call() { return WithRunRecord(vosdk::conn::CallContext(), run_); }
+  Context Base() { return WithRunCallContext(WithRunRecord(Context(), run_), Call()); }
+  Context Prepare() { return PrepareContext(Base(), log::Logger(), IO()); }
   // One run of an API command: its pre-run counts it; true when it got a marker.
   bool Count() { return HasRunMarker(RunCallContext(Prepare())); }
   State Read() {
@@ -63,6 +57,7 @@ class FeedbackTest : public ::testing::Test {
   void Advance(std::chrono::nanoseconds d) { now_ += d; }
 
   TempHome home_;
+  std::shared_ptr<RunRecord> run_ = std::make_shared<RunRecord>();
   bool interactive_ = true;
   Timestamp now_ = ParseRFC3339("2026-10-22T08:00:00.25Z").value();
 };
@@ -121,7 +116,7 @@ TEST_F(FeedbackTest, NothingCountedOrPrintedOutsideInteractiveSessions) {
     std::function<void()> set;
   } cases[] = {
       {"not a terminal", [this] { interactive_ = false; }},
-      {"--no-progress", [] { interactive::SetGlobalSwitches({.no_progress = true}); }},
+      {"--no-progress", [this] { run_->no_progress = true; }},
       {"disabled", [] { ASSERT_THAT(Disable(), IsOk()); }},
   };
   for (const Case& c : cases) {
@@ -130,7 +125,7 @@ TEST_F(FeedbackTest, NothingCountedOrPrintedOutsideInteractiveSessions) {
     EXPECT_FALSE(Count()) << c.name;
     EXPECT_EQ(Read(), before) << c.name;
     std::ostringstream err;
-    MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
+    MaybePrintUntracked(Call(), log::Logger(), IO(&err));
     EXPECT_EQ(err.str(), "") << c.name;
   }
 }
@@ -139,7 +134,7 @@ TEST_F(FeedbackTest, MarkerFromAnotherRunStopsPrintingWhenTheSessionChanged) {
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_, now_}});
   const Context run = Prepare();
   ASSERT_TRUE(HasRunMarker(RunCallContext(run)));
-  interactive::SetGlobalSwitches({.no_progress = true});
+  run_->no_progress = true;
   std::ostringstream err;
   MaybePrint(run, log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), "");
@@ -148,7 +143,7 @@ TEST_F(FeedbackTest, MarkerFromAnotherRunStopsPrintingWhenTheSessionChanged) {
 
 TEST_F(FeedbackTest, UntrackedPrintWritesNothingButUsesTheMarker) {
   std::ostringstream err;
-  MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
+  MaybePrintUntracked(Call(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(), kSuggestion);
   EXPECT_FALSE(std::filesystem::exists(StatePath()));
 
@@ -175,9 +170,9 @@ TEST_F(FeedbackTest, TwoCallersOfOneRunPrintOnce) {
 
 TEST_F(FeedbackTest, ColourOnlyWithTheColourSwitch) {
   ScopedEnv no_color("NO_COLOR", nullptr);
-  term::SetRunStyling({.color_switch = true});
+  run_->styling = {.color_switch = true};
   std::ostringstream err;
-  MaybePrintUntracked(vosdk::conn::CallContext(), log::Logger(), IO(&err));
+  MaybePrintUntracked(Call(), log::Logger(), IO(&err));
   EXPECT_EQ(err.str(),
             "\n\x1b[33mHelp us improve the Quorix CLI: share feedback, bugs, or missing features: "
             "\x1b[0m\x1b[34mhttps://quorix.cloud/cli-feedback\x1b[0m\nTo hide this message, run: "
@@ -217,9 +212,7 @@ TEST_F(FeedbackTest, StateThatCannotBeWrittenNeverGivesAMarker) {
 TEST_F(FeedbackTest, FeedbackCommandRestartsThePauseAndOpensTheForm) {
   WriteState(State{.Disabled = false, .LastPrintedAt = {}, .AcceptedCommandAt = {now_}});
   std::ostringstream out;
-  ASSERT_THAT(
-      RunFeedbackCommand({.no_browser = true}, vosdk::conn::CallContext(), log::Logger(), IO(&out)),
-      IsOk());
+  ASSERT_THAT(RunFeedbackCommand({.no_browser = true}, Call(), log::Logger(), IO(&out)), IsOk());
   EXPECT_EQ(out.str(), "Feedback form:\nhttps://quorix.cloud/cli-feedback\n");
   EXPECT_EQ(Read(), (State{.Disabled = false, .LastPrintedAt = now_, .AcceptedCommandAt = {}}));
   EXPECT_FALSE(std::filesystem::exists(home_.Path("opened")));
@@ -229,9 +222,7 @@ TEST_F(FeedbackTest, FeedbackCommandRestartsThePauseAndOpensTheForm) {
   ::chmod(opener.c_str(), 0755);
   vosdk::browser::SetOpener({opener});
   std::ostringstream again;
-  EXPECT_THAT(RunFeedbackCommand({.no_browser = false}, vosdk::conn::CallContext(), log::Logger(),
-                                 IO(&again)),
-              IsOk());
+  EXPECT_THAT(RunFeedbackCommand({.no_browser = false}, Call(), log::Logger(), IO(&again)), IsOk());
   vosdk::browser::SetOpener({});
   EXPECT_EQ(ReadFile(home_.Path("opened")), "https://quorix.cloud/cli-feedback\n");
 

@@ -10,7 +10,7 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::selfupdate {
 OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallContext& run_ctx,
@@ -31,8 +31,9 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   // Without a command, the question still needs one for its streams and context.
   Command fallback("quorix");
   Command& asker = cmd != nullptr ? *cmd : fallback;
-  // The fallback's context carries no run: the installed styling answers for it.
-  const term::Styling styling = cmd != nullptr ? io::StylingOf(*cmd) : term::RunStyling();
+  // The fallback's context carries no run: the run's record the call carries answers for it.
+  const RunRecord& run = RunRecordOf(run_ctx);
+  const term::Styling styling = cmd != nullptr ? io::StylingOf(*cmd) : run.styling;
   NullStream discard;
   std::ostream* out = &discard;
   if (options.output_terminal()) out = &asker.OutOrStdout();
@@ -47,7 +48,7 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   if (!*answer) return OfferOutcome::kDeclined;
 
   Result<std::string> updated =
-      options.update(run_ctx, io::CreateDefaultLogger(), *out, asker.ErrOrStderr());
+      options.update(run_ctx, io::CreateDefaultLogger(run.debug), *out, asker.ErrOrStderr());
   if (!updated) {
     io::PrintWarn(asker.ErrOrStderr(), styling, updated.error().Message());
     return OfferOutcome::kUpdateFailed;

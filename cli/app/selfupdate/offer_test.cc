@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::selfupdate {
 namespace {
@@ -18,7 +18,6 @@ using ::testing::HasSubstr;
 class OfferTest : public ::testing::Test {
  protected:
   OfferTest() {
-    term::SetRunStyling({});
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);
@@ -122,17 +121,18 @@ class StandardStreams {
   std::streambuf* cerr_;
 };
 
-TEST_F(OfferTest, WithoutACommandTheQuestionAndTheWarningFollowTheInstalledStyling) {
-  term::SetRunStyling({.color_switch = true});
+TEST_F(OfferTest, WithoutACommandTheQuestionAndTheWarningFollowTheRunsStyling) {
+  const vosdk::conn::CallContext run_ctx = WithRunRecord(
+      vosdk::conn::CallContext(),
+      std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = true}}));
   std::string out, err;
   {
     StandardStreams streams("y\n");
-    EXPECT_EQ(OfferUpdate(nullptr, true, {}, Options(true, true, Fail("boom"))),
+    EXPECT_EQ(OfferUpdate(nullptr, true, run_ctx, Options(true, true, Fail("boom"))),
               OfferOutcome::kUpdateFailed);
     out = streams.Out();
     err = streams.Err();
   }
-  term::SetRunStyling({});
   EXPECT_EQ(out, "\n\x1b[1mWould you like to update now?\x1b[0m [Y/n]: downloading\n");
   EXPECT_EQ(err, "\x1b[33mboom\x1b[0m\n");
 }

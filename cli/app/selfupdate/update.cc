@@ -23,6 +23,7 @@
 #include "cli/app/updatecheck/release.h"
 #include "cli/app/version/version.h"
 #include "cli/runtime/textsafe/strip.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 
 namespace quorix::cli::selfupdate {
@@ -160,9 +161,9 @@ Result<std::string> DownloadFile(const vosdk::conn::CallContext& ctx, const log:
   request.url = url;
   request.headers.emplace_back("User-Agent", UserAgent(logger));
 
-  auto stop =
-      interactive::StartSpinner({interactive::WithSpinnerWriter(out),
-                                 interactive::WithSpinnerSuffix(" downloading latest version")});
+  auto stop = interactive::StartSpinner(
+      RunRecordOf(ctx), {interactive::WithSpinnerWriter(out),
+                         interactive::WithSpinnerSuffix(" downloading latest version")});
   struct StopSpinner {
     std::function<void()>& fn;
     ~StopSpinner() { fn(); }
@@ -365,7 +366,7 @@ Result<std::string> Update(const vosdk::conn::CallContext& ctx, const log::Logge
   if (Status s = CreateTemporaryFile(logger, env.check.vars, dir, &file); !s) {
     return Fail(Error::Wrap("create temporary file, err", s.error()));
   }
-  RunIO io = ProcessIO(env.check.vars);
+  RunIO io = ProcessIO(RunRecordOf(ctx), env.check.vars);
   io.err = &err_out;
   feedback::MaybePrintUntracked(ctx, logger, io);
   auto digest = DownloadFile(ctx, logger, out, file, *url, env);

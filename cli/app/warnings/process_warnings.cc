@@ -7,6 +7,7 @@
 
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::warnings {
 namespace {
@@ -130,7 +131,9 @@ bool ProcessWarnings(Command& cmd, const headers::Container& container, const Ru
   auto [warnings, errors] = CollectWarnings(container);
   if (warnings.empty() && errors.empty()) return false;
 
-  const log::Logger logger = sources.logger ? *sources.logger : io::CreateDefaultLogger();
+  const log::Logger logger = sources.logger
+                                 ? *sources.logger
+                                 : io::CreateDefaultLogger(RunRecordOf(cmd.GetContext()).debug);
   liquid::Engine engine;
   RegisterFilters(engine, cmd);
   const liquid::Value::Map bindings = BuildBindings(cmd, sources);

@@ -8,6 +8,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/endpoint.h"
 #include "cli/runtime/http/round_tripper.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "vosdk/defaults.h"
 
@@ -43,6 +44,7 @@ Result<ChatResponse> MakeRequest(const CallContext& ctx, const log::Logger& logg
       connection.transport != nullptr ? connection.transport : http::DefaultTransport(), logger);
   Result<http::Response> response = [&] {
     const auto stop = interactive::StartSpinner(
+        RunRecordOf(ctx),
         {interactive::WithSpinnerWriter(out), interactive::WithSpinnerSuffix(" working on it")});
     Result<http::Response> r = transport.RoundTrip(req);
     stop();

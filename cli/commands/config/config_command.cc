@@ -68,8 +68,8 @@ struct Active {
 };
 
 Result<Active> LoadActive(const ConfigDeps& deps) {
-  auto cfg =
-      config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false, io::CreateDefaultLogger());
+  auto cfg = config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false,
+                                io::CreateDefaultLogger(deps.globals.debug));
   if (!cfg) return Fail(cfg.error());
   if (deps.globals.debug) {
     *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";

@@ -315,12 +315,12 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
   if (profile.token_file.empty() || interactive) {
     // A reader over the edited model, which selects the profile as it is now.
     std::shared_ptr<config::ConfigReader> dup =
-        config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger(), cfg);
+        config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger(g.debug), cfg);
     if (Status s = config::Load(*dup, ctx); !s) return s;
     Deps base;
     base.env = run.io.env;
     base.config = dup;
-    base.logger = io::CreateDefaultLogger();
+    base.logger = io::CreateDefaultLogger(g.debug);
     base.writer = run.io.err;
     base.styling = run.styling;
     auto built = NewDepsWithBase(ctx, &base, g);
@@ -368,7 +368,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
 
   const CallContext& ctx = deps.ctx;
   std::shared_ptr<config::ConfigReader> reader =
-      config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger());
+      config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger(g.debug));
   if (Status loaded = config::Load(*reader, ctx); !loaded) {
     const Error& e = loaded.error();
     const bool missing = e.Is<vosdk::config::MissingConfigError>();

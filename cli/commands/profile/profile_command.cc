@@ -26,7 +26,8 @@ Error InvalidArgument(std::string message) {
 
 Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps,
                                                    const config::ReaderFlags& flags) {
-  auto cfg = config::LoadConfig(deps.ctx, flags, false, io::CreateDefaultLogger());
+  auto cfg =
+      config::LoadConfig(deps.ctx, flags, false, io::CreateDefaultLogger(deps.globals.debug));
   if (!cfg) return Fail(cfg.error());
   if (deps.globals.debug) {
     *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
@@ -76,9 +77,9 @@ ProfileDeps DepsOf(Command& cmd, const GlobalOptions& globals) {
 
 CompletionFunc CompleteProfiles() {
   return ProfilesArgsFunction([](Command& c) {
-    return config::ListProfiles(RunCallContext(c.GetContext()),
-                                ReaderFlagsOf(GlobalsOf(c.GetContext())),
-                                io::CreateDefaultLogger());
+    const GlobalOptions& globals = GlobalsOf(c.GetContext());
+    return config::ListProfiles(RunCallContext(c.GetContext()), ReaderFlagsOf(globals),
+                                io::CreateDefaultLogger(globals.debug));
   });
 }
 

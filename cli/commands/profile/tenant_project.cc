@@ -9,6 +9,7 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/prompts.h"
+#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/widget.h"
@@ -39,7 +40,8 @@ bool Contains(std::string_view haystack, std::string_view needle) {
 class SpinnerScope {
  public:
   SpinnerScope(Command& cmd, std::string suffix)
-      : stop_(interactive::StartSpinner({interactive::WithSpinnerWriter(cmd.OutOrStdout()),
+      : stop_(interactive::StartSpinner(RunRecordOf(cmd.GetContext()),
+                                        {interactive::WithSpinnerWriter(cmd.OutOrStdout()),
                                          interactive::WithSpinnerHiddenCursor(false),
                                          interactive::WithSpinnerSuffix(std::move(suffix))})) {}
   ~SpinnerScope() { Stop(); }

@@ -17,8 +17,8 @@ std::unique_ptr<Command> NewUpdateCommand() {
   cmd->SetShort("Update Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps&) {
-        const log::Logger logger = io::CreateDefaultLogger();
+      [](Command& c, Args, const Deps& deps) {
+        const log::Logger logger = io::CreateDefaultLogger(deps.globals.debug);
         const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
         const RunIO io = CommandIO(c);
         selfupdate::UpdateEnv env;

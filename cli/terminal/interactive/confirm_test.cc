@@ -11,9 +11,8 @@
 
 #include "base/error_matchers.h"
 #include "cli/globals/run_globals.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
-#include "cli/terminal/interactive/term/run_styling.h"
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::interactive {
 namespace {
@@ -60,22 +59,24 @@ TEST(ReadConfirmationTest, QuestionFormAndBoldOnlyWithTheColourSwitch) {
   EXPECT_EQ(out.str(), "Update? [y/N]: ");
 }
 
-TEST(ConfirmTest, TheCommandsRunDecidesTheBoldWhateverIsInstalled) {
+// The question is styled as its command's streams and flags answer, whatever the record of
+// the root says of the root's.
+TEST(ConfirmTest, TheCommandsRunDecidesTheBold) {
   struct Case {
-    bool installed;
+    bool root_color;
     bool command_color;
     std::string want;
   } cases[] = {
       {false, true, "\x1b[1mGo on?\x1b[0m [Y/n]: "},
       {true, false, "Go on? [Y/n]: "},
   };
-  const term::Styling before = term::RunStyling();
   for (const Case& c : cases) {
-    term::SetRunStyling({.color_switch = c.installed});
     auto globals = std::make_shared<GlobalOptions>();
     globals->color = c.command_color;
     Command cmd("x");
-    cmd.SetContext(WithGlobals(cmd.GetContext(), globals));
+    cmd.SetContext(WithRunRecord(
+        WithGlobals(cmd.GetContext(), globals),
+        std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = c.root_color}})));
     std::istringstream in("\n");
     std::ostringstream out;
     cmd.SetIn(&in);
@@ -83,7 +84,6 @@ TEST(ConfirmTest, TheCommandsRunDecidesTheBoldWhateverIsInstalled) {
     EXPECT_TRUE(Confirm(cmd, "Go on?", true));
     EXPECT_EQ(out.str(), c.want) << c.command_color;
   }
-  term::SetRunStyling(before);
 }
 
 TEST(ReadConfirmationTest, EndOfInputAnswersNo) {

@@ -7,7 +7,6 @@
 
 #include "base/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "quorix/common/v1/metadata.pb.h"

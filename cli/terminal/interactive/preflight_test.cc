@@ -9,7 +9,6 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "vosdk/conn/rpc_status.h"
 

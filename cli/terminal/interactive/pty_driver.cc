@@ -27,7 +27,6 @@
 #include "cli/core/command.h"
 #include "cli/core/run_environment.h"
 #include "cli/terminal/interactive/confirm.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
 #include "cli/terminal/interactive/prompts.h"

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/status_line.h"
 #include "cli/terminal/interactive/term/escapes.h"
 #include "cli/terminal/interactive/term/session.h"
@@ -46,8 +45,9 @@ SpinnerOption WithSpinnerSuffix(std::string suffix) {
   return [suffix = std::move(suffix)](SpinnerSettings& s) { s.suffix = suffix; };
 }
 
-std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options) {
-  if (CurrentGlobalSwitches().no_progress) return [] {};
+std::function<void()> StartSpinner(const RunRecord& run,
+                                   const std::vector<SpinnerOption>& options) {
+  if (run.no_progress) return [] {};
   SpinnerSettings settings;
   settings.frames = SpinnerFrames();
   for (const SpinnerOption& option : options) {

@@ -4,12 +4,13 @@
 // shown for 300 ms and then the next, repeated, followed by an optional suffix. The spinner
 // draws only when standard output is a terminal, on standard output unless an option
 // names another writer, and hides the cursor while it runs unless an option says otherwise
-// (restored on every way out, signals included). With the global --no-progress switch
-// nothing is drawn at all. Its frames are the status line (status_line.h), so a warning
-// printed meanwhile starts on a clean line.
+// (restored on every way out, signals included). Under the run's --no-progress (its
+// record, run_record.h) nothing is drawn at all. Its frames are the status line (status_line.h), so
+// a warning printed meanwhile starts on a clean line.
 //
-//   auto stop = StartSpinner({WithSpinnerWriter(cmd.OutOrStdout()),
-//   WithSpinnerHiddenCursor(false)});
+//   auto stop = StartSpinner(RunRecordOf(cmd.GetContext()),
+//                            {WithSpinnerWriter(cmd.OutOrStdout()),
+//                            WithSpinnerHiddenCursor(false)});
 //   ... fetch every page ...
 //   stop();   // erases the frame; later calls do nothing
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_SPINNER_H_
@@ -20,6 +21,8 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::interactive {
 
@@ -47,9 +50,11 @@ SpinnerOption WithSpinnerHiddenCursor(bool hide);
 /// Text shown after the frame.
 SpinnerOption WithSpinnerSuffix(std::string suffix);
 
-/// Starts a spinner; see the file comment. The returned function stops it (erasing its
-/// frame and restoring the cursor) the first time it is called, from any thread.
-std::function<void()> StartSpinner(const std::vector<SpinnerOption>& options = {});
+/// Starts a spinner for the run `run`; see the file comment. The returned function stops it
+/// (erasing its frame and restoring the cursor) the first time it is called, from any
+/// thread.
+std::function<void()> StartSpinner(const RunRecord& run,
+                                   const std::vector<SpinnerOption>& options = {});
 
 /// The six frames, in order.
 const std::vector<std::string>& SpinnerFrames();

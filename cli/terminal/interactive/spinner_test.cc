@@ -7,7 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/terminal/interactive/global_switches.h"
 #include "tests/pty/vt_screen.h"
 
 namespace quorix::cli::interactive {
@@ -49,11 +48,10 @@ class FrameCounter {
 };
 
 TEST(SpinnerTest, DrawsTheFramesInOrderAndErasesThemWhenStopped) {
-  SetGlobalSwitches({});
   std::ostringstream out;
   FrameCounter frames;
-  auto stop = StartSpinner({WithSpinnerWriter(out), Forced(),
-                            WithSpinnerSuffix(" downloading latest version"), frames.Option()});
+  auto stop = StartSpinner({}, {WithSpinnerWriter(out), Forced(),
+                                WithSpinnerSuffix(" downloading latest version"), frames.Option()});
   // Every frame once and the first again: the frames go round.
   EXPECT_TRUE(frames.WaitFor(7));  // stop() still runs, before `frames` goes
   stop();
@@ -76,28 +74,25 @@ TEST(SpinnerTest, DrawsTheFramesInOrderAndErasesThemWhenStopped) {
 }
 
 TEST(SpinnerTest, CursorCanStayVisible) {
-  SetGlobalSwitches({});
   std::ostringstream out;
-  auto stop = StartSpinner({WithSpinnerWriter(out), Forced(), WithSpinnerHiddenCursor(false)});
+  auto stop = StartSpinner({}, {WithSpinnerWriter(out), Forced(), WithSpinnerHiddenCursor(false)});
   stop();
   EXPECT_EQ(out.str().find("\x1b[?25"), std::string::npos);
 }
 
 TEST(SpinnerTest, NoProgressDrawsNothing) {
-  SetGlobalSwitches({.no_progress = true});
   std::ostringstream out;
-  auto stop = StartSpinner({WithSpinnerWriter(out), Forced()});
+  auto stop = StartSpinner({.no_progress = true}, {WithSpinnerWriter(out), Forced()});
   std::this_thread::sleep_for(20ms);
   stop();
   stop();
   EXPECT_EQ(out.str(), "");
-  SetGlobalSwitches({});
 }
 
 TEST(SpinnerTest, NothingIsDrawnWhenStandardOutputIsNoTerminal) {
   // The test runs with standard output redirected by CTest.
   std::ostringstream out;
-  auto stop = StartSpinner({WithSpinnerWriter(out)});
+  auto stop = StartSpinner({}, {WithSpinnerWriter(out)});
   std::this_thread::sleep_for(20ms);
   stop();
   if (!isatty(1)) {

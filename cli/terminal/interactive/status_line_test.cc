@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "cli/terminal/interactive/console_lines.h"
-#include "cli/terminal/interactive/global_switches.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "tests/pty/vt_screen.h"
 
@@ -64,22 +63,21 @@ struct Frames {
 // A running spinner and a warning line from another thread, on one terminal: the warning
 // is a line of its own, whole, and the spinner leaves nothing when it stops.
 TEST(StatusLineTest, AWarningBesideARunningSpinnerIsALineOfItsOwn) {
-  SetGlobalSwitches({});
   std::ostringstream terminal;
   Frames frames;
-  auto stop =
-      StartSpinner({WithSpinnerWriter(terminal), WithSpinnerHiddenCursor(false),
-                    WithSpinnerSuffix(" discovering available tenants"), [&](SpinnerSettings& s) {
-                      s.force = true;
-                      s.interval = 1ms;
-                      s.on_frame = [&](size_t drawn) {
-                        {
-                          std::lock_guard lock(frames.mu);
-                          frames.drawn = drawn;
-                        }
-                        frames.cv.notify_all();
-                      };
-                    }});
+  auto stop = StartSpinner(
+      {}, {WithSpinnerWriter(terminal), WithSpinnerHiddenCursor(false),
+           WithSpinnerSuffix(" discovering available tenants"), [&](SpinnerSettings& s) {
+             s.force = true;
+             s.interval = 1ms;
+             s.on_frame = [&](size_t drawn) {
+               {
+                 std::lock_guard lock(frames.mu);
+                 frames.drawn = drawn;
+               }
+               frames.cv.notify_all();
+             };
+           }});
   ASSERT_TRUE(frames.WaitFor(2));
   WarnLine(terminal, {}, "Warning: a bearer token is sent without TLS to 127.0.0.1:1");
   {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cli/app/version/version.h"
-#include "cli/terminal/console.h"
 
 namespace quorix::cli::o11y {
 namespace {
@@ -21,7 +20,7 @@ int64_t ContentLength(const http::Response& response) {
 
 log::Logger HTTPClient::GetLogger() {
   std::lock_guard lock(mu_);
-  if (!logger_) logger_ = io::CreateDefaultLogger();
+  if (!logger_) logger_ = log::Logger();
   return *logger_;
 }
 

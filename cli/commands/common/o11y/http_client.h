@@ -19,8 +19,8 @@ namespace quorix::cli::o11y {
 /// See the file comment. Safe for concurrent use.
 class HTTPClient : public http::Transport {
  public:
-  /// Sends through `inner`; a positive `timeout` bounds each request. Without a logger, a
-  /// default one (console.h) is made at the first request.
+  /// Sends through `inner`; a positive `timeout` bounds each request. Without a logger,
+  /// nothing is logged.
   HTTPClient(std::shared_ptr<http::Transport> inner, std::chrono::nanoseconds timeout,
              std::optional<log::Logger> logger = std::nullopt)
       : inner_(std::move(inner)), timeout_(timeout), logger_(std::move(logger)) {}

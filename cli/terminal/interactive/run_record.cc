@@ -1,0 +1,46 @@
+#include "cli/terminal/interactive/run_record.h"
+
+#include <iostream>
+#include <utility>
+
+namespace quorix::cli {
+namespace {
+
+using Held = std::shared_ptr<const RunRecord>;
+
+const ContextKey<Held> kRunRecordKey;
+const vosdk::conn::ContextKey<Held> kCallRunRecordKey;
+
+const RunRecord& Defaults() {
+  static const RunRecord defaults;
+  return defaults;
+}
+
+const RunRecord& Or(const Held* held) { return held != nullptr && *held ? **held : Defaults(); }
+
+}  // namespace
+
+std::istream& RunRecord::In() const { return in != nullptr ? *in : std::cin; }
+std::ostream& RunRecord::Out() const { return out != nullptr ? *out : std::cout; }
+std::ostream& RunRecord::Err() const { return err != nullptr ? *err : std::cerr; }
+
+Context WithRunRecord(const Context& ctx, Held run) {
+  return ctx.WithValue(kRunRecordKey, std::move(run));
+}
+
+vosdk::conn::CallContext WithRunRecord(const vosdk::conn::CallContext& ctx, Held run) {
+  return ctx.WithValue(kCallRunRecordKey, std::move(run));
+}
+
+const RunRecord& RunRecordOf(const Context& ctx) { return Or(ctx.Value(kRunRecordKey)); }
+
+const RunRecord& RunRecordOf(const vosdk::conn::CallContext& ctx) {
+  return Or(ctx.Value(kCallRunRecordKey));
+}
+
+Held SharedRunRecordOf(const Context& ctx) {
+  const Held* held = ctx.Value(kRunRecordKey);
+  return held != nullptr ? *held : nullptr;
+}
+
+}  // namespace quorix::cli

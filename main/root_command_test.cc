@@ -1,0 +1,102 @@
+// The root's record of a run: what its global flags decide once they are parsed, carried by
+// the root's context to every command of the tree.
+#include "main/root_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "cli/core/args.h"
+#include "cli/terminal/interactive/run_record.h"
+
+namespace quorix::entry {
+namespace {
+
+using cli::Command;
+using cli::RunRecord;
+
+// A root with the global flags bound, string streams, and a child that keeps a copy of
+// the record its context carries while it runs.
+struct Tree {
+  explicit Tree(Environment::Vars vars = {})
+      : root(NewRootCommand(Environment::Of(std::move(vars)))) {
+    BindGlobalFlags(*root);
+    root->SetIn(&in);
+    root->SetOut(&out);
+    root->SetErr(&err);
+    auto child = std::make_unique<Command>("get");
+    child->SetRun([this](Command& cmd, cli::Args) {
+      seen = cli::RunRecordOf(cmd.GetContext());
+      return Ok();
+    });
+    root->AddCommand(std::move(child));
+  }
+  Status Run(std::vector<std::string> args) {
+    return root->ExecuteLine(root->ResolveRun(args)).status;
+  }
+
+  std::unique_ptr<Command> root;
+  std::istringstream in;
+  std::ostringstream out, err;
+  RunRecord seen;
+};
+
+TEST(RunRecordOfTheRootTest, TheParsedFlagsDecideItForEveryCommand) {
+  struct Case {
+    const char* name;
+    Environment::Vars vars;
+    std::vector<std::string> args;
+    RunRecord want;
+  } cases[] = {
+      {"defaults", {}, {"get"}, {}},
+      {"--no-progress", {}, {"get", "--no-progress"}, {.no_progress = true}},
+      {"--debug before the command", {}, {"--debug", "get"}, {.debug = true}},
+      {"--color", {}, {"get", "--color"}, {.styling = {.color_switch = true}}},
+      {"--color under NO_COLOR",
+       {{"NO_COLOR", "1"}},
+       {"get", "--color"},
+       {.styling = {.color_switch = true, .no_color = true, .no_color_set = true}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree(std::move(c.vars));
+    ASSERT_THAT(tree.Run(c.args), IsOk());
+    EXPECT_EQ(tree.seen.no_progress, c.want.no_progress);
+    EXPECT_EQ(tree.seen.debug, c.want.debug);
+    EXPECT_EQ(tree.seen.styling, c.want.styling);
+    // The root's streams, which a writer with no command in reach takes.
+    EXPECT_EQ(&tree.seen.In(), &tree.in);
+    EXPECT_EQ(&tree.seen.Out(), &tree.out);
+    EXPECT_EQ(&tree.seen.Err(), &tree.err);
+  }
+}
+
+// The record is each tree's own: a second tree of the process starts from the defaults,
+// and the first keeps what it decided.
+TEST(RunRecordOfTheRootTest, EachTreeDecidesItsOwn) {
+  Tree first;
+  ASSERT_THAT(first.Run({"get", "--no-progress", "--debug"}), IsOk());
+  Tree second;
+  ASSERT_THAT(second.Run({"get"}), IsOk());
+  EXPECT_FALSE(second.seen.no_progress);
+  EXPECT_FALSE(second.seen.debug);
+  EXPECT_TRUE(cli::RunRecordOf(first.root->GetContext()).no_progress);
+  EXPECT_TRUE(cli::RunRecordOf(first.root->GetContext()).debug);
+}
+
+// A run that fails before its flags are parsed reports in what their defaults decide, with
+// the root's streams; deciding it so leaves the root's record as it was.
+TEST(RunRecordOfTheRootTest, DecidedBeforeTheFlagsAreParsed) {
+  Tree tree({{"NO_COLOR", "1"}});
+  const RunRecord run = DecideRunRecord(*tree.root);
+  EXPECT_FALSE(run.no_progress);
+  EXPECT_TRUE(run.styling.no_color);
+  EXPECT_EQ(&run.Err(), &tree.err);
+  EXPECT_EQ(cli::SharedRunRecordOf(tree.root->GetContext())->err, nullptr);
+}
+
+}  // namespace
+}  // namespace quorix::entry
