@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
+#include "cli/core/run_terminals.h"
 #include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::entry {
@@ -22,7 +23,7 @@ using cli::RunRecord;
 // the record its context carries while it runs.
 struct Tree {
   explicit Tree(Environment::Vars vars = {})
-      : root(NewRootCommand(Environment::Of(std::move(vars)))) {
+      : root(NewRootCommand(Environment::Of(std::move(vars)), cli::StandardTerminals{})) {
     BindGlobalFlags(*root);
     root->SetIn(&in);
     root->SetOut(&out);
