@@ -61,8 +61,9 @@ struct Program {
   Status Assemble() {
     TreePassOptions options;
     options.install_help = [this](Command& c) {
-      c.SetHelpFunc(
-          [this](Command& shown, Args) { log.push_back("help " + cli::TypedPath(shown)); });
+      c.SetHelpFunc([this](Command& shown, Args, std::ostream&) {
+        log.push_back("help " + cli::TypedPath(shown));
+      });
     };
     return RunTreePasses(root(), options);
   }

@@ -92,7 +92,7 @@ TreePassOptions Options() {
     return DefaultHooks{[shared](Command&, Args) { return Ok(); },
                         [shared](Command&, Args) { return Ok(); }};
   };
-  options.install_help = [](Command& c) { c.SetHelpFunc([](Command&, Args) {}); };
+  options.install_help = [](Command& c) { c.SetHelpFunc([](Command&, Args, std::ostream&) {}); };
   return options;
 }
 

@@ -29,7 +29,7 @@ struct Tree {
   Tree() : tree(std::make_unique<Command>("quorix")) {
     root().SetSilenceErrors(true);
     root().SetSilenceUsage(true);
-    root().SetHelpFunc([this](Command& c, Args) {
+    root().SetHelpFunc([this](Command& c, Args, std::ostream&) {
       log.push_back("help " + c.CommandPath() + " as " + cli::TypedPath(c));
     });
   }

@@ -93,8 +93,8 @@ using CompletionFunc =
 /// null.
 const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
 
-/// Shows help for a command.
-using HelpFunc = std::function<void(Command& cmd, Args args)>;
+/// Shows help for a command on `out`.
+using HelpFunc = std::function<void(Command& cmd, Args args, std::ostream& out)>;
 
 /// Prints a command's usage to `out`.
 using UsageFunc = std::function<Status(Command& cmd, std::ostream& out)>;
@@ -442,8 +442,9 @@ class Command {
   /// The help function of the nearest command that has one, else the default.
   HelpFunc GetHelpFunc() const;
   void SetHelpFunc(HelpFunc fn) { help_func_ = std::move(fn); }
-  /// Shows this command's help.
+  /// Shows this command's help on OutOrStdout(), or on `out`.
   Status Help();
+  Status Help(std::ostream& out);
   /// The usage function of the nearest command that has one, else the default.
   UsageFunc GetUsageFunc() const;
   void SetUsageFunc(UsageFunc fn) { usage_func_ = std::move(fn); }

@@ -547,7 +547,8 @@ ExecuteResult Command::ExecuteLine(ResolvedLine given) {
   if (!s) {
     if (s.error().Is<flags::HelpRequested>()) {
       // Help is handed the line without aliases that leads to the command.
-      cmd->GetHelpFunc()(*cmd, line.aliases.empty() ? line.words : UnaliasedWords(line));
+      cmd->GetHelpFunc()(*cmd, line.aliases.empty() ? line.words : UnaliasedWords(line),
+                         cmd->OutOrStdout());
       return {cmd, Ok()};
     }
     if (!cmd->silence_errors_ && !silence_errors_) {

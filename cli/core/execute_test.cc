@@ -303,8 +303,10 @@ TEST(ExecuteTest, HelpFunctionsAreInherited) {
   Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
   Command& leaf = group.AddCommand(Leaf("leaf"));
   std::vector<std::string> shown;
-  tree.root->SetHelpFunc([&](Command& c, Args) { shown.push_back("root:" + c.CommandPath()); });
-  group.SetHelpFunc([&](Command& c, Args) { shown.push_back("group:" + c.CommandPath()); });
+  tree.root->SetHelpFunc(
+      [&](Command& c, Args, std::ostream&) { shown.push_back("root:" + c.CommandPath()); });
+  group.SetHelpFunc(
+      [&](Command& c, Args, std::ostream&) { shown.push_back("group:" + c.CommandPath()); });
   tree.Run({"group", "leaf", "--help"});
   tree.Run({"--help"});
   EXPECT_THAT(shown, ElementsAre("group:quorix group leaf", "root:quorix"));

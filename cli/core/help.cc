@@ -87,8 +87,7 @@ Status DefaultUsageFunc(Command& cmd, std::ostream& out) {
   return Ok();
 }
 
-void DefaultHelpFunc(Command& cmd, Args) {
-  std::ostream& out = cmd.OutOrStdout();
+void DefaultHelpFunc(Command& cmd, Args, std::ostream& out) {
   const std::string text = TrimRight(cmd.Long().empty() ? cmd.Short() : cmd.Long());
   if (!text.empty()) out << text << "\n\n";
   if (cmd.Runnable() || cmd.HasSubCommands()) out << cmd.UsageString();
@@ -101,12 +100,14 @@ HelpFunc Command::GetHelpFunc() const {
   return DefaultHelpFunc;
 }
 
-Status Command::Help() {
+Status Command::Help() { return Help(OutOrStdout()); }
+
+Status Command::Help(std::ostream& out) {
   // Help shows the flags, and a flags builder may also set what help reads (a generated
   // command's own help template): a walk over the tree asks for help of commands whose
   // flags were never needed before.
   EnsureFlags();
-  GetHelpFunc()(*this, {});
+  GetHelpFunc()(*this, {}, out);
   return Ok();
 }
 
@@ -207,7 +208,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     words.emplace_back("--help");
     alias.InitDefaultHelpFlag();
     (void)alias.Flags();
-    alias.GetHelpFunc()(alias, words);
+    alias.GetHelpFunc()(alias, words, alias.OutOrStdout());
     return Ok();
   });
   return help;

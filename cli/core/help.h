@@ -36,7 +36,7 @@
 namespace quorix::cli {
 
 /// Prints the default help of `cmd` to its output stream.
-void DefaultHelpFunc(Command& cmd, Args args);
+void DefaultHelpFunc(Command& cmd, Args args, std::ostream& out);
 
 /// Prints the default usage of `cmd` to `out`.
 Status DefaultUsageFunc(Command& cmd, std::ostream& out);

@@ -81,7 +81,7 @@ TEST(GeneratedRootTest, ServiceGroupsAndTheLayerBelowThem) {
 TEST(GeneratedRootTest, EveryGroupHasTheSameSettings) {
   std::unique_ptr<Command> root = MustBuild();
   std::vector<std::string> shown;
-  root->SetHelpFunc([&](Command& c, Args) { shown.push_back(c.CommandPath()); });
+  root->SetHelpFunc([&](Command& c, Args, std::ostream&) { shown.push_back(c.CommandPath()); });
   size_t groups = 0;
   Walk(*root, [&](Command& g) {
     SCOPED_TRACE(g.CommandPath());

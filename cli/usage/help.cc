@@ -93,19 +93,19 @@ std::string_view HelpTemplateOf(const Command& cmd) {
   return cmd.HelpTemplate();
 }
 
-void TemplateHelp(Command& cmd, Args args, const HelpFunc& previous) {
+void TemplateHelp(Command& cmd, Args args, const HelpFunc& previous, std::ostream& out) {
   const std::string_view text = HelpTemplateOf(cmd);
   if (text.empty()) {
-    if (previous) previous(cmd, args);
+    if (previous) previous(cmd, args, out);
     return;
   }
   Result<HelpTemplate> t = HelpTemplate::Parse("top", text);
-  Result<std::string> out = t ? t->Execute(TemplateValue(&cmd)) : std::unexpected(t.error());
-  if (!out) {
-    cmd.PrintErrln(out.error().Message());
+  Result<std::string> page = t ? t->Execute(TemplateValue(&cmd)) : std::unexpected(t.error());
+  if (!page) {
+    cmd.PrintErrln(page.error().Message());
     return;
   }
-  cmd.OutOrStdout() << *out;
+  out << *page;
 }
 
 // Writes `cmd`'s page to `out`: styled, or plain (the stored page where it holds it).
@@ -180,11 +180,13 @@ namespace {
 
 enum class HelpKind { kTemplate, kPaged, kStyled, kPlain };
 
-// How the installed help shows `cmd`'s page in this run.
-HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
+// How the installed help shows `cmd`'s page on `out` in this run: a stream other than the
+// command's own output (a caller's buffer) is no terminal.
+HelpKind KindOfHelp(const Command& cmd, const Environment& env, const std::ostream& out) {
   const std::string old_help = env.Value("QUORIX_OLD_HELP");
   // Until a source gives the whole Markdown page, the template help is the full one.
   if (Lower(old_help) == "true" || old_help == "1" || !Source()) return HelpKind::kTemplate;
+  if (&out != &cmd.OutOrStdout()) return HelpKind::kPlain;
   const term::Styling styling = io::StylingOf(cmd);
   if (styling.stdout_terminal && term::AlternateScreenAllowed(env)) return HelpKind::kPaged;
   // Styles are for a terminal; a pipe or a file gets the plain page.
@@ -196,11 +198,11 @@ HelpKind KindOfHelp(const Command& cmd, const Environment& env) {
 
 void InstallHelp(Command& cmd) {
   HelpFunc previous = cmd.GetHelpFunc();
-  cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args) {
+  cmd.SetHelpFunc([previous = std::move(previous)](Command& c, Args args, std::ostream& out) {
     const Environment& env = EnvironmentOf(c.GetContext());
-    const HelpKind kind = KindOfHelp(c, env);
+    const HelpKind kind = KindOfHelp(c, env, out);
     if (kind == HelpKind::kTemplate) {
-      TemplateHelp(c, args, previous);
+      TemplateHelp(c, args, previous, out);
       return;
     }
     if (kind == HelpKind::kPaged) {
@@ -209,12 +211,12 @@ void InstallHelp(Command& cmd) {
       PagedHelp(c, env, io::StylingOf(c).On(term::Text::kOutput, term::Stream::kTerminal));
       return;
     }
-    WritePage(c, kind == HelpKind::kStyled, c.OutOrStdout());
+    WritePage(c, kind == HelpKind::kStyled, out);
   });
 }
 
 bool WriteStoredHelp(Command& cmd) {
-  return KindOfHelp(cmd, EnvironmentOf(cmd.GetContext())) == HelpKind::kPlain &&
+  return KindOfHelp(cmd, EnvironmentOf(cmd.GetContext()), cmd.OutOrStdout()) == HelpKind::kPlain &&
          WriteStoredPage(cmd, cmd.OutOrStdout());
 }
 

@@ -140,7 +140,7 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
 
 // Showing help reads the tree and changes none of it, whichever help shows it: the command's
 // flags stay unmerged, no template or use-line setting is left on it, and its output is
-// the stream the root was given, where the page went.
+// the stream the root was given, where the page went (or the stream help was asked onto).
 TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
   struct Case {
     const char* name;
@@ -178,6 +178,15 @@ TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
     EXPECT_EQ(&get.OutOrStdout(), &out);
     EXPECT_NE(out.str().find(c.markdown ? "quorix get" : "--debug"), std::string::npos)
         << out.str();
+
+    // Help asked onto a caller's stream writes the same page there, and nothing to the
+    // command's own output, which stays the root's.
+    const std::string page = out.str();
+    std::ostringstream elsewhere;
+    ASSERT_TRUE(get.Help(elsewhere));
+    EXPECT_EQ(elsewhere.str(), page);
+    EXPECT_EQ(out.str(), page);
+    EXPECT_EQ(&get.OutOrStdout(), &out);
   }
   SetMarkdownSource(MarkdownSource());
 }

@@ -5,7 +5,6 @@
 #include "base/lines.h"
 #include "cli/core/annotations.h"
 #include "cli/core/output_failure.h"
-#include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::docs {
@@ -25,7 +24,6 @@ void ForEachLine(std::string_view text, F&& fn) {
 bool Deprecated(const Command& cmd) { return cmd.Annotation(kDeprecated).has_value(); }
 
 Status PrintCommand(Command& cmd, std::ostream& out) {
-  cmd.SetOut(&out);
   if (Deprecated(cmd)) return Ok();
   std::string text = cmd.CommandPath();
   if (!cmd.Short().empty()) text += " - " + std::string(cmd.Short());
@@ -53,16 +51,7 @@ Status PrintCommand(Command& cmd, std::ostream& out) {
 
 std::string LocalFlagsUsage(Command& cmd) {
   std::ostringstream buffer;
-  // An alias shows the help of its original, which writes to the original's stream.
-  Command* original = aliasing::ResolveOriginal(cmd);
-  if (original == &cmd) original = nullptr;
-  std::ostream& restore = cmd.OutOrStdout();
-  std::ostream* restore_original = original != nullptr ? &original->OutOrStdout() : nullptr;
-  cmd.SetOut(&buffer);
-  if (original != nullptr) original->SetOut(&buffer);
-  (void)cmd.Help();
-  cmd.SetOut(&restore);
-  if (original != nullptr) original->SetOut(restore_original);
+  (void)cmd.Help(buffer);
   std::string out;
   bool collecting = false;
   ForEachLine(buffer.str(), [&](std::string_view line) {

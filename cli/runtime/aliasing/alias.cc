@@ -17,12 +17,12 @@ namespace {
 constexpr int kMaxHelpDepth = 8;
 thread_local int help_depth = 0;
 
-void ShowHelp(Command& cmd, const Context& ctx, Args args) {
+void ShowHelp(Command& cmd, const Context& ctx, Args args, std::ostream& out) {
   cmd.SetContext(ctx);
   // As Command::Help: a flags builder may set what help reads (a generated command's own
   // help template).
   (void)cmd.Flags();
-  cmd.GetHelpFunc()(cmd, args);
+  cmd.GetHelpFunc()(cmd, args, out);
 }
 
 }  // namespace
@@ -107,10 +107,10 @@ Status RunAlias(Command& alias, Args) {
   return Fail(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
 }
 
-void AliasHelp(Command& alias, Args args) {
+void AliasHelp(Command& alias, Args args, std::ostream& out) {
   Command* target = ResolveOriginal(alias);
   if (target == nullptr || help_depth >= kMaxHelpDepth) {
-    DefaultHelpFunc(alias, args);
+    DefaultHelpFunc(alias, args, out);
     return;
   }
   ++help_depth;
@@ -123,7 +123,7 @@ void AliasHelp(Command& alias, Args args) {
   const Context& ctx = alias.GetContext();
   const std::vector<std::string> alias_words = PathWordsBelowRoot(alias);
   if (args.empty()) {
-    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {});
+    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {}, out);
     return;
   }
   const size_t n = alias_words.size();
@@ -138,11 +138,11 @@ void AliasHelp(Command& alias, Args args) {
   typed.insert(typed.end(), below_target.begin(), below_target.end());
   const ResolvedLine found = alias.Root().Resolve(typed);
   if (found.broken_alias || found.command == nullptr) {
-    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {});
+    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {}, out);
     return;
   }
   Command& shown = *found.command;
-  ShowHelp(shown, WithLine(ctx, found), target_words);
+  ShowHelp(shown, WithLine(ctx, found), target_words, out);
 }
 
 Status AliasUsage(Command& alias, std::ostream& out) {

@@ -18,6 +18,7 @@
 #define QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,7 +51,7 @@ using cli::ResolveOriginal;
 /// it, lead to from the original (the original's when none are given), under the path typed;
 /// the `help` command hands it the words typed after the alias from its walk of the topic.
 Status RunAlias(Command& alias, Args args);
-void AliasHelp(Command& alias, Args args);
+void AliasHelp(Command& alias, Args args, std::ostream& out);
 Status AliasUsage(Command& alias, std::ostream& out);
 
 /// The words of a text split at runs of white space.

@@ -24,7 +24,7 @@ struct Fixture {
     Command& root = *tree.root;
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
-    root.SetHelpFunc([this](Command& c, Args args) {
+    root.SetHelpFunc([this](Command& c, Args args, std::ostream&) {
       std::string line = c.CommandPath() + " as " + TypedPath(c);
       for (const std::string& a : args) line += " <" + a + ">";
       help.push_back(line);
@@ -161,7 +161,7 @@ TEST(AliasHelpTest, HelpCommandThroughAnAlias) {
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
   ASSERT_THAT(f.tree.Run({"help", "compute", "vm", "get"}).status, IsOk());
   // Given no words: the target's own help.
-  AliasHelp(vm, {});
+  AliasHelp(vm, {}, vm.OutOrStdout());
   EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm get <compute> "
                                   "<instance> <get> <--help>",
                                   "root compute instance as root compute vm"));
@@ -171,13 +171,13 @@ TEST(AliasHelpTest, GivenWordsContinueBelowTheTarget) {
   Fixture f;
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
   const std::vector<std::string> words = {"compute", "vm", "list"};
-  AliasHelp(vm, words);
+  AliasHelp(vm, words, vm.OutOrStdout());
   // Fewer words than the alias's path: the target itself.
   const std::vector<std::string> short_words = {"compute"};
-  AliasHelp(vm, short_words);
+  AliasHelp(vm, short_words, vm.OutOrStdout());
   // A word that names nothing below the target stays an argument of the target.
   const std::vector<std::string> unknown = {"compute", "vm", "nope"};
-  AliasHelp(vm, unknown);
+  AliasHelp(vm, unknown, vm.OutOrStdout());
   EXPECT_THAT(f.help, ElementsAre("root compute instance list as root compute vm list <compute> "
                                   "<instance> <list>",
                                   "root compute instance as root compute vm <compute> <instance>",
@@ -190,7 +190,7 @@ TEST(AliasHelpTest, WordsAfterTheAliasFollowFurtherAliases) {
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
   f.AddAlias(*f.instance, *f.get, "fetch");
   const std::vector<std::string> words = {"compute", "vm", "fetch", "--name", "--help"};
-  AliasHelp(vm, words);
+  AliasHelp(vm, words, vm.OutOrStdout());
   EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm fetch "
                                   "<compute> <instance> <fetch> <--name> <--help>"));
 }

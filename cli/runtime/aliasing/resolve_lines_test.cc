@@ -24,7 +24,8 @@ struct LinesTree {
     Command& root = *tree.root;
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
-    root.SetHelpFunc([this](Command& c, Args) { reached.push_back(c.CommandPath()); });
+    root.SetHelpFunc(
+        [this](Command& c, Args, std::ostream&) { reached.push_back(c.CommandPath()); });
     Command& compute = root.AddCommand(std::make_unique<Command>("compute"));
     Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
     Command& get = instance.AddCommand(Leaf("get [id]"));
