@@ -13,8 +13,8 @@
 namespace quorix::cli::docs {
 
 /// The tree of `cmd`, always from its root, written to `out`. Deprecated commands are left
-/// out with everything below them. Each command's output is `out` afterwards. A write
-/// failure of `out` is reported.
+/// out with everything below them. The commands' own streams are left as they were (help
+/// is asked onto `out`). A write failure of `out` is reported.
 Status PrintMCPCommandsTree(Command& cmd, std::ostream& out);
 
 /// The lines of the "Flags:" section of the command's help; "\n" when it has none.

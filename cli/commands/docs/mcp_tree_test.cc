@@ -83,13 +83,13 @@ TEST_F(MCPTreeTest, WritesEveryCommandWithItsChildrenOrItsFlagLines) {
             "\n"
             "quorix compute zone - Zones\n"
             "\n");
-  // Each command writes to the given output afterwards.
-  EXPECT_EQ(&root_.Commands()[0]->OutOrStdout(), &out);
+  // The listing asks help onto the given output: no command's own stream was changed.
+  EXPECT_NE(&root_.Commands()[0]->OutOrStdout(), &out);
 }
 
 // An alias of a leaf (a lifted command's alias under its version group) shows its original's
-// help, which the original writes to its own stream: after the original was listed that is
-// the tree's output, and the alias's flag lines must still come out in their place.
+// help, asked onto the listing's stream through the alias: the alias's flag lines come out
+// in their place.
 TEST_F(MCPTreeTest, AnAliasOfALeafListsItsOriginalsFlagLinesInItsPlace) {
   Command& compute = *root_.Commands()[0];
   Command* get = nullptr;
