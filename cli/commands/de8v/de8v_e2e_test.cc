@@ -14,12 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +38,7 @@
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/e2e/python_yaml.h"
+#include "tests/e2e/side_by_side.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"
@@ -308,9 +311,10 @@ TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
 }
 
 // Twenty runs through ~/.kube/config and twenty through a hard link to it (a dotfiles
-// checkout), root's and the user's mixed, each adding a cluster of its own, all at once:
-// the two names have a lock file each, yet kubectl finds all forty contexts, and nothing
-// is left beside either name.
+// checkout), root's and the user's mixed, each adding a cluster of its own, side by side:
+// the two names have a lock file each, yet kubectl finds the context of every run that
+// said it added one, and nothing is left beside either name. A run that failed (its call
+// to the platform timed out on a loaded machine, say) is told apart from a context lost.
 TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
   e2e::NobodysHome home;
   if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
@@ -333,26 +337,41 @@ TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
   e2e::CliRunner env;
   env.SetEnv("QUORIX_IAM_TOKEN", kToken);
   env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
-  std::vector<std::thread> threads;
-  std::vector<e2e::RunResult> results(kClusters);
+  // Neighbours write through different names, so each lock file meets the other's writers.
+  const std::vector<e2e::RunResult> results = e2e::RunSideBySide(kClusters, [&](int i) {
+    std::vector<std::string> args = {
+        "de8v",      "cluster", "get-credentials", "--id", "mk8scluster-h" + std::to_string(i),
+        "--external"};
+    if (i % 2 == 1) args.insert(args.end(), {"--kubeconfig", linked});
+    return e2e::RunInHomeAs(i % 4 < 2 ? 0 : e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
+  });
+  std::set<std::string> added;
   for (int i = 0; i < kClusters; ++i) {
-    threads.emplace_back([&, i] {
-      std::vector<std::string> args = {
-          "de8v",      "cluster", "get-credentials", "--id", "mk8scluster-h" + std::to_string(i),
-          "--external"};
-      if (i % 2 == 1) args.insert(args.end(), {"--kubeconfig", linked});
-      results[i] =
-          e2e::RunInHomeAs(i % 4 < 2 ? 0 : e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
-    });
+    const e2e::RunResult& r = results[i];
+    const std::string said = "Context '";
+    const size_t at = r.out.find(said);
+    if (r.exit_code == 0 && at != std::string::npos) {
+      added.insert(
+          r.out.substr(at + said.size(), r.out.find('\'', at + said.size()) - at - said.size()));
+    } else {
+      ADD_FAILURE() << "run " << i << " added nothing (exit code " << r.exit_code
+                    << (r.exit_code == 12 || r.exit_code == 20
+                            ? ": its call to the platform failed, so no data was lost"
+                            : "")
+                    << "):\n"
+                    << r.err;
+    }
   }
-  for (std::thread& t : threads) t.join();
-  for (const e2e::RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
   e2e::RunResult contexts = home.Run(
       env, "/usr/bin/kubectl", {"config", "get-contexts", "-o", "name", "--kubeconfig", linked});
   ASSERT_EQ(contexts.exit_code, 0) << contexts.err;
-  int found = 0;
-  for (char c : contexts.out) found += c == '\n';
-  EXPECT_EQ(found, kClusters) << contexts.out;
+  std::set<std::string> found;
+  std::istringstream lines(contexts.out);
+  for (std::string line; std::getline(lines, line);) found.insert(line);
+  std::vector<std::string> lost;
+  std::ranges::set_difference(added, found, std::back_inserter(lost));
+  EXPECT_THAT(lost, IsEmpty()) << "contexts that runs said they added, missing from the file";
+  EXPECT_EQ(found.size(), added.size()) << contexts.out;
   std::set<std::string> kube = vosdk::config::testing::EntryNames(home.Path(".kube"));
   kube.erase("cache");  // kubectl's
   EXPECT_EQ(kube, std::set<std::string>{"config"});
