@@ -11,39 +11,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/fs/file_calls.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/in_place_mark.h"
 #include "base/quote.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
 namespace {
-
-struct FileId {
-  dev_t dev;
-  ino_t ino;
-  bool operator==(const FileId&) const = default;
-};
-
-// A content lock this thread holds: its own read of the file must not wait for itself, and
-// its write in place takes the mark on the same descriptor.
-struct Held {
-  FileId id;
-  int fd;
-  bool writable;
-};
-thread_local std::vector<Held> held_here;
-
-const Held* HeldHere(const FileId& id) {
-  const auto it =
-      std::find_if(held_here.begin(), held_here.end(), [&](const Held& h) { return h.id == id; });
-  return it == held_here.end() ? nullptr : &*it;
-}
 
 int OpenRetried(const std::string& path, int flags) {
   int fd;
@@ -59,27 +38,6 @@ bool StillThere(int fd, const std::string& path) {
   }, named{};
   return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-// The in-place mark: the last byte a file could have, which no content reaches and no
-// other program's range lock on the content covers.
-struct flock MarkRange(short type) {
-  struct flock range {};
-  range.l_type = type;
-  range.l_whence = SEEK_SET;
-  range.l_start = std::numeric_limits<off_t>::max() - 1;
-  range.l_len = 1;
-  return range;
-}
-
-// F_OFD_SETLK(W) of the mark on `fd`: 0, or -1 and errno.
-int SetMark(int fd, short type, bool wait) {
-  struct flock range = MarkRange(type);
-  int rc;
-  do {
-    rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
-  } while (rc != 0 && errno == EINTR);
-  return rc;
 }
 
 // The copy that a live writer in place of `target` keeps beside it (file_io.h):
@@ -178,7 +136,7 @@ quorix::Result<ContentLock> ContentLock::Exclusive(
 
 ContentLock::ContentLock(int fd, bool writable, dev_t dev, ino_t ino)
     : fd_(fd), dev_(dev), ino_(ino) {
-  if (fd_ >= 0) held_here.push_back(Held{FileId{dev_, ino_}, fd_, writable});
+  if (fd_ >= 0) RecordContentLock(fd_, writable, dev_, ino_);
 }
 
 ContentLock::ContentLock(ContentLock&& other) noexcept
@@ -186,25 +144,9 @@ ContentLock::ContentLock(ContentLock&& other) noexcept
 
 ContentLock::~ContentLock() {
   if (fd_ < 0) return;
-  const auto it =
-      std::find_if(held_here.begin(), held_here.end(), [&](const Held& h) { return h.fd == fd_; });
-  if (it != held_here.end()) held_here.erase(it);
+  ForgetContentLock(fd_);
   // Closing the only descriptor of the open file lets go of the lock.
   ::close(fd_);
-}
-
-InPlaceWriteMark::InPlaceWriteMark(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return;
-  const Held* held = HeldHere(FileId{st.st_dev, st.st_ino});
-  const int on = held != nullptr && held->writable ? held->fd : fd;
-  // Waits only for readers, each as long as its read lasts. On the write's own descriptor
-  // the mark goes with it when the write closes it.
-  if (SetMark(on, F_WRLCK, /*wait=*/true) == 0 && on != fd) fd_ = on;
-}
-
-InPlaceWriteMark::~InPlaceWriteMark() {
-  if (fd_ >= 0) (void)SetMark(fd_, F_UNLCK, /*wait=*/false);
 }
 
 quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileKind& kind,
@@ -218,16 +160,16 @@ quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileK
     UniqueFd fd(OpenRetried(path, O_RDONLY));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        HeldHere(FileId{st.st_dev, st.st_ino}) != nullptr) {
+        ContentLockHeldHere(st.st_dev, st.st_ino)) {
       return ReadWholeFile(path, kind);
     }
     // Polled with a bound rather than waited for: a writer stopped midway must not keep a
     // reader forever.
     for (auto pause = std::chrono::milliseconds(2);;
          pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-      if (SetMark(fd.get(), F_RDLCK, /*wait=*/false) == 0) break;
-      // No such locks here: no writer takes the mark either.
-      if (errno != EAGAIN && errno != EACCES) return ReadWholeFile(path, kind);
+      const ReadMark mark = TryReadMark(fd.get());
+      if (mark == ReadMark::kTaken) break;
+      if (mark == ReadMark::kUnsupported) return ReadWholeFile(path, kind);
       const auto now = std::chrono::steady_clock::now();
       if (now >= deadline) return quorix::Fail(GaveUp(path, how.patience));
       if (!told && now - start >= how.notice_after) {

@@ -6,12 +6,11 @@
 //  - the content lock (flock on a descriptor of the file): a writer holds it beside the lock
 //    of the name, from its read until its save is done (rewrite_file.h), so that writers
 //    through every name exclude each other;
-//  - the in-place mark (an open-file-description lock on one byte far past any content,
-//    fcntl F_OFD_SETLK): held only by a write in place (file_io.h), from its copy until the
-//    file is whole again. A reader of the program's own files (ReadSettledFile) holds it
-//    shared while it reads, so that it never meets a write in place half done, and waits
-//    for nothing else: a writer that replaces the file by rename leaves it whole, the old
-//    file or the new one.
+//  - the in-place mark (in_place_mark.h, a range lock of another kind): held only by a
+//    write in place (file_io.h), from its copy until the file is whole again. A reader of the
+//    program's own files (ReadSettledFile) holds it shared while it reads, so that it never meets a
+//    write in place half done, and waits for nothing else: a writer that replaces the file by
+//    rename leaves it whole, the old file or the new one.
 // The two kinds of lock are independent of each other, so a reader never waits for a writer
 // that is still reading or computing, or that syncs a file it will rename.
 //
@@ -60,25 +59,6 @@ class ContentLock {
   int fd_;
   dev_t dev_;
   ino_t ino_;
-};
-
-/// The in-place mark of a file while it lives (see the file comment): made by a write in
-/// place once its copy is on disk, before the first byte of the file is touched, and kept
-/// until the file is whole again. Waits for the readers that are reading the file (each
-/// only while it reads). Taken on the descriptor of the content lock this thread holds on
-/// the file where that one is open for writing (a file system that emulates flock by range
-/// locks then sees one owner, not two that exclude each other), otherwise on `fd`, the
-/// write's own descriptor (and then let go when that is closed). Where the file system has no such
-/// locks, there is no mark, and readers do not wait either.
-class InPlaceWriteMark {
- public:
-  explicit InPlaceWriteMark(int fd);
-  InPlaceWriteMark(const InPlaceWriteMark&) = delete;
-  InPlaceWriteMark& operator=(const InPlaceWriteMark&) = delete;
-  ~InPlaceWriteMark();
-
- private:
-  int fd_ = -1;  // the descriptor that holds the mark, -1 for none
 };
 
 /// How long a reader waits for a write in place of the file it reads, and a run for the
