@@ -23,6 +23,7 @@
 #include "base/fs/extended_attributes.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
+#include "base/fs/in_place_mark.h"
 #include "base/fs/transient_files.h"
 #include "base/unique_fd.h"
 
@@ -531,6 +532,8 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   }
   quorix::Result<std::string> copy = MakeCopy(target, fd.get(), st);
   if (!copy) return quorix::Fail(copy.error());
+  // Readers wait for the file while this lives (in_place_mark.h).
+  const InPlaceWriteMark mark(fd.get());
   // From the first byte over the old content until the copy is gone, a termination signal
   // would leave the file torn or its copy behind: it is acted on once this returns.
   const EndingSignalHold hold;

@@ -160,6 +160,17 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            std::chrono::milliseconds patience) {
+  return Acquire(path, patience, std::nullopt);
+}
+
+quorix::Result<FileLock> FileLock::AcquireWithin(const std::string& path,
+                                                 std::chrono::steady_clock::time_point deadline) {
+  return Acquire(path, kForeignLockPatience, deadline);
+}
+
+quorix::Result<FileLock> FileLock::Acquire(
+    const std::string& path, std::chrono::milliseconds patience,
+    std::optional<std::chrono::steady_clock::time_point> held_deadline) {
   FileCalls& calls = Calls();
   // A lock file made in a folder of another user (a run as root in the user's home) is
   // theirs, so that their own runs can open it.
@@ -193,9 +204,13 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
       if (wait_more()) continue;
       return quorix::Fail(ForeignLockFile(path, patience));
     }
-    if (FlockRetried(fd, LOCK_EX) != 0) {
+    if (FlockUntil(fd, LOCK_EX, held_deadline) != 0) {
       const int err = errno;
       calls.Close(fd);
+      if (err == EWOULDBLOCK) {
+        return quorix::Fail(quorix::Error::Of(
+            LockWaitExpired{}, fmt::format("lock file {} is held by another process", path)));
+      }
       return quorix::Fail(PathError("flock", path, err));
     }
     quorix::Result<bool> current = StillAtPath(fd, path);

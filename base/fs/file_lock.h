@@ -33,6 +33,10 @@ namespace quorix::fs {
 /// another program made. It is neither removed nor passed by.
 struct LockFileRefused : quorix::ErrorKind {};
 
+/// The kind of the error for a lock that another process held for longer than the caller
+/// would wait (FileLock::AcquireWithin, ContentLock::Exclusive with a deadline).
+struct LockWaitExpired : quorix::ErrorKind {};
+
 /// How long a lock file that is not this program's, or that this user may not open, is
 /// waited for to go before the lock is refused.
 inline constexpr std::chrono::milliseconds kForeignLockPatience{5000};
@@ -52,6 +56,11 @@ class FileLock {
   static quorix::Result<FileLock> Acquire(const std::string& path);
   static quorix::Result<FileLock> Acquire(const std::string& path,
                                           std::chrono::milliseconds patience);
+  /// Acquire, with the lock that another process of this program holds waited for until
+  /// `deadline` at most; past it, an error of kind LockWaitExpired: "lock file <path> is
+  /// held by another process". For a file that may be done without (a cache).
+  static quorix::Result<FileLock> AcquireWithin(const std::string& path,
+                                                std::chrono::steady_clock::time_point deadline);
 
   FileLock(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
@@ -64,6 +73,9 @@ class FileLock {
   quorix::Status Release();
 
  private:
+  static quorix::Result<FileLock> Acquire(
+      const std::string& path, std::chrono::milliseconds patience,
+      std::optional<std::chrono::steady_clock::time_point> deadline);
   FileLock(int fd, std::string path)
       : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
   int fd_;

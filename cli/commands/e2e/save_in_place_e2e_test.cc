@@ -173,6 +173,77 @@ TEST_F(SaveInPlaceTest, ReadersWaitForAWriteInPlaceUnderWay) {
   EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
 }
 
+// The number of times `part` stands in `text`.
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A writer held inside its write in place for longer than readers wait, the file torn
+// meanwhile: each reader says once which file it waits for, then gives up with exit code 5,
+// naming the file and the writer's copy, never the parse error of the torn file. Once the
+// writer is let go, it finishes its write and readers read.
+TEST_F(SaveInPlaceTest, ReadersGiveUpOnAWriteInPlaceThatDoesNotEndAndNameItsCopy) {
+  WriteLinkedConfig(kTwoProfiles);
+  std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 60000);
+  ASSERT_FALSE(Decodes(ReadText(ConfigPath())));
+  const std::string dir = cli_.HomePath(".quorix");
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  ASSERT_FALSE(copy.empty());
+  const std::vector<std::vector<std::string>> readers = {{"profile", "list"},
+                                                         {"config", "get", "endpoint"}};
+  std::vector<RunResult> results(readers.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < readers.size(); ++i) {
+    threads.emplace_back([&, i] { results[i] = cli_.Run(readers[i]); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < readers.size(); ++i) {
+    SCOPED_TRACE(readers[i][1]);
+    const RunResult& r = results[i];
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_EQ(Count(r.err, "Warning: waiting for another quorix write of " + ConfigPath() +
+                               " to finish\n"),
+              1)
+        << r.err;
+    EXPECT_THAT(r.err, HasSubstr("read " + ConfigPath() +
+                                 ": another quorix run is writing the file in place and has not "
+                                 "finished after 10 s; until it does, the file may be incomplete "
+                                 "(its content before that write is kept in " +
+                                 copy + ")"));
+    EXPECT_THAT(r.err, Not(HasSubstr("yaml: line")));
+    EXPECT_THAT(r.out, ::testing::IsEmpty());
+  }
+  RunResult writer = run->Stop(SIGTERM, std::chrono::seconds(90));
+  EXPECT_EQ(writer.exit_code, 128 + SIGTERM) << writer.err;
+  RunResult list = cli_.Run({"profile", "list"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_THAT(list.err, Not(HasSubstr("Warning")));
+  EXPECT_THAT(Leftovers(dir), ::testing::IsEmpty());
+}
+
+// A writer that replaces the file by rename, held just before its rename with the locks of
+// the file taken: the file is whole all along, so readers read it at once, say nothing of
+// waiting and find the content before that write.
+TEST_F(SaveInPlaceTest, AWriterThatReplacesTheFileKeepsNoReaderWaiting) {
+  cli_.WriteConfig(kTwoProfiles);
+  std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 60000);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"profile", "list"}, {"config", "get", "endpoint"}}) {
+    SCOPED_TRACE(args[1]);
+    RunResult r = cli_.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("waiting")));
+    EXPECT_THAT(r.out, HasSubstr(args[0] == "profile" ? "b" : "api.a.test"));
+  }
+  RunResult writer = run->Stop(SIGTERM, std::chrono::seconds(90));
+  EXPECT_EQ(ReadText(ConfigPath()), kTwoProfiles);
+}
+
 // A run killed with the file torn leaves the copy of its old content: every later command
 // that reads the file, or writes it, names the copy and says what to do; once the user has
 // done it, every command works and nothing is left.
