@@ -94,7 +94,20 @@ void OnEndingSignal(int sig, siginfo_t* info, void* context) {
   PassEndingSignalOn(sig, info, context, previous_actions[sig]);
 }
 
-void InstallHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); }
+void InstallHandlers() {
+  ChainEndingHandler(&OnEndingSignal, previous_actions);
+  // The quit key ends the process too (with a core dump): a child in a group of its own,
+  // which the key does not reach, is ended with it.
+  struct sigaction prev {};
+  if (::sigaction(SIGQUIT, nullptr, &prev) != 0) return;
+  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) return;
+  previous_actions[SIGQUIT] = prev;
+  struct sigaction act {};
+  act.sa_sigaction = &OnEndingSignal;
+  act.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&act.sa_mask);
+  ::sigaction(SIGQUIT, &act, nullptr);
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,9 @@ class WaitedChildrenTest : public ::testing::Test {
   pid_t StartRunner(const std::string& body, bool owns_terminal = false) {
     const pid_t runner = ::fork();
     if (runner == 0) {
+      // A quit leaves no core behind.
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       EndChildrenOnEndingSignals();
       ChildOptions run;
       run.argv = {"/bin/sh", "-c", "echo $$ > '" + pid_file_.string() + "'; " + body};
@@ -98,14 +102,14 @@ TEST_F(WaitedChildrenTest, ATerminationSignalEndsTheChildFirst) {
   const struct {
     int sig;
     std::string name;
-  } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}};
+  } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGQUIT, "QUIT"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(pid_file_);
     const std::string got = (dir_ / "got").string();
     fs::remove(got);
     std::string traps;
-    for (const char* name : {"HUP", "INT", "TERM"})
+    for (const char* name : {"HUP", "INT", "TERM", "QUIT"})
       traps += "trap 'echo " + std::string(name) + " > \"" + got + "\"; exit 7' " + name + "; ";
     const pid_t runner = StartRunner(traps + "while :; do sleep 0.1; done");
     const pid_t child = ChildPid();
