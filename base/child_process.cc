@@ -54,10 +54,22 @@ class SpawnSetup {
   void SetSignals(const sigset_t& mask, const sigset_t& defaults) {
     posix_spawnattr_setsigmask(&attributes_, &mask);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    AddFlags(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+
+  // The child leads a process group of its own, whose ID is its pid.
+  void SetOwnGroup() {
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    AddFlags(POSIX_SPAWN_SETPGROUP);
   }
 
  private:
+  void AddFlags(short flags) {
+    short now = 0;
+    posix_spawnattr_getflags(&attributes_, &now);
+    posix_spawnattr_setflags(&attributes_, static_cast<short>(now | flags));
+  }
+
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attributes_;
 };
@@ -231,6 +243,12 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     sigaddset(&defaults, SIGQUIT);
   }
   setup.SetSignals(mask, defaults);
+  // A child that does not own the terminal leads a group of its own, so that an ending
+  // signal and the kill reach what it starts in turn (a shim's real program). One that owns
+  // it stays in this process's group, the terminal's foreground group: its keys reach it,
+  // and it may read the terminal without being stopped.
+  const bool own_group = !options.owns_terminal;
+  if (own_group) setup.SetOwnGroup();
 
   std::vector<char*> argv;
   for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -241,7 +259,7 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
                                   argv.data(), envp.get());
-  registration.Started(spawned == 0 ? pid : -1);
+  registration.Started(spawned == 0 ? pid : -1, own_group);
   blocked.reset();
   in_read.Close();
   out_write.Close();
@@ -270,7 +288,8 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   char buffer[65536];
   while (true) {
     if (!cancelled && options.cancelled && options.cancelled()) {
-      ::kill(pid, SIGKILL);
+      // Its group while it is a zombie at worst, not yet reaped: the ID is still its own.
+      ::kill(own_group ? -pid : pid, SIGKILL);
       cancelled = true;
     }
     // A killed program's own children may hold its output open; do not wait for them. Nor,

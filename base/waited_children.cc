@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/process_group.h"
 #include "base/signal_chain.h"
 
 namespace quorix {
@@ -20,6 +21,8 @@ enum WaitedSlotState : int { kSlotFree = 0, kSlotClaimed = 1, kSlotReady = 2 };
 constexpr int kWaitedSlots = 16;
 constinit std::atomic<int> slot_states[kWaitedSlots]{};
 constinit std::atomic<pid_t> slot_pids[kWaitedSlots]{};
+// Whether the slot's child leads a process group of its own (its pid the group's ID).
+constinit std::atomic<bool> slot_groups[kWaitedSlots]{};
 
 // Set once a termination signal began to end the waited children: the process is ending.
 constinit std::atomic<bool> ending{false};
@@ -48,16 +51,42 @@ bool Ended(pid_t pid) {
   return info.si_pid == pid;
 }
 
-// Waits until each of `pids` has ended or `limit_ms` passed; whether they all ended.
-bool AwaitEnd(const pid_t* pids, int count, int64_t limit_ms) {
+// A registered child as the handler found it.
+struct Found {
+  pid_t pid;
+  bool group;  // leads a group of its own
+};
+
+// Whether the child, and, where it leads a group, every other member of it, has ended: a
+// shim's own child may clean up after the shim is gone.
+bool Ended(const Found& child) {
+  return Ended(child.pid) && (!child.group || !GroupHasRunningMember(child.pid));
+}
+
+// Sends `sig` to the child, or to its whole group. The child is not reaped yet (its waiter
+// forgets it first), so neither ID is anyone else's.
+void Send(const Found& child, int sig) { ::kill(child.group ? -child.pid : child.pid, sig); }
+
+// Waits until each of `children` has ended or `limit_ms` passed; whether they all ended.
+bool AwaitEnd(const Found* children, int count, int64_t limit_ms) {
   const int64_t deadline = NowMs() + limit_ms;
   while (true) {
     bool all = true;
-    for (int i = 0; i < count && all; ++i) all = Ended(pids[i]);
+    for (int i = 0; i < count && all; ++i) all = Ended(children[i]);
     if (all) return true;
     if (NowMs() >= deadline) return false;
     SleepMs(5);
   }
+}
+
+// Whether the terminal sent `sig` to its whole foreground group, this process's: an
+// interrupt or quit key, or the hang-up a session leader's end sends that group. The
+// hang-up of a closed terminal goes to the session leader alone; a signal some process
+// sent (kill, sigqueue, tgkill: a code of 0 or less) went where it was sent.
+bool FromTheTerminalToTheGroup(int sig, const siginfo_t* info) {
+  if (info == nullptr || info->si_code <= 0) return false;
+  if (sig == SIGINT || sig == SIGQUIT) return true;
+  return sig == SIGHUP && ::getsid(0) != ::getpid();
 }
 
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
@@ -65,18 +94,32 @@ void OnEndingSignal(int sig, siginfo_t* info, void* context) {
   PassEndingSignalOn(sig, info, context, previous_actions[sig]);
 }
 
-void InstallHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); }
+void InstallHandlers() {
+  ChainEndingHandler(&OnEndingSignal, previous_actions);
+  // The quit key ends the process too (with a core dump): a child in a group of its own,
+  // which the key does not reach, is ended with it.
+  struct sigaction prev {};
+  if (::sigaction(SIGQUIT, nullptr, &prev) != 0) return;
+  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) return;
+  previous_actions[SIGQUIT] = prev;
+  struct sigaction act {};
+  act.sa_sigaction = &OnEndingSignal;
+  act.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&act.sa_mask);
+  ::sigaction(SIGQUIT, &act, nullptr);
+}
 
 }  // namespace
 
 void EndChildrenOnEndingSignals() { std::call_once(installed, InstallHandlers); }
 
 void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
-  // A signal from the terminal (SI_KERNEL) reached the children too: the foreground group
-  // is theirs as well, and a second one would make some (terraform) stop at once.
-  const bool send_on = info == nullptr || info->si_code <= 0;
+  // A signal the terminal sent its foreground group reached the children in this process's
+  // group as well (those that own the terminal), and a second one would make some stop at
+  // once; a child in a group of its own never gets it but from here.
+  const bool group_got_it = FromTheTerminalToTheGroup(sig, info);
   ending.store(true);
-  pid_t pids[kWaitedSlots];
+  Found children[kWaitedSlots];
   int count = 0;
   // A child being started on another thread is known a moment later.
   const int64_t claim_deadline = NowMs() + 1000;
@@ -86,19 +129,22 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
       SleepMs(1);
       state = slot_states[i].load(std::memory_order_acquire);
     }
-    if (state == kSlotReady) pids[count++] = slot_pids[i].load(std::memory_order_relaxed);
+    if (state == kSlotReady) {
+      children[count++] = {slot_pids[i].load(std::memory_order_relaxed),
+                           slot_groups[i].load(std::memory_order_relaxed)};
+    }
   }
   if (count == 0) return;
   for (int i = 0; i < count; ++i) {
-    if (send_on) ::kill(pids[i], sig);
+    if (children[i].group || !group_got_it) Send(children[i], sig);
     // A stopped child acts on the signal only once it runs again.
-    ::kill(pids[i], SIGCONT);
+    Send(children[i], SIGCONT);
   }
-  if (AwaitEnd(pids, count, kChildEndGrace.count())) return;
+  if (AwaitEnd(children, count, kChildEndGrace.count())) return;
   for (int i = 0; i < count; ++i) {
-    if (!Ended(pids[i])) ::kill(pids[i], SIGKILL);
+    if (!Ended(children[i])) Send(children[i], SIGKILL);
   }
-  AwaitEnd(pids, count, kChildEndGrace.count());
+  AwaitEnd(children, count, kChildEndGrace.count());
 }
 
 void HoldWhileEnding() {
@@ -120,13 +166,14 @@ bool WaitedChild::Claim() {
   return false;
 }
 
-void WaitedChild::Started(pid_t pid) {
+void WaitedChild::Started(pid_t pid, bool own_group) {
   if (slot_ < 0) return;
   if (pid <= 0) {
     Forget();
     return;
   }
   slot_pids[slot_].store(pid, std::memory_order_relaxed);
+  slot_groups[slot_].store(own_group, std::memory_order_relaxed);
   slot_states[slot_].store(kSlotReady, std::memory_order_release);
 }
 

@@ -7,11 +7,17 @@
 //   RunChild(run);                   // registers its child while it waits for it
 //
 // RunChild registers every child from its start until it is reaped. Once
-// EndChildrenOnEndingSignals is installed, SIGHUP, SIGINT or SIGTERM first ends them: the
-// signal is sent on to each (unless the terminal sent it, which reaches the whole
-// foreground group they share), each is given a moment to end, and what is left is
-// killed (SIGKILL); then the signal has the effect it had before. A handler that ends the
-// process itself (the editor launcher's) calls EndWaitedChildrenNow first.
+// EndChildrenOnEndingSignals is installed, SIGHUP, SIGINT, SIGTERM or SIGQUIT first ends them: the
+// signal is sent on to each, each is given a moment to end, and what is left is killed
+// (SIGKILL); then the signal has the effect it had before. A child that leads a process
+// group of its own (one that does not own the terminal) is sent the signal and the kill as
+// a group, and its moment lasts until every member has ended, so that a shim's own child
+// neither outlives the run nor is killed while it cleans up. A child in this process's
+// group (one that owns the terminal) is not sent what the terminal sent the whole
+// foreground group (an interrupt or quit key; the hang-up at a session leader's end),
+// which reached it already; the hang-up of a closed terminal, which the kernel sends the
+// session leader alone, is sent on to it. A handler that ends the process itself (the
+// editor launcher's) calls EndWaitedChildrenNow first.
 #ifndef QUORIX_BASE_WAITED_CHILDREN_H_
 #define QUORIX_BASE_WAITED_CHILDREN_H_
 
@@ -25,7 +31,7 @@ namespace quorix {
 /// How long a child that was sent the signal may take to end before it is killed.
 inline constexpr std::chrono::milliseconds kChildEndGrace{2000};
 
-/// Installs the ending of the waited children on SIGHUP, SIGINT and SIGTERM, over the
+/// Installs the ending of the waited children on SIGHUP, SIGINT, SIGTERM and SIGQUIT, over the
 /// disposition each has now (one that is ignored stays ignored); once per process. A
 /// handler installed afterwards finds it as the disposition to pass the signal on to. The
 /// removal of transient files (base/fs/transient_files.h) must be in place before it, so
@@ -55,8 +61,9 @@ class WaitedChild {
   /// Takes a slot for a child about to start (after HoldWhileEnding); false when every slot
   /// is taken.
   bool Claim();
-  /// The child started as `pid`, or (-1) did not start.
-  void Started(pid_t pid);
+  /// The child started as `pid`, or (-1) did not start; `own_group`: it leads a process
+  /// group of its own, whose ID is `pid`.
+  void Started(pid_t pid, bool own_group);
   /// Gives the slot back: the child is about to be reaped, and its pid is no longer its own.
   /// Then HoldWhileEnding.
   void Forget();
