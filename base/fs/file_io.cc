@@ -600,32 +600,39 @@ void RemoveLeftTemporaryFiles(const std::string& path) {
 
 namespace {
 
-// Whether the copy found as `copy` beside the file open as `fd` (found as `st`) can be the
+// Whether the file found as `copy`, named as a copy of the file found as `st`, can be the
 // copy of a write in place of that file: a file of one link whose owner could write the
-// file (its owner, root, or a user its mode or ACL lets write it). Anything else is what
-// another user who may write the folder put there, and is no copy.
-bool CountsAsCopy(const struct stat& copy, const struct stat& st, const FileAccess& access) {
+// file (its owner, root, or a user its mode or ACL lets write it, `access`). Anything else
+// is what another user who may write the folder put there, and is no copy.
+template <typename Access>
+bool CountsAsCopy(const struct stat& copy, const struct stat& st, Access access) {
   if (copy.st_nlink != 1) return false;
   if (copy.st_uid == st.st_uid) return true;
   std::vector<gid_t> groups = GroupsOf(copy.st_uid);
   // Made by a member of its group (MakeCopy), whether or not an account record says so.
   if ((copy.st_mode & S_ISGID) != 0) groups.push_back(copy.st_gid);
-  return access.MayWrite(copy.st_uid, groups);
+  return access().MayWrite(copy.st_uid, groups);
 }
 
 // The first copy beside `target` that a write in place cut short by the end of its process
 // left and that differs from the file; those that hold what the file holds are removed.
 std::optional<std::string> LeftCopy(const std::string& target) {
-  UniqueFd fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-    // A file this user may not read is still judged by its mode.
-    if (::stat(target.c_str(), &st) != 0) return std::nullopt;
-  }
-  const FileAccess access = fd.get() >= 0 ? FileAccess::Of(fd.get()) : FileAccess(st, {});
+  if (::stat(target.c_str(), &st) != 0) return std::nullopt;
+  // Who may write the file, read only for a copy of another user than its owner: its ACL
+  // where this user may read the file, else its mode.
+  std::optional<FileAccess> access;
+  auto file_access = [&]() -> const FileAccess& {
+    if (!access) {
+      UniqueFd fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+      access = fd.get() >= 0 ? FileAccess::Of(fd.get()) : FileAccess(st, {});
+    }
+    return *access;
+  };
   std::optional<std::string> kept;
   ForEachLeftBehind(
-      target, kCopyInfix, [&](const struct stat& copy) { return CountsAsCopy(copy, st, access); },
+      target, kCopyInfix,
+      [&](const struct stat& copy) { return CountsAsCopy(copy, st, file_access); },
       [&](const std::string& copy) {
         if (kept) return;
         // Cut short before the file was touched, or after the old content was put back.
