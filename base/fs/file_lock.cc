@@ -172,6 +172,9 @@ quorix::Result<FileLock> FileLock::Acquire(
     const std::string& path, std::chrono::milliseconds patience,
     std::optional<std::chrono::steady_clock::time_point> held_deadline) {
   FileCalls& calls = Calls();
+  // A holder killed between the link and the removal of its temporary name left that name
+  // (and the lock file, which is taken below as any a killed holder left).
+  RemoveLeftTemporaryFiles(path);
   // A lock file made in a folder of another user (a run as root in the user's home) is
   // theirs, so that their own runs can open it.
   const std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(path));

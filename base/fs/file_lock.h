@@ -8,7 +8,9 @@
 // the program's mark (it is made, marked and locked under a temporary name, then linked into
 // place), so a file at the name without the mark is another program's, and is waited for a
 // while, then refused. One a killed run of this program left holds the mark and no lock: it
-// is taken and removed as usual.
+// is taken and removed as usual; the temporary name such a run may have left with it
+// (killed between the link and the name's removal) is removed by the next lock made there
+// by the same user (RemoveLeftTemporaryFiles, file_io.h).
 //
 // Removing it lets a waiter that opened the file before the removal be granted the lock
 // on a file no longer at the path, while a later process creates and locks a new one.

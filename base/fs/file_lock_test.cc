@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,6 +73,54 @@ TEST(FileLockTest, ExcludesAnotherHolderUntilReleased) {
   ASSERT_TRUE(again);
   ASSERT_THAT(again->Release(), IsOk());
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Killed between linking its lock file into place and removing the lock file's temporary
+// name: the next lock made there by the same user takes the lock file the killed holder
+// left and removes that name. A name of a live writer (this process), or of another user,
+// stays.
+class KilledAfterTheLink : public FileCalls {
+ public:
+  int Link(const char* from, const char* to) override {
+    const int rc = FileCalls::Link(from, to);
+    ::kill(::getpid(), SIGKILL);
+    return rc;
+  }
+};
+
+TEST(FileLockTest, TheTemporaryNameOfAHolderKilledAfterTheLinkIsRemovedByTheNext) {
+  TempHome home;
+  const std::string path = home.Path("f.lock");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static KilledAfterTheLink calls;
+    SetFileCallsForTesting(&calls);
+    (void)FileLock::Acquire(path);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::string prefix = "f.lock.tmp-" + std::to_string(child) + "-";
+  std::set<std::string> left = vosdk::config::testing::EntryNames(home.Dir());
+  ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+  EXPECT_TRUE(left.contains("f.lock"));
+  EXPECT_TRUE(left.rbegin()->starts_with(prefix)) << *left.rbegin();
+
+  const std::string live = path + ".tmp-" + std::to_string(::getpid()) + "-0000000000000000";
+  WriteFile(live, kMark);
+  std::string theirs;
+  if (::geteuid() == 0) {
+    theirs = path + ".tmp-4194305-0000000000000000";
+    WriteFile(theirs, kMark);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  }
+  quorix::Result<FileLock> taken = FileLock::Acquire(path);
+  ASSERT_THAT(taken, IsOk());
+  ASSERT_THAT(taken->Release(), IsOk());
+  std::set<std::string> expected = {live.substr(home.Dir().size() + 1)};
+  if (!theirs.empty()) expected.insert(theirs.substr(home.Dir().size() + 1));
+  EXPECT_EQ(vosdk::config::testing::EntryNames(home.Dir()), expected);
 }
 
 // Holders that come and go while others wait on the file each of them removes: a waiter
