@@ -22,7 +22,10 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
                                                       std::string_view git_version);
 
 /// Reads the output of `kubectl version --client=true -o=json` and writes the warning to
-/// `warn` when the version is below 1.11 (`kubectl_path` names the program in it).
+/// `warn` when the version is below 1.11 (`kubectl_path` names the program in it). An
+/// output that is no JSON is refused where it stops being JSON, its character escaped:
+/// "kubectl version printed no valid JSON: line 1, column 1: unexpected \"not\"", "…: line
+/// 3, column 1: the output ends before its JSON does", "…: the output is empty".
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, std::ostream& warn);
 
 /// Runs kubectl from the PATH of `env` and checks its version; a kubectl that cannot be
