@@ -243,6 +243,8 @@ TEST_F(SaveInPlaceTest, AWriterThatReplacesTheFileKeepsNoReaderWaiting) {
   }
   RunResult writer = run->Stop(SIGTERM, std::chrono::seconds(90));
   EXPECT_EQ(ReadText(ConfigPath()), kTwoProfiles);
+}
+
 // The restore the message advises, between "back in its place (" and the ")" that closes it.
 std::string AdvisedRestore(const std::string& message) {
   const std::string from = "back in its place (";
