@@ -192,6 +192,9 @@ quorix::Result<FileLock> FileLock::Acquire(
       fd = MakeLockFile(calls, path, owner);
       if (fd >= 0) return FileLock(fd, path);
       if (errno == EEXIST) continue;
+      // No lock file is there to wait for: the folder takes no new file (read-only,
+      // immutable, another user's), which no wait changes.
+      return quorix::Fail(PathError("open", path, errno));
     }
     if (fd < 0 && errno == ELOOP) {
       return quorix::Fail(quorix::Error::Of(

@@ -206,6 +206,41 @@ TEST(FileLockTest, AMissingDirectoryIsAnOpenError) {
   EXPECT_THAT(lock, IsErrorWithMessage("open " + path + ": no such file or directory"));
 }
 
+// A folder that takes no new file (a read-only mount, an immutable folder, another user's)
+// has no lock file to wait for: the lock fails at its first try, naming the lock file.
+class RefusingFolderCalls : public FileCalls {
+ public:
+  explicit RefusingFolderCalls(int err) : err_(err) { SetFileCallsForTesting(this); }
+  ~RefusingFolderCalls() override { SetFileCallsForTesting(nullptr); }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    ++opens;
+    if ((flags & O_CREAT) != 0) {
+      errno = err_;
+      return -1;
+    }
+    return FileCalls::Open(path, flags, mode);
+  }
+
+  int opens = 0;
+
+ private:
+  int err_;
+};
+
+TEST(FileLockTest, AFolderThatTakesNoNewFileFailsAtOnce) {
+  TempHome home;
+  const std::string path = home.Path("f.lock");
+  for (const int err : {EROFS, EACCES, EPERM}) {
+    SCOPED_TRACE(ErrnoText(err));
+    RefusingFolderCalls calls(err);
+    quorix::Result<FileLock> lock = FileLock::Acquire(path, std::chrono::minutes(1));
+    EXPECT_THAT(lock, IsErrorWithMessage("open " + path + ": " + ErrnoText(err)));
+    // One look for a lock file, one try to make it: no wait for one that never comes.
+    EXPECT_EQ(calls.opens, 2);
+  }
+}
+
 // A lock file is never made or locked through a symbolic link: one that leads nowhere
 // would make its target in another folder, one that leads to a file would lock (and then
 // remove) that file.
