@@ -305,6 +305,23 @@ TEST_F(CredentialsTest, AKubectlVersionThatIsNoJsonIsToldWhereItStops) {
   }
 }
 
+// A kubectl that prints on and on when asked its version is stopped once it has printed more
+// than a version takes, and the run ends naming it.
+TEST_F(CredentialsTest, AKubectlThatPrintsOnAndOnIsStopped) {
+  const std::string bin = cli_.HomePath("odd-bin");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\nexec yes '{\"clientVersion\": {}}'\n";
+  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  e2e::RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Error: kubectl version printed more than 1024 KiB, more than a "
+                               "version takes: " +
+                               bin + "/kubectl is not kubectl"));
+  EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
+}
+
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
 // replacing it: the folder and the file are the user's, private, and the user's kubectl
 // reads every entry and authenticates through the plugin, which reads the user's

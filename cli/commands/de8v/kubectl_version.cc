@@ -1,8 +1,11 @@
 #include "cli/commands/de8v/kubectl_version.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "base/child_process.h"
 #include "base/environment.h"
@@ -188,10 +191,25 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
   run.stdout_to = ChildOutput::kRead;
   run.stderr_to = ChildOutput::kRead;
   std::string output;
-  run.on_stdout = AppendChunksTo(output);
+  // Its version takes a few hundred bytes: one that prints on and on is no kubectl this
+  // can talk to, and is stopped once it has printed more than the bound.
+  bool too_long = false;
+  run.on_stdout = [&](std::string_view chunk) {
+    if (output.size() + chunk.size() > kKubectlVersionOutputBound) {
+      too_long = true;
+      return;
+    }
+    output.append(chunk);
+  };
   run.signals = ChildSignals::kAll;
-  run.cancelled = cancelled;
+  run.cancelled = [&] { return too_long || (cancelled && cancelled()); };
   auto result = RunChild(run);
+  if (too_long) {
+    return Fail(
+        Error(fmt::format("kubectl version printed more than {} KiB, more than a version "
+                          "takes: {} is not kubectl, or not one this can read",
+                          kKubectlVersionOutputBound / 1024, *path)));
+  }
   if (!result) return Fail(result.error());
   if (!result->Success()) return Fail(Error(result->Text()));
   return CheckKubectlOutput(output, *path, warn);
