@@ -10,7 +10,7 @@
 
 #include "base/fs/file_io.h"
 #include "cli/core/annotations.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
