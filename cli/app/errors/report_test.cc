@@ -10,12 +10,12 @@
 
 #include "base/fs/file_io.h"
 #include "cli/core/annotations.h"
+#include "cli/core/run_record.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/configerror/config_error.h"
