@@ -120,19 +120,20 @@ class IgnoredInterrupts {
   static inline struct sigaction saved_quit_ {};
 };
 
-// The ending signals blocked in this thread while it lives (from the child's registration to
-// its start), the mask from before kept for the child.
-class BlockedEndingSignals {
+// The ending and stop signals blocked in this thread while it lives (from the child's
+// registration to its start), the mask from before kept for the child.
+class BlockedHandledSignals {
  public:
-  BlockedEndingSignals() {
+  BlockedHandledSignals() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) sigaddset(&ending, sig);
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+      sigaddset(&ending, sig);
     pthread_sigmask(SIG_BLOCK, &ending, &saved_);
   }
-  ~BlockedEndingSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  BlockedEndingSignals(const BlockedEndingSignals&) = delete;
-  BlockedEndingSignals& operator=(const BlockedEndingSignals&) = delete;
+  ~BlockedHandledSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  BlockedHandledSignals(const BlockedHandledSignals&) = delete;
+  BlockedHandledSignals& operator=(const BlockedHandledSignals&) = delete;
 
   const sigset_t& saved() const { return saved_; }
 
@@ -226,9 +227,9 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
 
   std::optional<IgnoredInterrupts> interrupts;
   if (options.owns_terminal) interrupts.emplace();
-  // From the registration to the start no ending signal is handled on this thread; the
+  // From the registration to the start no ending or stop signal is handled on this thread; the
   // child gets the mask this thread had, or none.
-  std::optional<BlockedEndingSignals> blocked;
+  std::optional<BlockedHandledSignals> blocked;
   blocked.emplace();
   sigset_t mask = blocked->saved();
   sigset_t defaults;

@@ -29,6 +29,7 @@ constinit std::atomic<bool> ending{false};
 
 struct sigaction previous_actions[NSIG];
 std::once_flag installed;
+std::once_flag stop_installed;
 
 // Milliseconds on the monotonic clock. Async-signal-safe.
 int64_t NowMs() {
@@ -61,6 +62,35 @@ struct Found {
 // shim's own child may clean up after the shim is gone.
 bool Ended(const Found& child) {
   return Ended(child.pid) && (!child.group || !GroupHasRunningMember(child.pid));
+}
+
+// The registered children, into `children` (kWaitedSlots of room); how many. A child being
+// started on another thread is known a moment later, and is waited for.
+int FindChildren(Found* children) {
+  int count = 0;
+  const int64_t claim_deadline = NowMs() + 1000;
+  for (int i = 0; i < kWaitedSlots; ++i) {
+    int state = slot_states[i].load(std::memory_order_acquire);
+    while (state == kSlotClaimed && NowMs() < claim_deadline) {
+      SleepMs(1);
+      state = slot_states[i].load(std::memory_order_acquire);
+    }
+    if (state == kSlotReady) {
+      children[count++] = {slot_pids[i].load(std::memory_order_relaxed),
+                           slot_groups[i].load(std::memory_order_relaxed)};
+    }
+  }
+  return count;
+}
+
+// Whether the child is still registered: the ID it had is still its own.
+bool StillRegistered(const Found& child) {
+  for (int i = 0; i < kWaitedSlots; ++i) {
+    if (slot_states[i].load(std::memory_order_acquire) == kSlotReady &&
+        slot_pids[i].load(std::memory_order_relaxed) == child.pid)
+      return true;
+  }
+  return false;
 }
 
 // Sends `sig` to the child, or to its whole group. The child is not reaped yet (its waiter
@@ -98,20 +128,41 @@ void InstallHandlers() {
   ChainEndingHandler(&OnEndingSignal, previous_actions);
   // The quit key ends the process too (with a core dump): a child in a group of its own,
   // which the key does not reach, is ended with it.
-  struct sigaction prev {};
-  if (::sigaction(SIGQUIT, nullptr, &prev) != 0) return;
-  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) return;
-  previous_actions[SIGQUIT] = prev;
-  struct sigaction act {};
-  act.sa_sigaction = &OnEndingSignal;
-  act.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&act.sa_mask);
-  ::sigaction(SIGQUIT, &act, nullptr);
+  ChainHandler(SIGQUIT, &OnEndingSignal, previous_actions);
+}
+
+// A stop of the process stops each child in a group of its own, which the terminal's
+// suspend key does not reach (a child in this process's group got the key itself), and
+// its continuation continues them. They are sent SIGTSTP whatever stopped the process: the
+// stop a program may prepare for, which a job-control shell sends. Not while the children
+// are being ended: a stopped one would miss its moment.
+void OnStopSignal(int sig, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  Found found[kWaitedSlots];
+  const int registered = ending.load() ? 0 : FindChildren(found);
+  Found groups[kWaitedSlots];
+  int count = 0;
+  for (int i = 0; i < registered; ++i) {
+    if (found[i].group) groups[count++] = found[i];
+  }
+  for (int i = 0; i < count; ++i) Send(groups[i], SIGTSTP);
+  PassStopSignalOn(sig, info, context, previous_actions[sig]);
+  // Where the system dropped the stop, at once: the children go on as this process does.
+  for (int i = 0; i < count; ++i) {
+    if (StillRegistered(groups[i])) Send(groups[i], SIGCONT);
+  }
+  errno = saved_errno;
+}
+
+void InstallStopHandlers() {
+  for (int sig : kStopSignals) ChainHandler(sig, &OnStopSignal, previous_actions);
 }
 
 }  // namespace
 
 void EndChildrenOnEndingSignals() { std::call_once(installed, InstallHandlers); }
+
+void StopChildrenWithTheProcess() { std::call_once(stop_installed, InstallStopHandlers); }
 
 void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
   // A signal the terminal sent its foreground group reached the children in this process's
@@ -120,20 +171,7 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
   const bool group_got_it = FromTheTerminalToTheGroup(sig, info);
   ending.store(true);
   Found children[kWaitedSlots];
-  int count = 0;
-  // A child being started on another thread is known a moment later.
-  const int64_t claim_deadline = NowMs() + 1000;
-  for (int i = 0; i < kWaitedSlots; ++i) {
-    int state = slot_states[i].load(std::memory_order_acquire);
-    while (state == kSlotClaimed && NowMs() < claim_deadline) {
-      SleepMs(1);
-      state = slot_states[i].load(std::memory_order_acquire);
-    }
-    if (state == kSlotReady) {
-      children[count++] = {slot_pids[i].load(std::memory_order_relaxed),
-                           slot_groups[i].load(std::memory_order_relaxed)};
-    }
-  }
+  const int count = FindChildren(children);
   if (count == 0) return;
   for (int i = 0; i < count; ++i) {
     if (children[i].group || !group_got_it) Send(children[i], sig);

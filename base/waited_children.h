@@ -1,8 +1,10 @@
 // The children a run is waiting for, and what a termination signal does to them: none of
-// them outlives the process that such a signal ends.
+// them outlives the process that such a signal ends; and what a job-control stop does: none
+// of them runs on while the process is stopped.
 //
 //   fs::WatchEndingSignals();        // the removal of transient files, beneath
 //   EndChildrenOnEndingSignals();    // the program's entry, once, at start
+//   StopChildrenWithTheProcess();
 //   ...
 //   RunChild(run);                   // registers its child while it waits for it
 //
@@ -18,6 +20,14 @@
 // which reached it already; the hang-up of a closed terminal, which the kernel sends the
 // session leader alone, is sent on to it. A handler that ends the process itself (the
 // editor launcher's) calls EndWaitedChildrenNow first.
+//
+// Once StopChildrenWithTheProcess is installed, a stop of the process by SIGTSTP (the
+// terminal's suspend key), SIGTTIN or SIGTTOU first sends SIGTSTP to the group of each
+// child that leads one, which the terminal does not reach; then the process stops as it
+// did before, and once it is continued (SIGCONT, `fg`) it continues those groups. A child
+// in this process's group got the key itself, and the continuation with the group. With
+// no such child, the stop is the process's alone. Where the system drops the stop (a
+// process group no job-control shell watches over), the children are continued at once.
 #ifndef QUORIX_BASE_WAITED_CHILDREN_H_
 #define QUORIX_BASE_WAITED_CHILDREN_H_
 
@@ -38,6 +48,11 @@ inline constexpr std::chrono::milliseconds kChildEndGrace{2000};
 /// that it runs after the children are gone.
 void EndChildrenOnEndingSignals();
 
+/// Installs the stopping of the children that lead groups of their own with the process,
+/// on SIGTSTP, SIGTTIN and SIGTTOU, over the disposition each has now (one that is ignored
+/// stays ignored: the process does not stop); once per process.
+void StopChildrenWithTheProcess();
+
 /// Ends every registered child as `sig` would (see the file comment) and returns once they
 /// are gone. `info` is the signal's, or null for one this process sends on anyway.
 /// Async-signal-safe.
@@ -49,7 +64,7 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info);
 void HoldWhileEnding();
 
 /// One child in the registry, from just before it is started to just before it is reaped.
-/// The thread that starts it keeps the ending signals blocked from Claim to Started, so
+/// The thread that starts it keeps the ending and stop signals blocked from Claim to Started, so
 /// that a handler never waits on its own thread for the slot.
 class WaitedChild {
  public:

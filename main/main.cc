@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
   // client holds for a moment, then ends the process.
   quorix::fs::WatchEndingSignals();
   quorix::EndChildrenOnEndingSignals();
+  // A stop (the suspend key) stops the children in groups of their own with the run.
+  quorix::StopChildrenWithTheProcess();
   // Once for the run: the answers are handed on, never asked again.
   const quorix::cli::StandardTerminals terminals = quorix::cli::AskStandardTerminals();
   // Before anything is printed: a failed write of standard output must fail the run.

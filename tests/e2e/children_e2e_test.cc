@@ -2,7 +2,8 @@
 // a kubectl that is a shim running the real program as its child (as version managers'
 // shims do) ends with the run, its child too, by the signal sent to the run, by the
 // interrupt key, and by the hang-up of the run's own terminal closing; an editor gets that
-// hang-up too. And an editor whose text holds quotes is run by the user's shell.
+// hang-up too. The suspend key stops that child with the run, and `fg` continues both.
+// And an editor whose text holds quotes is run by the user's shell.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -71,6 +72,25 @@ bool EndsSoon(pid_t pid) {
   return false;
 }
 
+// The fields of /proc/<pid>/stat after the name: the state letter first, then the parent.
+std::string StatAfterName(pid_t pid) {
+  const std::string line = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos ? std::string() : line.substr(paren + 2);
+}
+
+// Whether `pid` is stopped, or is a shell held by the stop of the child it just forked by
+// vfork (the system's 'D' state until that child runs again).
+bool Halted(pid_t pid) {
+  const std::string stat = StatAfterName(pid);
+  return !stat.empty() && (stat[0] == 'T' || stat[0] == 'D');
+}
+
+pid_t ParentOf(pid_t pid) {
+  const std::string stat = StatAfterName(pid);
+  return stat.size() > 2 ? std::stoi(stat.substr(2)) : -1;
+}
+
 class ChildrenTest : public FakePlatformTest {
  protected:
   void SetUp() override {
@@ -112,6 +132,42 @@ class ChildrenTest : public FakePlatformTest {
     cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
   }
 
+  // A kubectl shim whose real program counts into `count_` while it runs (its pid in
+  // `tool_pid_`, the shim's in `sleep_pid_`), and once `finish_` exists tells its version
+  // and ends.
+  void InstallCountingShim() {
+    const std::string bin = cli_.HomePath("shims");
+    const std::string real = cli_.HomePath("real");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(real);
+    std::ofstream(real + "/kubectl")
+        << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nn=0\n"
+        << "while [ ! -e '" << finish_ << "' ]; do\n"
+        << "  n=$((n+1)); echo $n > '" << count_ << ".new'; mv '" << count_ << ".new' '" << count_
+        << "'\n  sleep 0.02\ndone\n"
+        << "echo '{\"clientVersion\":{\"major\":\"1\",\"minor\":\"30\","
+        << "\"gitVersion\":\"v1.30.0\"}}'\n";
+    std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << sleep_pid_ << "'\n'" << real
+                                    << "/kubectl' \"$@\"\nexit $?\n";
+    for (const std::string& path : {real + "/kubectl", bin + "/kubectl"})
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  }
+
+  int Count() const {
+    const std::string text = ReadAll(count_);
+    return text.empty() || text.back() != '\n' ? 0 : std::stoi(text);
+  }
+
+  // Whether the count passes `past` within a few seconds, reading the terminal meanwhile.
+  bool CountsPast(int past, PtySession& session) const {
+    for (int i = 0; i < 250; ++i) {
+      if (Count() > past) return true;
+      session.Pump(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   void ForgetShimRun() {
     for (const std::string& path : {tool_pid_, sleep_pid_, got_}) std::filesystem::remove(path);
   }
@@ -134,6 +190,8 @@ class ChildrenTest : public FakePlatformTest {
   const std::string tool_pid_ = cli_.HomePath("tool.pid");
   const std::string sleep_pid_ = cli_.HomePath("sleep.pid");
   const std::string got_ = cli_.HomePath("got");
+  const std::string count_ = cli_.HomePath("count");
+  const std::string finish_ = cli_.HomePath("finish");
 };
 
 const std::vector<std::string> kGetCredentials = {"de8v", "cluster",  "get-credentials",
@@ -201,6 +259,61 @@ TEST_F(ChildrenTest, OnItsTerminalTheInterruptKeyAndTheHangUpReachTheShimsChildr
     for (const pid_t pid : {tool, sleep}) {
       if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
     }
+  }
+}
+
+// Under a job-control shell on the terminal: the suspend key stops the run, which stops
+// the shim's group with it (the key reaches the run's group alone), so that kubectl neither
+// counts nor writes on while the shell has the terminal; `fg` continues the run, which
+// continues kubectl, and the run then ends as it would have.
+TEST_F(ChildrenTest, TheSuspendKeyStopsTheShimsChildrenWithTheRunAndFgContinuesThem) {
+  InstallCountingShim();
+  std::vector<std::string> argv = {
+      "/bin/bash",
+      "--norc",
+      "--noprofile",
+      "-c",
+      "set -m; \"$@\"; echo \"stopped:$?\"; read -r _; fg >/dev/null; echo \"ended:$?\"",
+      "shell",
+      QuorixBinary()};
+  argv.insert(argv.end(), kGetCredentials.begin(), kGetCredentials.end());
+  auto s = PtySession::Spawn(std::move(argv),
+                             PtyOptions{.cols = 200,
+                                        .env = cli_.TerminalEnvironment("xterm-256color"),
+                                        .unset_env = {"NO_COLOR", "QUORIX_EDITOR", "EDITOR"},
+                                        .cwd = cli_.Home()});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  const pid_t tool = PidIn(tool_pid_, &session);
+  const pid_t shim = PidIn(sleep_pid_, &session);
+  ASSERT_GT(tool, 0) << "kubectl never ran: " << session.output();
+  ASSERT_GT(shim, 0);
+  const pid_t run = ParentOf(shim);
+  ASSERT_GT(run, 0);
+  ASSERT_TRUE(CountsPast(0, session));
+
+  ASSERT_TRUE(session.Send("\x1a").has_value());
+  ASSERT_TRUE(session.WaitForOutput("stopped:148")) << session.output();
+  EXPECT_TRUE(Halted(run));
+  for (int i = 0; i < 250 && (!Halted(tool) || !Halted(shim)); ++i)
+    session.Pump(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Halted(tool)) << "kubectl runs on while the run is stopped";
+  EXPECT_TRUE(Halted(shim));
+  const int stopped_at = Count();
+  session.Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(Count(), stopped_at);
+
+  ASSERT_TRUE(session.Send("\n").has_value());  // to the shell's read, then `fg`
+  EXPECT_TRUE(CountsPast(Count() + 2, session)) << "kubectl stays stopped";
+  EXPECT_FALSE(Halted(run));
+  std::ofstream(finish_) << "";
+  EXPECT_TRUE(session.WaitForOutput("ended:0", std::chrono::seconds(20))) << session.output();
+  auto status = session.Wait(std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value()) << session.output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(EndsSoon(tool));
+  for (const pid_t pid : {tool, shim}) {
+    if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
   }
 }
 
