@@ -39,6 +39,8 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// Process-wide: the program's page renderer, installed once at start-up and the same for
+// every run; what a page is styled and written with is its command's run's.
 MarkdownSource& Source() {
   static MarkdownSource source;
   return source;
@@ -49,6 +51,7 @@ struct StoredPages {
   StoredPageWriter write;
 };
 
+// Process-wide: the pages this build stored, read-only data installed once at start-up.
 StoredPages& Stored() {
   static StoredPages pages;
   return pages;
