@@ -117,16 +117,23 @@ class ChildrenTest : public FakePlatformTest {
   // a moment later. The shim itself ends at the signal, as a shell waiting for a child
   // does.
   void InstallShim() {
+    std::ostringstream tool;
+    tool << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nend=\n"
+         << "for s in HUP INT TERM; do trap \"echo $s >> '" << got_ << "'; end=1\" $s; done\n"
+         << "while [ -z \"$end\" ]; do sleep 0.05; done\nsleep 0.3\n";
+    WriteShimOf(tool.str(), "sleep 297 &\necho $! > '" + sleep_pid_ + "'\n");
+  }
+
+  // A kubectl on the run's PATH that runs `before`, then the real program `tool` (a shell
+  // script) as its child, and ends as that does.
+  void WriteShimOf(const std::string& tool, const std::string& before) {
     const std::string bin = cli_.HomePath("shims");
     const std::string real = cli_.HomePath("real");
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(real);
-    std::ofstream(real + "/kubectl")
-        << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nend=\n"
-        << "for s in HUP INT TERM; do trap \"echo $s >> '" << got_ << "'; end=1\" $s; done\n"
-        << "while [ -z \"$end\" ]; do sleep 0.05; done\nsleep 0.3\n";
-    std::ofstream(bin + "/kubectl") << "#!/bin/sh\nsleep 297 &\necho $! > '" << sleep_pid_ << "'\n'"
-                                    << real << "/kubectl' \"$@\"\nexit $?\n";
+    std::ofstream(real + "/kubectl") << tool;
+    std::ofstream(bin + "/kubectl") << "#!/bin/sh\n"
+                                    << before << "'" << real << "/kubectl' \"$@\"\nexit $?\n";
     for (const std::string& path : {real + "/kubectl", bin + "/kubectl"})
       std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
@@ -136,22 +143,14 @@ class ChildrenTest : public FakePlatformTest {
   // `tool_pid_`, the shim's in `sleep_pid_`), and once `finish_` exists tells its version
   // and ends.
   void InstallCountingShim() {
-    const std::string bin = cli_.HomePath("shims");
-    const std::string real = cli_.HomePath("real");
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_directories(real);
-    std::ofstream(real + "/kubectl")
-        << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nn=0\n"
-        << "while [ ! -e '" << finish_ << "' ]; do\n"
-        << "  n=$((n+1)); echo $n > '" << count_ << ".new'; mv '" << count_ << ".new' '" << count_
-        << "'\n  sleep 0.02\ndone\n"
-        << "echo '{\"clientVersion\":{\"major\":\"1\",\"minor\":\"30\","
-        << "\"gitVersion\":\"v1.30.0\"}}'\n";
-    std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << sleep_pid_ << "'\n'" << real
-                                    << "/kubectl' \"$@\"\nexit $?\n";
-    for (const std::string& path : {real + "/kubectl", bin + "/kubectl"})
-      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+    std::ostringstream tool;
+    tool << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nn=0\n"
+         << "while [ ! -e '" << finish_ << "' ]; do\n"
+         << "  n=$((n+1)); echo $n > '" << count_ << ".new'; mv '" << count_ << ".new' '" << count_
+         << "'\n  sleep 0.02\ndone\n"
+         << "echo '{\"clientVersion\":{\"major\":\"1\",\"minor\":\"30\","
+         << "\"gitVersion\":\"v1.30.0\"}}'\n";
+    WriteShimOf(tool.str(), "echo $$ > '" + sleep_pid_ + "'\n");
   }
 
   int Count() const {
