@@ -54,10 +54,22 @@ class SpawnSetup {
   void SetSignals(const sigset_t& mask, const sigset_t& defaults) {
     posix_spawnattr_setsigmask(&attributes_, &mask);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    AddFlags(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+
+  // The child leads a process group of its own, whose ID is its pid.
+  void SetOwnGroup() {
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    AddFlags(POSIX_SPAWN_SETPGROUP);
   }
 
  private:
+  void AddFlags(short flags) {
+    short now = 0;
+    posix_spawnattr_getflags(&attributes_, &now);
+    posix_spawnattr_setflags(&attributes_, static_cast<short>(now | flags));
+  }
+
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attributes_;
 };
@@ -108,19 +120,20 @@ class IgnoredInterrupts {
   static inline struct sigaction saved_quit_ {};
 };
 
-// The ending signals blocked in this thread while it lives (from the child's registration to
-// its start), the mask from before kept for the child.
-class BlockedEndingSignals {
+// The ending and stop signals blocked in this thread while it lives (from the child's
+// registration to its start), the mask from before kept for the child.
+class BlockedHandledSignals {
  public:
-  BlockedEndingSignals() {
+  BlockedHandledSignals() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) sigaddset(&ending, sig);
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+      sigaddset(&ending, sig);
     pthread_sigmask(SIG_BLOCK, &ending, &saved_);
   }
-  ~BlockedEndingSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  BlockedEndingSignals(const BlockedEndingSignals&) = delete;
-  BlockedEndingSignals& operator=(const BlockedEndingSignals&) = delete;
+  ~BlockedHandledSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  BlockedHandledSignals(const BlockedHandledSignals&) = delete;
+  BlockedHandledSignals& operator=(const BlockedHandledSignals&) = delete;
 
   const sigset_t& saved() const { return saved_; }
 
@@ -214,9 +227,9 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
 
   std::optional<IgnoredInterrupts> interrupts;
   if (options.owns_terminal) interrupts.emplace();
-  // From the registration to the start no ending signal is handled on this thread; the
+  // From the registration to the start no ending or stop signal is handled on this thread; the
   // child gets the mask this thread had, or none.
-  std::optional<BlockedEndingSignals> blocked;
+  std::optional<BlockedHandledSignals> blocked;
   blocked.emplace();
   sigset_t mask = blocked->saved();
   sigset_t defaults;
@@ -231,6 +244,12 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     sigaddset(&defaults, SIGQUIT);
   }
   setup.SetSignals(mask, defaults);
+  // A child that does not own the terminal leads a group of its own, so that an ending
+  // signal and the kill reach what it starts in turn (a shim's real program). One that owns
+  // it stays in this process's group, the terminal's foreground group: its keys reach it,
+  // and it may read the terminal without being stopped.
+  const bool own_group = !options.owns_terminal;
+  if (own_group) setup.SetOwnGroup();
 
   std::vector<char*> argv;
   for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -241,7 +260,7 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
                                   argv.data(), envp.get());
-  registration.Started(spawned == 0 ? pid : -1);
+  registration.Started(spawned == 0 ? pid : -1, own_group);
   blocked.reset();
   in_read.Close();
   out_write.Close();
@@ -270,7 +289,8 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   char buffer[65536];
   while (true) {
     if (!cancelled && options.cancelled && options.cancelled()) {
-      ::kill(pid, SIGKILL);
+      // Its group while it is a zombie at worst, not yet reaped: the ID is still its own.
+      ::kill(own_group ? -pid : pid, SIGKILL);
       cancelled = true;
     }
     // A killed program's own children may hold its output open; do not wait for them. Nor,

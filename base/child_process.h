@@ -16,9 +16,12 @@
 // waits; the child gets no other descriptor. The wait is the one wait on descriptors
 // (base/net/wait.h), the child's end watched on a pidfd beside its pipes, and survives
 // EINTR. While it waits, the child is registered for the
-// termination signals to end it first (base/waited_children.h); a child that owns the
-// terminal (a pager, an editor) has SIGINT and SIGQUIT to itself, this process ignoring
-// them until it ends.
+// termination signals to end it first (base/waited_children.h). A child that owns the
+// terminal (a pager, an editor) stays in this process's group, the terminal's foreground
+// group, and has SIGINT and SIGQUIT to itself, this process ignoring them until it ends;
+// any other child leads a process group of its own, so that the ending signal and the kill
+// reach what it starts in turn (the real program behind a shim); it must not read the
+// terminal (in a background group that stops it), which only a child that owns it does.
 #ifndef QUORIX_BASE_CHILD_PROCESS_H_
 #define QUORIX_BASE_CHILD_PROCESS_H_
 
@@ -78,12 +81,15 @@ struct ChildOptions {
   std::function<void(std::string_view)> on_stderr;
   ChildSignals signals = ChildSignals::kInherit;
   std::vector<int> default_signals;
-  /// The child takes the terminal and its keys (a pager, an editor): until it ends this
-  /// process ignores SIGINT and SIGQUIT, which the terminal sends the child too, and the
-  /// child gets both at their default action.
+  /// The child takes the terminal and its keys (a pager, an editor): it stays in this
+  /// process's group, until it ends this process ignores SIGINT and SIGQUIT, which the
+  /// terminal sends the child too, and the child gets both at their default action. A
+  /// child that does not own the terminal must not read it: in a group of its own it would
+  /// be stopped (SIGTTIN).
   bool owns_terminal = false;
-  /// Asked at most 50 ms apart while the child runs; true kills it (SIGKILL). The run then
-  /// ends once the child is gone, whatever children of its own still hold its output.
+  /// Asked at most 50 ms apart while the child runs; true kills it (SIGKILL, to its whole
+  /// group where it leads one). The run then ends once the child is gone, whatever
+  /// children of its own that left its group still hold its output.
   std::function<bool()> cancelled;
 };
 

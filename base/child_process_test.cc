@@ -271,25 +271,48 @@ TEST_F(ChildProcessTest, TheSignalsTheChildGets) {
   pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
 }
 
-// Cancelled, the child is killed and the run ends, even where a child of its own still holds
-// its output (it is still there when the run returns), and even with no pipe to wait on.
+// Whether `pid` has ended: gone, or a zombie its new parent has not reaped yet.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+// Cancelled, the child is killed with what it started in its group, and the run ends, even
+// where a child of its own that left the group still holds its output (it is still there
+// when the run returns), and even with no pipe to wait on.
 TEST_F(ChildProcessTest, ACancelledRunEndsAtOnce) {
-  const std::string grandchild = (dir_ / "grandchild").string();
+  const std::string in_group = (dir_ / "in-group").string();
+  const std::string away = (dir_ / "away").string();
   for (const bool pipes : {true, false}) {
     SCOPED_TRACE(pipes ? "pipes" : "no pipes");
-    ChildOptions run = Shell("sleep 30 & echo $! > '" + grandchild + "'; exec sleep 30");
+    // The one away writes its pid once it has left.
+    ChildOptions run = Shell("sleep 30 & echo $! > '" + in_group + "'; setsid sh -c 'echo $$ > \"" +
+                             away + "\"; exec sleep 30' & exec sleep 30");
     if (!pipes) {
       run.stdout_to = ChildOutput::kInherit;
       run.stderr_to = ChildOutput::kInherit;
     }
-    run.cancelled = [&] { return fs::exists(grandchild) && fs::file_size(grandchild) > 0; };
+    run.cancelled = [&] { return fs::exists(away) && fs::file_size(away) > 0; };
     const Result<ChildExit> exit = RunChild(run);
-    pid_t held = 0;
-    std::ifstream(grandchild) >> held;
+    pid_t killed = 0, held = 0;
+    std::ifstream(in_group) >> killed;
+    std::ifstream(away) >> held;
+    ASSERT_GT(killed, 0);
     ASSERT_GT(held, 0);
-    EXPECT_EQ(::kill(held, 0), 0);
+    EXPECT_FALSE(Ended(held));
     ::kill(held, SIGKILL);
-    fs::remove(grandchild);
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+      gone = Ended(killed);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << "what the child started in its group outlived it";
+    if (!gone) ::kill(killed, SIGKILL);
+    fs::remove(in_group);
+    fs::remove(away);
     EXPECT_THAT(exit, IsErrorWithMessage("context canceled"));
     if (!exit) EXPECT_TRUE(exit.error().Is<ChildCancelled>());
   }

@@ -1,19 +1,25 @@
 #include "base/signal_chain.h"
 
+#include <pthread.h>
+
+#include <cerrno>
+
 namespace quorix {
 
+void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]) {
+  struct sigaction prev {};
+  if (::sigaction(sig, nullptr, &prev) != 0) return;
+  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) return;
+  previous[sig] = prev;
+  struct sigaction act {};
+  act.sa_sigaction = handler;
+  act.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&act.sa_mask);
+  ::sigaction(sig, &act, nullptr);
+}
+
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]) {
-  for (int sig : kEndingSignals) {
-    struct sigaction prev {};
-    if (::sigaction(sig, nullptr, &prev) != 0) continue;
-    if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
-    previous[sig] = prev;
-    struct sigaction act {};
-    act.sa_sigaction = handler;
-    act.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&act.sa_mask);
-    ::sigaction(sig, &act, nullptr);
-  }
+  for (int sig : kEndingSignals) ChainHandler(sig, handler, previous);
 }
 
 void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous,
@@ -32,6 +38,35 @@ void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct si
   sigemptyset(&dfl.sa_mask);
   ::sigaction(sig, &dfl, nullptr);
   ::raise(sig);
+}
+
+void PassStopSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous) {
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(sig, info, context);
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL) {
+    previous.sa_handler(sig);
+    return;
+  }
+  const int saved_errno = errno;
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(sig, &dfl, &mine);
+  // Delivered as the mask is given back, which the stop holds until SIGCONT; the
+  // handler's mask, with `sig` blocked again, is back before the handler is.
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigset_t mask;
+  ::pthread_sigmask(SIG_UNBLOCK, &just, &mask);
+  ::raise(sig);
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(sig, &mine, nullptr);
+  errno = saved_errno;
 }
 
 }  // namespace quorix

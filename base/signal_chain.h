@@ -8,6 +8,16 @@
 //     PassEndingSignalOn(sig, info, context, previous[sig]);
 //   }
 //   ChainEndingHandler(&OnSignal, previous);
+//
+// The job-control stops go the same way, down to the default action, which stops the
+// process there and then; the handler goes on once the process is continued:
+//
+//   void OnStop(int sig, siginfo_t* info, void* context) {
+//     ...;  // before the stop
+//     PassStopSignalOn(sig, info, context, previous[sig]);
+//     ...;  // continued (SIGCONT)
+//   }
+//   for (int sig : kStopSignals) ChainHandler(sig, &OnStop, previous);
 #ifndef QUORIX_BASE_SIGNAL_CHAIN_H_
 #define QUORIX_BASE_SIGNAL_CHAIN_H_
 
@@ -18,10 +28,18 @@ namespace quorix {
 /// The signals that end the program unless it handles them.
 inline constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
+/// The signals that stop the program unless it handles them: the terminal's suspend key,
+/// and a read or write of the terminal from a background group. SIGSTOP, which no handler
+/// sees, is not among them.
+inline constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 using SignalAction = void (*)(int, siginfo_t*, void*);
 
-/// Installs `handler` on each of kEndingSignals that is not ignored (an ignored signal ends
-/// nothing), keeping the action it replaces at `previous[sig]`.
+/// Installs `handler` on `sig` unless it is ignored (an ignored signal does nothing to
+/// chain to), keeping the action it replaces at `previous[sig]`.
+void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]);
+
+/// ChainHandler on each of kEndingSignals.
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// Passes `sig` on to `previous`: to its handler, or, where that is the default action,
@@ -30,6 +48,13 @@ void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]
 /// Async-signal-safe.
 void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous,
                         void (*before_default)() = nullptr);
+
+/// Passes the stop signal `sig` on to `previous`: to its handler, or, where that is the
+/// default action, stops the process by it and returns once the process is continued, with
+/// the handler in place again (the default restored, the signal unblocked and raised, then
+/// both undone). Where the system drops the stop (a process group no job-control shell
+/// watches over, an orphaned one) it returns at once. Async-signal-safe; errno kept.
+void PassStopSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous);
 
 }  // namespace quorix
 

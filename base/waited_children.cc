@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/process_group.h"
 #include "base/signal_chain.h"
 
 namespace quorix {
@@ -20,12 +21,15 @@ enum WaitedSlotState : int { kSlotFree = 0, kSlotClaimed = 1, kSlotReady = 2 };
 constexpr int kWaitedSlots = 16;
 constinit std::atomic<int> slot_states[kWaitedSlots]{};
 constinit std::atomic<pid_t> slot_pids[kWaitedSlots]{};
+// Whether the slot's child leads a process group of its own (its pid the group's ID).
+constinit std::atomic<bool> slot_groups[kWaitedSlots]{};
 
 // Set once a termination signal began to end the waited children: the process is ending.
 constinit std::atomic<bool> ending{false};
 
 struct sigaction previous_actions[NSIG];
 std::once_flag installed;
+std::once_flag stop_installed;
 
 // Milliseconds on the monotonic clock. Async-signal-safe.
 int64_t NowMs() {
@@ -48,37 +52,22 @@ bool Ended(pid_t pid) {
   return info.si_pid == pid;
 }
 
-// Waits until each of `pids` has ended or `limit_ms` passed; whether they all ended.
-bool AwaitEnd(const pid_t* pids, int count, int64_t limit_ms) {
-  const int64_t deadline = NowMs() + limit_ms;
-  while (true) {
-    bool all = true;
-    for (int i = 0; i < count && all; ++i) all = Ended(pids[i]);
-    if (all) return true;
-    if (NowMs() >= deadline) return false;
-    SleepMs(5);
-  }
+// A registered child as the handler found it.
+struct Found {
+  pid_t pid;
+  bool group;  // leads a group of its own
+};
+
+// Whether the child, and, where it leads a group, every other member of it, has ended: a
+// shim's own child may clean up after the shim is gone.
+bool Ended(const Found& child) {
+  return Ended(child.pid) && (!child.group || !GroupHasRunningMember(child.pid));
 }
 
-void OnEndingSignal(int sig, siginfo_t* info, void* context) {
-  EndWaitedChildrenNow(sig, info);
-  PassEndingSignalOn(sig, info, context, previous_actions[sig]);
-}
-
-void InstallHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); }
-
-}  // namespace
-
-void EndChildrenOnEndingSignals() { std::call_once(installed, InstallHandlers); }
-
-void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
-  // A signal from the terminal (SI_KERNEL) reached the children too: the foreground group
-  // is theirs as well, and a second one would make some (terraform) stop at once.
-  const bool send_on = info == nullptr || info->si_code <= 0;
-  ending.store(true);
-  pid_t pids[kWaitedSlots];
+// The registered children, into `children` (kWaitedSlots of room); how many. A child being
+// started on another thread is known a moment later, and is waited for.
+int FindChildren(Found* children) {
   int count = 0;
-  // A child being started on another thread is known a moment later.
   const int64_t claim_deadline = NowMs() + 1000;
   for (int i = 0; i < kWaitedSlots; ++i) {
     int state = slot_states[i].load(std::memory_order_acquire);
@@ -86,19 +75,114 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
       SleepMs(1);
       state = slot_states[i].load(std::memory_order_acquire);
     }
-    if (state == kSlotReady) pids[count++] = slot_pids[i].load(std::memory_order_relaxed);
+    if (state == kSlotReady) {
+      children[count++] = {slot_pids[i].load(std::memory_order_relaxed),
+                           slot_groups[i].load(std::memory_order_relaxed)};
+    }
   }
+  return count;
+}
+
+// Whether the child is still registered: the ID it had is still its own.
+bool StillRegistered(const Found& child) {
+  for (int i = 0; i < kWaitedSlots; ++i) {
+    if (slot_states[i].load(std::memory_order_acquire) == kSlotReady &&
+        slot_pids[i].load(std::memory_order_relaxed) == child.pid)
+      return true;
+  }
+  return false;
+}
+
+// Sends `sig` to the child, or to its whole group. The child is not reaped yet (its waiter
+// forgets it first), so neither ID is anyone else's.
+void Send(const Found& child, int sig) { ::kill(child.group ? -child.pid : child.pid, sig); }
+
+// Waits until each of `children` has ended or `limit_ms` passed; whether they all ended.
+bool AwaitEnd(const Found* children, int count, int64_t limit_ms) {
+  const int64_t deadline = NowMs() + limit_ms;
+  while (true) {
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) all = Ended(children[i]);
+    if (all) return true;
+    if (NowMs() >= deadline) return false;
+    SleepMs(5);
+  }
+}
+
+// Whether the terminal sent `sig` to its whole foreground group, this process's: an
+// interrupt or quit key, or the hang-up a session leader's end sends that group. The
+// hang-up of a closed terminal goes to the session leader alone; a signal some process
+// sent (kill, sigqueue, tgkill: a code of 0 or less) went where it was sent.
+bool FromTheTerminalToTheGroup(int sig, const siginfo_t* info) {
+  if (info == nullptr || info->si_code <= 0) return false;
+  if (sig == SIGINT || sig == SIGQUIT) return true;
+  return sig == SIGHUP && ::getsid(0) != ::getpid();
+}
+
+void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  EndWaitedChildrenNow(sig, info);
+  PassEndingSignalOn(sig, info, context, previous_actions[sig]);
+}
+
+void InstallHandlers() {
+  ChainEndingHandler(&OnEndingSignal, previous_actions);
+  // The quit key ends the process too (with a core dump): a child in a group of its own,
+  // which the key does not reach, is ended with it.
+  ChainHandler(SIGQUIT, &OnEndingSignal, previous_actions);
+}
+
+// A stop of the process stops each child in a group of its own, which the terminal's
+// suspend key does not reach (a child in this process's group got the key itself), and
+// its continuation continues them. They are sent SIGTSTP whatever stopped the process: the
+// stop a program may prepare for, which a job-control shell sends. Not while the children
+// are being ended: a stopped one would miss its moment.
+void OnStopSignal(int sig, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  Found found[kWaitedSlots];
+  const int registered = ending.load() ? 0 : FindChildren(found);
+  Found groups[kWaitedSlots];
+  int count = 0;
+  for (int i = 0; i < registered; ++i) {
+    if (found[i].group) groups[count++] = found[i];
+  }
+  for (int i = 0; i < count; ++i) Send(groups[i], SIGTSTP);
+  PassStopSignalOn(sig, info, context, previous_actions[sig]);
+  // Where the system dropped the stop, at once: the children go on as this process does.
+  for (int i = 0; i < count; ++i) {
+    if (StillRegistered(groups[i])) Send(groups[i], SIGCONT);
+  }
+  errno = saved_errno;
+}
+
+void InstallStopHandlers() {
+  for (int sig : kStopSignals) ChainHandler(sig, &OnStopSignal, previous_actions);
+}
+
+}  // namespace
+
+void EndChildrenOnEndingSignals() { std::call_once(installed, InstallHandlers); }
+
+void StopChildrenWithTheProcess() { std::call_once(stop_installed, InstallStopHandlers); }
+
+void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
+  // A signal the terminal sent its foreground group reached the children in this process's
+  // group as well (those that own the terminal), and a second one would make some stop at
+  // once; a child in a group of its own never gets it but from here.
+  const bool group_got_it = FromTheTerminalToTheGroup(sig, info);
+  ending.store(true);
+  Found children[kWaitedSlots];
+  const int count = FindChildren(children);
   if (count == 0) return;
   for (int i = 0; i < count; ++i) {
-    if (send_on) ::kill(pids[i], sig);
+    if (children[i].group || !group_got_it) Send(children[i], sig);
     // A stopped child acts on the signal only once it runs again.
-    ::kill(pids[i], SIGCONT);
+    Send(children[i], SIGCONT);
   }
-  if (AwaitEnd(pids, count, kChildEndGrace.count())) return;
+  if (AwaitEnd(children, count, kChildEndGrace.count())) return;
   for (int i = 0; i < count; ++i) {
-    if (!Ended(pids[i])) ::kill(pids[i], SIGKILL);
+    if (!Ended(children[i])) Send(children[i], SIGKILL);
   }
-  AwaitEnd(pids, count, kChildEndGrace.count());
+  AwaitEnd(children, count, kChildEndGrace.count());
 }
 
 void HoldWhileEnding() {
@@ -120,13 +204,14 @@ bool WaitedChild::Claim() {
   return false;
 }
 
-void WaitedChild::Started(pid_t pid) {
+void WaitedChild::Started(pid_t pid, bool own_group) {
   if (slot_ < 0) return;
   if (pid <= 0) {
     Forget();
     return;
   }
   slot_pids[slot_].store(pid, std::memory_order_relaxed);
+  slot_groups[slot_].store(own_group, std::memory_order_relaxed);
   slot_states[slot_].store(kSlotReady, std::memory_order_release);
 }
 

@@ -1,17 +1,33 @@
 // The children a run is waiting for, and what a termination signal does to them: none of
-// them outlives the process that such a signal ends.
+// them outlives the process that such a signal ends; and what a job-control stop does: none
+// of them runs on while the process is stopped.
 //
 //   fs::WatchEndingSignals();        // the removal of transient files, beneath
 //   EndChildrenOnEndingSignals();    // the program's entry, once, at start
+//   StopChildrenWithTheProcess();
 //   ...
 //   RunChild(run);                   // registers its child while it waits for it
 //
 // RunChild registers every child from its start until it is reaped. Once
-// EndChildrenOnEndingSignals is installed, SIGHUP, SIGINT or SIGTERM first ends them: the
-// signal is sent on to each (unless the terminal sent it, which reaches the whole
-// foreground group they share), each is given a moment to end, and what is left is
-// killed (SIGKILL); then the signal has the effect it had before. A handler that ends the
-// process itself (the editor launcher's) calls EndWaitedChildrenNow first.
+// EndChildrenOnEndingSignals is installed, SIGHUP, SIGINT, SIGTERM or SIGQUIT first ends them: the
+// signal is sent on to each, each is given a moment to end, and what is left is killed
+// (SIGKILL); then the signal has the effect it had before. A child that leads a process
+// group of its own (one that does not own the terminal) is sent the signal and the kill as
+// a group, and its moment lasts until every member has ended, so that a shim's own child
+// neither outlives the run nor is killed while it cleans up. A child in this process's
+// group (one that owns the terminal) is not sent what the terminal sent the whole
+// foreground group (an interrupt or quit key; the hang-up at a session leader's end),
+// which reached it already; the hang-up of a closed terminal, which the kernel sends the
+// session leader alone, is sent on to it. A handler that ends the process itself (the
+// editor launcher's) calls EndWaitedChildrenNow first.
+//
+// Once StopChildrenWithTheProcess is installed, a stop of the process by SIGTSTP (the
+// terminal's suspend key), SIGTTIN or SIGTTOU first sends SIGTSTP to the group of each
+// child that leads one, which the terminal does not reach; then the process stops as it
+// did before, and once it is continued (SIGCONT, `fg`) it continues those groups. A child
+// in this process's group got the key itself, and the continuation with the group. With
+// no such child, the stop is the process's alone. Where the system drops the stop (a
+// process group no job-control shell watches over), the children are continued at once.
 #ifndef QUORIX_BASE_WAITED_CHILDREN_H_
 #define QUORIX_BASE_WAITED_CHILDREN_H_
 
@@ -25,12 +41,17 @@ namespace quorix {
 /// How long a child that was sent the signal may take to end before it is killed.
 inline constexpr std::chrono::milliseconds kChildEndGrace{2000};
 
-/// Installs the ending of the waited children on SIGHUP, SIGINT and SIGTERM, over the
+/// Installs the ending of the waited children on SIGHUP, SIGINT, SIGTERM and SIGQUIT, over the
 /// disposition each has now (one that is ignored stays ignored); once per process. A
 /// handler installed afterwards finds it as the disposition to pass the signal on to. The
 /// removal of transient files (base/fs/transient_files.h) must be in place before it, so
 /// that it runs after the children are gone.
 void EndChildrenOnEndingSignals();
+
+/// Installs the stopping of the children that lead groups of their own with the process,
+/// on SIGTSTP, SIGTTIN and SIGTTOU, over the disposition each has now (one that is ignored
+/// stays ignored: the process does not stop); once per process.
+void StopChildrenWithTheProcess();
 
 /// Ends every registered child as `sig` would (see the file comment) and returns once they
 /// are gone. `info` is the signal's, or null for one this process sends on anyway.
@@ -43,7 +64,7 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info);
 void HoldWhileEnding();
 
 /// One child in the registry, from just before it is started to just before it is reaped.
-/// The thread that starts it keeps the ending signals blocked from Claim to Started, so
+/// The thread that starts it keeps the ending and stop signals blocked from Claim to Started, so
 /// that a handler never waits on its own thread for the slot.
 class WaitedChild {
  public:
@@ -55,8 +76,9 @@ class WaitedChild {
   /// Takes a slot for a child about to start (after HoldWhileEnding); false when every slot
   /// is taken.
   bool Claim();
-  /// The child started as `pid`, or (-1) did not start.
-  void Started(pid_t pid);
+  /// The child started as `pid`, or (-1) did not start; `own_group`: it leads a process
+  /// group of its own, whose ID is `pid`.
+  void Started(pid_t pid, bool own_group);
   /// Gives the slot back: the child is about to be reaped, and its pid is no longer its own.
   /// Then HoldWhileEnding.
   void Forget();

@@ -295,7 +295,9 @@ endfunction()
 # (quorix_proto_schema) and builds what it writes under the build tree:
 #   CLIENTS   the typed clients and the accessor tree, vosdk/services/quorix/<pkg>/services.h
 #             (one header and source per package and per ancestor of one);
-#   LABELS    the endpoint-label table, registered at start-up (linked whole);
+#   LABELS    the endpoint-label table, registered at start-up, and the schema's name table
+#             (which file declares each full name, read by proto/descriptors.cc), both
+#             linked whole;
 #   COMMENTS  the schema-comment table, with COMMENTS_SRCS (its lookup).
 # The plugin writes into a staging directory; only files whose text changed are copied
 # into place, so editing one .proto recompiles only the clients that changed.
@@ -329,10 +331,11 @@ function(quorix_typed_clients)
   endforeach()
   set(labels_cc ${out}/vosdk/services/quorix/endpoint_labels.cc)
   set(comments_cc ${out}/vosdk/services/quorix/schema_comments.cc)
+  set(names_cc ${out}/vosdk/services/quorix/schema_names.cc)
   set(staging ${CMAKE_CURRENT_BINARY_DIR}/typed_clients_staging)
   list(LENGTH protos count)
   add_custom_command(
-    OUTPUT ${headers} ${sources} ${labels_cc} ${comments_cc}
+    OUTPUT ${headers} ${sources} ${labels_cc} ${comments_cc} ${names_cc}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
     COMMAND ${QUORIX_PROTOC} --fatal_warnings -I${QUORIX_PROTO_ROOT} -I${QUORIX_PROTOBUF_PROTO_DIR}
@@ -360,7 +363,7 @@ function(quorix_typed_clients)
   set_property(GLOBAL APPEND PROPERTY QUORIX_GENERATED_HEADER_TARGETS ${ARG_CLIENTS}_headers)
   set_property(GLOBAL APPEND PROPERTY QUORIX_HEADER_TOOLS protoc-gen-quorix)
 
-  add_library(${ARG_LABELS}_code STATIC ${labels_cc})
+  add_library(${ARG_LABELS}_code STATIC ${labels_cc} ${names_cc})
   target_link_libraries(${ARG_LABELS}_code PUBLIC quorix_vosdk_conn)
   add_library(${ARG_LABELS} INTERFACE)
   target_link_libraries(${ARG_LABELS} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_LABELS}_code>")

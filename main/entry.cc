@@ -20,10 +20,10 @@
 #include "cli/app/selfupdate/offer.h"
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
-#include "cli/core/completion.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/output_buffer.h"
 #include "cli/core/output_failure.h"
+#include "cli/core/run_record.h"
 #include "cli/core/template_funcs.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
@@ -36,7 +36,6 @@
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/grpc/headers/request_metadata.h"
 #include "cli/runtime/unknowncommand/preflight.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/usage/help.h"
 #include "cli/usage/markdown_renderer.h"
 #include "cli/usage/template_help.h"
@@ -45,6 +44,7 @@
 #include "main/root_command.h"
 #include "main/stored/help_pages.h"
 #include "main/stored/stored_help.h"
+#include "main/stored/table_answer.h"
 #include "main/stored/tree_table.h"
 #include "main/tree_passes.h"
 #include "vosdk/conn/grpc_log.h"
@@ -225,10 +225,9 @@ std::unique_ptr<Command> TableTree(const TreeTable& table, cli::StandardTerminal
   return root;
 }
 
-// Runs the command line on the tree of `root`: the run's call context, the line's walk,
-// the command-line check, execution, the server warnings and the error report.
-// A table tree gives nothing when it asked for the live tree before anything was printed.
-std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bool table) {
+// Runs the line `line` that the tree of `root` walked: the run's call context, the
+// command-line check, execution, the server warnings and the error report.
+int RunOn(Command& root, cli::ResolvedLine line) {
   // The run's call context: the response-header container first, then the trace identity.
   auto container = std::make_shared<cli::headers::Container>();
   vosdk::conn::CallContext run_ctx =
@@ -237,13 +236,9 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   // The run's record, decided as the flags are parsed, for the writers the call reaches.
   run_ctx = cli::WithRunRecord(run_ctx, cli::SharedRunRecordOf(root.GetContext()));
 
-  // The line's one walk, which the check, the command path of calls and the run read.
-  cli::ResolvedLine line = root.ResolveRun(args);
-
   // The record the root's global flags are bound to, as the command line sets it.
   const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(line);
-  if (table && TableFallbackRequested()) return std::nullopt;
   if (!pre.status) {
     // The flags were not parsed: the report is in what their defaults decide.
     return cli::errors::ProcessError(pre.command, container.get(),
@@ -254,7 +249,6 @@ std::optional<int> RunOn(Command& root, const std::vector<std::string>& args, bo
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
   root.SetContext(cli::WithRunCallContext(root.GetContext(), run_ctx));
   cli::ExecuteResult result = root.ExecuteLine(std::move(line));
-  if (table && TableFallbackRequested()) return std::nullopt;
 
   const bool update_demanded =
       cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : root, *container,
@@ -301,33 +295,24 @@ int Run(int argc, char** argv, const TreeExtension& extend, cli::StandardTermina
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Command& root = KeepUntilExit(AssembleTree({}, terminals, extend));
-  return FinishOutput(*RunOn(root, args, false), root);
+  return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
 }
 
 namespace {
 
 // Help and completion answered from a tree made from the command table: a stored page
-// before any flag set is made, else a run on that tree; the run's end included. Nothing
-// when the line asks for something else, or when the table asked for the live tree before
-// anything was printed.
+// before any flag set is made, else a run on that tree when its walk of the line reaches
+// nothing only the live tree has (table_answer.h); the run's end included. Nothing when
+// the line asks for something else, or is the live tree's to run.
 std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std::string>& args,
                                    cli::StandardTerminals terminals) {
   if (table.empty() || !AsksForHelpOrCompletion(args)) return std::nullopt;
-  ResetTableFallback();
-  // A completion the table cannot compute is answered by the live tree, unprinted here.
-  cli::SetCompletionGate([]() -> Status {
-    if (!TableFallbackRequested()) return Ok();
-    return Fail(Error::Of(TableFallback{}, "the command table cannot complete this"));
-  });
   Command& root = KeepUntilExit(TableTree(table, terminals));
-  std::optional<int> code = 0;
-  if (!WriteStoredHelpOfLine(root, args)) {
-    BindGlobalFlags(root);
-    code = RunOn(root, args, true);
-  }
-  cli::SetCompletionGate({});
-  if (!code) return std::nullopt;
-  return FinishOutput(*code, root);
+  if (WriteStoredHelpOfLine(root, args)) return FinishOutput(0, root);
+  BindGlobalFlags(root);
+  cli::ResolvedLine line = root.ResolveRun(args);
+  if (!TableAnswers(line)) return std::nullopt;
+  return FinishOutput(RunOn(root, std::move(line)), root);
 }
 
 void UseStoredPages(const HelpPages& pages) {
@@ -349,7 +334,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages,
   // Every other line, and one the table could not answer, on the live tree it needs; the
   // live root binds global flags of its own.
   Command& root = KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals));
-  return FinishOutput(*RunOn(root, args, false), root);
+  return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
 }
 
 std::unique_ptr<Command> BuildProgramTree() {

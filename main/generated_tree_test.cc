@@ -5,7 +5,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/packages/root.h"
 #include "cli/runtime/aliasing/alias.h"

@@ -87,6 +87,8 @@ void CheckMessages(const pb::Descriptor& m, int* count) {
 
 TEST(NamesAfterStartUpTest, EveryMessageEnumAndServiceResolvesByName) {
   ASSERT_NE(vosdk::proto::FindMessageType("google.protobuf.Any"), nullptr);
+  // A lookup registers the file of its name; the walk below needs every file.
+  proto::EnsureSchemaDescriptors();
   std::vector<std::string> files;
   pb::DescriptorPool::internal_generated_database()->FindAllFileNames(&files);
   // The schema's files and libprotobuf's own, those the program links among them.

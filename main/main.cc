@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
+#include "base/environment.h"
 #include "base/fs/transient_files.h"
 #include "base/standard_streams.h"
 #include "base/waited_children.h"
@@ -16,6 +18,7 @@
 #include "main/entry.h"
 #include "main/stored/help_pages_data.h"
 #include "main/stored/tree_table_data.h"
+#include "proto/descriptors.h"
 
 // Start-up registers no schema descriptors; see proto/descriptors.h.
 extern "C" const bool quorix_lazy_schema_descriptors = true;
@@ -23,6 +26,21 @@ extern "C" const bool quorix_lazy_schema_descriptors = true;
 namespace {
 
 void IgnoreFileSizeSignal(int) {}
+
+// For the tests of what a run registers: with QUORIX_CLI_TEST=1 and
+// QUORIX_TEST_SCHEMA_REPORT naming a file, the run ends by writing there how many of the
+// schema's files it registered ("registered 61 of 592, 0 after threads").
+void ReportSchemaRegistration() {
+  const quorix::Environment& env = quorix::ProcessEnvironment();
+  const std::string path = env.Value("QUORIX_TEST_SCHEMA_REPORT");
+  if (env.Value("QUORIX_CLI_TEST") != "1" || path.empty()) return;
+  std::FILE* f = std::fopen(path.c_str(), "we");
+  if (f == nullptr) return;
+  std::fprintf(f, "registered %zu of %zu, %zu after threads\n",
+               quorix::proto::RegisteredSchemaFiles(), quorix::proto::SchemaFileCount(),
+               quorix::proto::FilesRegisteredAfterThreads());
+  std::fclose(f);
+}
 
 }  // namespace
 
@@ -45,6 +63,8 @@ int main(int argc, char** argv) {
   // client holds for a moment, then ends the process.
   quorix::fs::WatchEndingSignals();
   quorix::EndChildrenOnEndingSignals();
+  // A stop (the suspend key) stops the children in groups of their own with the run.
+  quorix::StopChildrenWithTheProcess();
   // Once for the run: the answers are handed on, never asked again.
   const quorix::cli::StandardTerminals terminals = quorix::cli::AskStandardTerminals();
   // Before anything is printed: a failed write of standard output must fail the run.
@@ -57,6 +77,7 @@ int main(int argc, char** argv) {
   // gets a moment to end, so that no lock or temporary file stays. Everything written is
   // flushed first (standard output, checked, at the end of the run).
   quorix::fs::FinishFileWrites(std::chrono::seconds(1));
+  ReportSchemaRegistration();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

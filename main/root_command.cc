@@ -15,6 +15,8 @@
 #include "cli/core/completion_helpers.h"
 #include "cli/core/deprecation.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
+#include "cli/core/styling.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
@@ -22,8 +24,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
-#include "cli/terminal/interactive/run_record.h"
-#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::entry {
 namespace {

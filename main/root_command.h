@@ -6,9 +6,9 @@
 
 #include "base/environment.h"
 #include "cli/core/command.h"
+#include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
 #include "cli/globals/global_options.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::entry {
 
@@ -27,7 +27,7 @@ std::unique_ptr<cli::Command> NewRootCommand(Environment env, cli::StandardTermi
 /// too, and registers the flags' value completions. Returns the record of the flags.
 cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
 
-/// The run's record (cli/terminal/interactive/run_record.h) that the global flags bound to
+/// The run's record (cli/core/run_record.h) that the global flags bound to
 /// `root` decide: --no-progress, --debug, the run's styling (io::StylingOf the root:
 /// --color, the run's environment and its standard streams) and the root's streams. The
 /// root's record once a run's flags are parsed; a run that ends before it parses them

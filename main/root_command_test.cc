@@ -10,8 +10,8 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
+#include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::entry {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/errors/errors.h"

@@ -1,7 +1,9 @@
 // In the quorix command the schema's descriptors are registered in the process-wide pool
 // on first use, not at start-up: a message's generated code registers its file (and the
-// files it imports) when its descriptor is first asked for, and a lookup by name must
-// first make sure every file is registered. A program asks for this by defining
+// files it imports) when its descriptor is first asked for, and a lookup by name first
+// registers the file that declares the name (found in the schema's name table, written
+// beside the schema's code when the program is built) and what that file imports. A
+// program asks for this by defining
 //
 //   extern "C" const bool quorix_lazy_schema_descriptors = true;
 //
@@ -11,11 +13,31 @@
 // initialisers inside its archive. A lazy program that also links quorix_proto_lazy_runtime
 // keeps those registrations for later as well: a file of them is registered when its code
 // first needs its descriptors (descriptor.proto at the first use of the generated pool), or
-// with the schema by EnsureSchemaDescriptors.
+// with a run's schema (RegisterRunSchema) or the whole schema (EnsureSchemaDescriptors).
+//
+// Registration from generated code and lookups in the pool both read the pool's database,
+// which a registration writes without the pool's lock: while a second thread may touch
+// descriptors, no file may still be registering. So a run registers what it needs before
+// it starts a thread (proto/thread.h):
+//   - a run that knows its needs (an API method's command: its service's file and what it
+//     imports, and the files its output, input and error handling look names up in) says
+//     so with RegisterRunSchema; PrepareForThreads then registers nothing more;
+//   - any other run gets the whole schema from PrepareForThreads, as do the runs that walk
+//     all of it (docs, the census) from EnsureSchemaDescriptors.
+// A program that defines
+//
+//   extern "C" const bool quorix_schema_registration_checks_threads = true;
+//
+// (every test program does) has every registration that still has a file to add fail, on
+// standard error and with an abort, when the process already runs a second thread.
 #ifndef QUORIX_PROTO_DESCRIPTORS_H_
 #define QUORIX_PROTO_DESCRIPTORS_H_
 
+#include <google/protobuf/descriptor.h>
+
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 
 namespace google::protobuf::internal {
 struct DescriptorTable;
@@ -24,35 +46,70 @@ struct DescriptorTable;
 namespace quorix::proto {
 
 /// Registers every file of the schema in the generated pool (once; later calls return at
-/// once), so that lookups by file path or full name find them. The first call costs a
-/// few milliseconds, so the quorix command makes it only where it is needed:
-///   - right before a lookup by name (the registry, the operation wrapper, the JSON
-///     parser and printer, whose type resolver finds an Any's payload by name);
-///   - before any thread starts, the program's or gRPC's (proto/thread.h).
-/// Registration from generated code and lookups in the pool both read the pool's
-/// database, which a registration writes without the pool's lock: while a second thread
-/// may touch descriptors, no file may still be registering. A program that defines
-///
-///   extern "C" const bool quorix_schema_registration_checks_threads = true;
-///
-/// (every test program does) has the first call fail, on standard error and with an
-/// abort, when the process already runs a second thread.
+/// once), so that lookups by file path and walks over every file find them all. The first
+/// call costs some 37 million instructions: only runs that walk the whole schema make it.
+/// A lookup of one name goes through RegisterFileOf instead.
 void EnsureSchemaDescriptors();
+
+/// Makes sure that a lookup of `full_name` (a message, enum, service or extension, or an
+/// element of one: "quorix.compute.v1.Disk.spec") in the generated pool finds it wherever
+/// the whole schema would: registers the schema file that declares it and the files that
+/// one imports; for a name no schema file declares, libprotobuf's own files, and the whole
+/// schema when those do not hold it either. Cheap once the file is registered.
+void RegisterFileOf(std::string_view full_name);
+
+/// The message type `full_name` from the generated pool, its file registered first
+/// (RegisterFileOf); null when no linked file declares it.
+const google::protobuf::Descriptor* FindMessageTypeByName(std::string_view full_name);
+
+/// The service `full_name` from the generated pool, its file registered first; null when
+/// no linked file declares it.
+const google::protobuf::ServiceDescriptor* FindServiceByName(std::string_view full_name);
+
+/// Registers every type that a JSON text names as an Any's payload ("@type") before a
+/// parser that resolves them by name reads it. A text whose names cannot be read for sure
+/// (escapes) gets the whole schema.
+void RegisterTypesNamedInJson(std::string_view json);
+
+/// Registers what a run needs before it starts threads: the files of `full_names`
+/// (RegisterFileOf) and libprotobuf's own files. PrepareForThreads then adds no file, and
+/// lookups by name register at most the file of a name outside these.
+void RegisterRunSchema(std::initializer_list<std::string_view> full_names);
+
+/// Called before anything that starts a thread (proto/thread.h): registers the whole
+/// schema unless the run registered its own (RegisterRunSchema). A file registered after
+/// this counts in FilesRegisteredAfterThreads.
+void PrepareSchemaForThreads();
 
 /// How many of the schema's files are registered in the generated pool so far (for
 /// tests that check what a command line registers).
 size_t RegisteredSchemaFiles();
 
-/// How many of libprotobuf's own files wait for EnsureSchemaDescriptors (none in a program
+/// How many files the schema has.
+size_t SchemaFileCount();
+
+/// How many of the schema's files were registered after the first PrepareSchemaForThreads,
+/// by any path (a lookup by name, generated code on first use); for tests: a run that
+/// knows its needs registers none.
+size_t FilesRegisteredAfterThreads();
+
+/// How many of libprotobuf's own files wait for their registration (none in a program
 /// that does not defer them; for tests).
 size_t DeferredRuntimeFiles();
 
 namespace internal {
 
 /// Called for each registration that libprotobuf's initialisers make: in a lazy program,
-/// before the first EnsureSchemaDescriptors, keeps `table` for it and returns true; the
-/// caller registers the file at once when this returns false.
+/// before the first registration of the program's own, keeps `table` for it and returns
+/// true; the caller registers the file at once when this returns false.
 bool DeferRuntimeFile(const ::google::protobuf::internal::DescriptorTable* table);
+
+/// The descriptor table of the schema file that declares `full_name` or the element it
+/// names, from the name table; null when no schema file does or no table is linked.
+const ::google::protobuf::internal::DescriptorTable* SchemaTableOf(std::string_view full_name);
+
+/// Whether the program links the schema's name table.
+bool HasSchemaNames();
 
 }  // namespace internal
 

@@ -1,5 +1,6 @@
-// Every thread the program starts, its own and gRPC's, starts after the whole schema is
-// registered. The quorix command registers the schema's files lazily (descriptors.h), and
+// Every thread the program starts, its own and gRPC's, starts after the run's schema is
+// registered: the files the run said it needs (RegisterRunSchema), else the whole schema.
+// The quorix command registers the schema's files lazily (descriptors.h), and
 // a registration writes the descriptor pool's database without the pool's lock: while a
 // second thread may touch descriptors, no file may still be registering. So the program
 // starts its threads only as a Thread, and makes the gRPC objects that start gRPC's own
@@ -8,7 +9,7 @@
 // scripts/check-layers fails on a thread or gRPC start anywhere else in the program's code
 // (the `threads` lines of scripts/layers.txt name the few files that may).
 //
-//   proto::Thread worker([&] { Loop(); });  // as std::thread, the schema registered first
+//   proto::Thread worker([&] { Loop(); });  // as std::thread, the run's schema registered first
 //   worker.join();
 //
 // Test programs check the rule: there the registration fails when a second thread already
@@ -26,12 +27,12 @@ namespace quorix::proto {
 // Weak here: the schema's code is linked whole wherever it is linked (quorix_proto), and a
 // program without it has no file to register, so code that starts threads needs no link
 // to the schema for it.
-[[gnu::weak]] void EnsureSchemaDescriptors();
+[[gnu::weak]] void PrepareSchemaForThreads();
 
-/// Registers every schema file not yet registered (once; later calls return at once).
-/// Called before anything that starts a thread.
+/// Registers the run's schema: what RegisterRunSchema registered, else every schema file
+/// not yet registered (descriptors.h). Called before anything that starts a thread.
 inline void PrepareForThreads() {
-  if (EnsureSchemaDescriptors != nullptr) EnsureSchemaDescriptors();
+  if (PrepareSchemaForThreads != nullptr) PrepareSchemaForThreads();
 }
 
 /// A std::thread whose start waits for the schema's registration. Joining, detaching and

@@ -10,7 +10,7 @@
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/auth/fake_tokener.h"
 #include "vosdk/auth/interceptor.h"
-#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/config/reader/testing/fake_config_reader.h"
 #include "vosdk/conn/resolver_chain.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/conn/timeout.h"

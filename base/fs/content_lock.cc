@@ -1,41 +1,33 @@
 #include "base/fs/content_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/fs/file_calls.h"
-#include "base/fs/file_io.h"
+#include "base/fs/file_lock.h"
+#include "base/fs/in_place_mark.h"
+#include "base/quote.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
 namespace {
 
-struct FileId {
-  dev_t dev;
-  ino_t ino;
-  bool operator==(const FileId&) const = default;
-};
-
-// The files whose exclusive lock this thread holds: its own read of one must not wait for
-// itself (flock excludes across descriptors, even of one process).
-thread_local std::vector<FileId> held_here;
-
-bool HeldHere(const FileId& id) {
-  return std::find(held_here.begin(), held_here.end(), id) != held_here.end();
-}
-
-int OpenForLock(const std::string& path) {
+int OpenRetried(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -48,30 +40,103 @@ bool StillThere(int fd, const std::string& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// The copy that a live writer in place of `target` keeps beside it (file_io.h):
+// `<target>.bak-<pid>-…` of a process that runs; the latest written when there are several.
+std::string LiveWritersCopy(const std::string& target) {
+  const std::string dir = DirName(target);
+  const size_t slash = target.find_last_of('/');
+  const std::string prefix =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + ".bak-";
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return "";
+  std::string found;
+  struct timespec latest {};
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() + rest.size() || *end != '-' || pid <= 0) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) continue;
+    const std::string path = dir + "/" + std::string(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;
+    if (found.empty() || st.st_mtim.tv_sec > latest.tv_sec ||
+        (st.st_mtim.tv_sec == latest.tv_sec && st.st_mtim.tv_nsec > latest.tv_nsec)) {
+      found = path;
+      latest = st.st_mtim;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+void SayOnStandardError(const std::string& path) {
+  const std::string line = fmt::format(
+      "Warning: waiting for another quorix write of {} to finish\n", EscapeControlsInLine(path));
+  for (size_t at = 0; at < line.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + at, line.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += static_cast<size_t>(n);
+  }
+}
+
+quorix::Error GaveUp(const std::string& path, std::chrono::milliseconds patience) {
+  const std::string target = WriteTarget(path);
+  const std::string copy = LiveWritersCopy(target);
+  const std::string kept =
+      copy.empty() ? "" : fmt::format(" (its content before that write is kept in {})", copy);
+  return quorix::Error::Of(
+      WriteUnderWayError{copy},
+      fmt::format("read {}: another quorix run is writing the file in place and has not "
+                  "finished after {} s; until it does, the file may be incomplete{}: run the "
+                  "command again once that run has ended",
+                  target, (patience.count() + 999) / 1000, kept));
+}
+
 }  // namespace
 
 quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target) {
+  return Exclusive(target, std::nullopt);
+}
+
+quorix::Result<ContentLock> ContentLock::Exclusive(
+    const std::string& target, std::optional<std::chrono::steady_clock::time_point> deadline) {
   for (;;) {
-    const int fd = OpenForLock(target);
-    if (fd < 0) return ContentLock(-1, 0, 0);
+    // For writing where it may be, so that a write in place can take its mark on this
+    // descriptor.
+    bool writable = true;
+    int fd = OpenRetried(target, O_RDWR);
+    if (fd < 0 && errno != ENOENT) {
+      writable = false;
+      fd = OpenRetried(target, O_RDONLY);
+    }
+    if (fd < 0) return ContentLock(-1, false, 0, 0);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return ContentLock(-1, 0, 0);
+      return ContentLock(-1, false, 0, 0);
     }
-    if (FlockRetried(fd, LOCK_EX) != 0) {
+    if (FlockUntil(fd, LOCK_EX, deadline) != 0) {
       const int err = errno;
       ::close(fd);
+      if (err == EWOULDBLOCK) {
+        return quorix::Fail(quorix::Error::Of(
+            LockWaitExpired{}, fmt::format("lock {}: another process holds it", target)));
+      }
       return quorix::Fail(PathError("flock", target, err));
     }
-    if (StillThere(fd, target)) return ContentLock(fd, st.st_dev, st.st_ino);
+    if (StillThere(fd, target)) return ContentLock(fd, writable, st.st_dev, st.st_ino);
     // Replaced while this one waited: the new file is the one to lock.
     ::close(fd);
   }
 }
 
-ContentLock::ContentLock(int fd, dev_t dev, ino_t ino) : fd_(fd), dev_(dev), ino_(ino) {
-  if (fd_ >= 0) held_here.push_back(FileId{dev_, ino_});
+ContentLock::ContentLock(int fd, bool writable, dev_t dev, ino_t ino)
+    : fd_(fd), dev_(dev), ino_(ino) {
+  if (fd_ >= 0) RecordContentLock(fd_, writable, dev_, ino_);
 }
 
 ContentLock::ContentLock(ContentLock&& other) noexcept
@@ -79,39 +144,47 @@ ContentLock::ContentLock(ContentLock&& other) noexcept
 
 ContentLock::~ContentLock() {
   if (fd_ < 0) return;
-  const auto it = std::find(held_here.begin(), held_here.end(), FileId{dev_, ino_});
-  if (it != held_here.end()) held_here.erase(it);
+  ForgetContentLock(fd_);
   // Closing the only descriptor of the open file lets go of the lock.
   ::close(fd_);
 }
 
 quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileKind& kind,
-                                            std::chrono::milliseconds patience) {
+                                            const SettledRead& how) {
   // Only a file that fits is opened: a FIFO or a device is refused by the read as ever.
   if (quorix::Status fits = CheckFileFits(path, kind); !fits) return quorix::Fail(fits.error());
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + how.patience;
+  bool told = false;
   for (int attempt = 0;; ++attempt) {
-    UniqueFd fd(OpenForLock(path));
+    UniqueFd fd(OpenRetried(path, O_RDONLY));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        HeldHere(FileId{st.st_dev, st.st_ino})) {
+        ContentLockHeldHere(st.st_dev, st.st_ino)) {
       return ReadWholeFile(path, kind);
     }
     // Polled with a bound rather than waited for: a writer stopped midway must not keep a
     // reader forever.
-    bool locked = false;
     for (auto pause = std::chrono::milliseconds(2);;
          pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-      if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
-        locked = true;
-        break;
+      const ReadMark mark = TryReadMark(fd.get());
+      if (mark == ReadMark::kTaken) break;
+      if (mark == ReadMark::kUnsupported) return ReadWholeFile(path, kind);
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return quorix::Fail(GaveUp(path, how.patience));
+      if (!told && now - start >= how.notice_after) {
+        told = true;
+        if (how.on_wait) {
+          how.on_wait(path);
+        } else {
+          SayOnStandardError(path);
+        }
       }
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
-      if (std::chrono::steady_clock::now() >= deadline) break;
       std::this_thread::sleep_for(pause);
     }
-    // A file a writer replaced while this one waited: the new one is read, complete.
-    if (!locked || attempt >= 8 || StillThere(fd.get(), path)) return ReadWholeFile(path, kind);
+    // A file a writer replaced while this one waited: the new one is read, complete. The
+    // mark is held until the read is done (closing the descriptor lets go of it).
+    if (attempt >= 8 || StillThere(fd.get(), path)) return ReadWholeFile(path, kind);
   }
 }
 

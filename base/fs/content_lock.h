@@ -1,10 +1,18 @@
-// Locks on the content of a file the program rewrites, taken on the file itself (flock on a
-// descriptor of it), so that they hold through every name of it: a hard link reaches the same
-// file but not the same `<name>.lock` (file_lock.h). A writer holds the exclusive one beside
-// the lock of the name, from its read until its save is done (rewrite_file.h); a reader of
-// the program's own files holds the shared one while it reads, so that it never meets a
-// write in place half done. A replacement by rename needs no waiting: a reader has the old
-// file or the new one, whole.
+// Locks on the content of a file the program rewrites, taken on the file itself, so that
+// they hold through every name of it: a hard link reaches the same file but not the same
+// `<name>.lock` (file_lock.h).
+//
+// Two locks, for two purposes:
+//  - the content lock (flock on a descriptor of the file): a writer holds it beside the lock
+//    of the name, from its read until its save is done (rewrite_file.h), so that writers
+//    through every name exclude each other;
+//  - the in-place mark (in_place_mark.h, a range lock of another kind): held only by a
+//    write in place (file_io.h), from its copy until the file is whole again. A reader of the
+//    program's own files (ReadSettledFile) holds it shared while it reads, so that it never meets a
+//    write in place half done, and waits for nothing else: a writer that replaces the file by
+//    rename leaves it whole, the old file or the new one.
+// The two kinds of lock are independent of each other, so a reader never waits for a writer
+// that is still reading or computing, or that syncs a file it will rename.
 //
 // Taken on the file found at the path and kept only while that is still the file there: a
 // writer that waited on a file another one replaced meanwhile starts again on the new one.
@@ -14,8 +22,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "base/fs/file_io.h"
 #include "base/fs/file_kinds.h"
 #include "base/result.h"
 
@@ -29,6 +40,10 @@ class ContentLock {
   /// that this user may not open for reading gets none, and nothing waits: its writers
   /// still exclude each other by the lock of its name. "flock <target>: …" errors.
   static quorix::Result<ContentLock> Exclusive(const std::string& target);
+  /// The same, waited for until `deadline` at most; past it, an error of kind
+  /// LockWaitExpired: "lock <target>: another process holds it".
+  static quorix::Result<ContentLock> Exclusive(
+      const std::string& target, std::optional<std::chrono::steady_clock::time_point> deadline);
 
   ContentLock(ContentLock&& other) noexcept;
   ContentLock(const ContentLock&) = delete;
@@ -40,23 +55,51 @@ class ContentLock {
   bool held() const { return fd_ >= 0; }
 
  private:
-  ContentLock(int fd, dev_t dev, ino_t ino);
+  ContentLock(int fd, bool writable, dev_t dev, ino_t ino);
   int fd_;
   dev_t dev_;
   ino_t ino_;
 };
 
-/// How long a reader waits for a write in place of the file it reads.
+/// How long a reader waits for a write in place of the file it reads, and a run for the
+/// lock of a cache that another run holds.
 inline constexpr std::chrono::milliseconds kSettledReadPatience{10000};
 
+/// How long a reader waits before it says what it waits for.
+inline constexpr std::chrono::milliseconds kSettledReadNoticeAfter{1000};
+
+/// The kind of the error of a reader that gave up waiting for a write in place: the file
+/// may be incomplete while that write goes on; `copy` is the writer's copy of the content
+/// before it (empty when none was found). An InterruptedWriteError, as a file left torn is.
+struct WriteUnderWayError : InterruptedWriteError {
+  using InterruptedWriteError::InterruptedWriteError;
+};
+
+/// How ReadSettledFile waits.
+struct SettledRead {
+  /// How long a write in place is waited for.
+  std::chrono::milliseconds patience = kSettledReadPatience;
+  /// After how long of waiting `on_wait` is called, once.
+  std::chrono::milliseconds notice_after = kSettledReadNoticeAfter;
+  /// Told the file's path when the reader has waited `notice_after`; null: a line on
+  /// standard error, "Warning: waiting for another quorix write of <path> to finish" (the
+  /// path escaped).
+  std::function<void(const std::string& path)> on_wait;
+};
+
 /// The whole content of the file at `path` (its links followed), read as ReadWholeFile reads
-/// it, under the shared lock of its content: a writer that holds the file is waited for up
-/// to `patience` (a writer stopped for longer would keep every reader out), after which the
-/// file is read as it is. A thread that holds the file's exclusive lock itself reads at once.
-/// The errors of ReadWholeFile.
-quorix::Result<std::string> ReadSettledFile(
-    const std::string& path, const FileKind& kind,
-    std::chrono::milliseconds patience = kSettledReadPatience);
+/// it, under the shared in-place mark: a write in place under way is waited for up to
+/// `how.patience` (a writer stopped for longer would keep every reader out), saying so once
+/// after `how.notice_after`. A writer that replaces the file by rename is never waited for.
+/// A thread that holds the file's content lock itself reads at once. Errors: those of
+/// ReadWholeFile; past the patience, with the file left unread, one of kind
+/// WriteUnderWayError: "read <target>: another quorix run is writing the file in place and
+/// has not finished after 10 s; until it does, the file may be incomplete (its content
+/// before that write is kept in <copy>): run the command again once that run has ended",
+/// the copy named when it is beside `target` (a writer through another hard link keeps it
+/// beside that name).
+quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileKind& kind,
+                                            const SettledRead& how = {});
 
 }  // namespace quorix::fs
 

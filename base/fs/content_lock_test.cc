@@ -63,8 +63,9 @@ TEST(ContentLockTest, WritersThroughTwoHardLinksLoseNothing) {
 }
 
 // A reader of a file written in place at that moment waits for the writer and reads the
-// new content whole; one past its patience reads the file as it is; a thread that holds the
-// file itself reads at once.
+// new content whole, saying once what it waits for when the wait is long; one past its
+// patience reads nothing and names the writer's copy; a thread that holds the file itself
+// reads at once.
 std::atomic<bool> cut_reached{false};
 std::atomic<int> cut_pause_ms{0};
 
@@ -87,10 +88,14 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
   struct Case {
     int pause;
     std::chrono::milliseconds patience;
-    bool whole;
+    std::chrono::milliseconds notice_after;
+    bool whole;  // false: the reader gives up
+    int notices;
   };
-  for (const Case& c : {Case{400, std::chrono::seconds(10), true},
-                        Case{1500, std::chrono::milliseconds(100), false}}) {
+  using std::chrono::milliseconds;
+  for (const Case& c : {Case{400, std::chrono::seconds(10), std::chrono::seconds(5), true, 0},
+                        Case{600, std::chrono::seconds(10), milliseconds(50), true, 1},
+                        Case{1500, milliseconds(300), milliseconds(50), false, 1}}) {
     SCOPED_TRACE(c.pause);
     WriteFile(path, old_text);
     cut_reached = false;
@@ -104,15 +109,41 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
           IsOk());
     });
     while (!cut_reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    Result<std::string> read = ReadSettledFile(home.Path("second"), kConfigFile, c.patience);
-    writer.join();
-    ASSERT_THAT(read, IsOk());
-    if (c.whole) {
-      EXPECT_EQ(*read, new_text);
-    } else {
-      EXPECT_EQ(read->substr(0, new_text.size()), new_text);
-      EXPECT_EQ(read->size(), old_text.size());
+    // Through the other name, but for the one that gives up: the copy is found beside the
+    // name it reads, which is the writer's.
+    const std::string reader_path = c.whole ? home.Path("second") : path;
+    std::vector<std::string> told;
+    Result<std::string> read =
+        ReadSettledFile(reader_path, kConfigFile,
+                        {.patience = c.patience,
+                         .notice_after = c.notice_after,
+                         .on_wait = [&](const std::string& named) { told.push_back(named); }});
+    // The writer's copy is there while it waits at the cut.
+    std::string copy;
+    for (const std::string& name : vosdk::config::testing::EntryNames(home.Dir())) {
+      if (name.starts_with("config.yaml.bak-" + std::to_string(::getpid()) + "-")) {
+        copy = home.Path(name);
+      }
     }
+    writer.join();
+    EXPECT_EQ(told, std::vector<std::string>(c.notices, reader_path));
+    if (c.whole) {
+      ASSERT_THAT(read, IsOk());
+      EXPECT_EQ(*read, new_text);
+      continue;
+    }
+    ASSERT_FALSE(read);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_TRUE(read.error().Is<WriteUnderWayError>());
+    EXPECT_TRUE(read.error().Is<InterruptedWriteError>());
+    EXPECT_EQ(read.error().As<WriteUnderWayError>()->copy, copy);
+    EXPECT_EQ(read.error().Message(),
+              "read " + path +
+                  ": another quorix run is writing the file in place and has not finished "
+                  "after 1 s; until it does, the file may be incomplete (its content before "
+                  "that write is kept in " +
+                  copy + "): run the command again once that run has ended");
+    EXPECT_EQ(ReadFile(path), new_text);
   }
 
   // Inside its own rewrite, the writer's thread reads the file it holds without waiting.
@@ -128,6 +159,48 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
       IsOk());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(ReadFile(path), new_text + "more: 1\n");
+}
+
+std::atomic<bool> rename_released{false};
+
+// A writer that replaces the file by rename holds its content lock from its read until the
+// rename, but leaves the file whole all along: a reader meanwhile reads the old content at
+// once, while that writer is still at its rename, and says nothing.
+TEST(ContentLockTest, AReaderDoesNotWaitForAWriterThatReplacesTheFile) {
+  TempHome home;
+  const std::string path = home.Path("config.yaml");
+  WriteFile(path, "old: 1\n");
+  rename_released = false;
+  cut_reached = false;
+  // Called with the new file complete and synced, before it is renamed over the old one.
+  SetBeforeRenameHookForTesting([](const std::string&, const std::string&) {
+    cut_reached = true;
+    while (!rename_released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  struct Unhook {
+    ~Unhook() {
+      rename_released = true;
+      SetBeforeRenameHookForTesting(nullptr);
+    }
+  } unhook;
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    EXPECT_THAT(RewriteFile(path, AppendLineOf("new: 2")), IsOk());
+    written = true;
+  });
+  while (!cut_reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int notices = 0;
+  Result<std::string> read = ReadSettledFile(path, kConfigFile,
+                                             {.patience = std::chrono::seconds(30),
+                                              .notice_after = std::chrono::milliseconds(0),
+                                              .on_wait = [&](const std::string&) { ++notices; }});
+  EXPECT_FALSE(written);
+  rename_released = true;
+  writer.join();
+  ASSERT_THAT(read, IsOk());
+  EXPECT_EQ(*read, "old: 1\n");
+  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(ReadFile(path), "old: 1\nnew: 2\n");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -55,6 +58,16 @@ class RecordingCalls : public FileCalls {
   std::string fail_on;
   std::vector<Call> calls;
 
+  // A signal the process sends itself once the `nth` call `op` on `file` is done, as one
+  // sent from outside would arrive right after the system call.
+  struct SignalAt {
+    std::string op;
+    std::string file;
+    int nth = 1;
+    int signal = 0;
+  };
+  std::optional<SignalAt> signal_at;
+
   // The index of the first call `op` on `file`, or -1.
   int Find(std::string_view op, std::string_view file, int from = 0) const {
     for (int i = from; i < static_cast<int>(calls.size()); ++i) {
@@ -77,7 +90,7 @@ class RecordingCalls : public FileCalls {
       paths_[fd] = path;
     }
     calls.push_back({fd >= 0 ? "open" : "failed open", Role(path), flags, mode});
-    return fd;
+    return After(fd);
   }
   // A file linked into place takes the role of its new name (the lock file, made and
   // locked under a temporary one).
@@ -89,49 +102,61 @@ class RecordingCalls : public FileCalls {
         if (path == from) files_[fd] = Role(to);
       }
     }
-    return rc;
+    return After(rc);
   }
   ssize_t Write(int fd, const void* data, size_t size) override {
     calls.push_back({"write", files_[fd]});
     if (Failing("write", files_[fd])) return -1;
-    return FileCalls::Write(fd, data, size);
+    return After(FileCalls::Write(fd, data, size));
   }
   int Fchmod(int fd, mode_t mode) override {
     calls.push_back({"fchmod", files_[fd], 0, mode});
     if (Failing("fchmod")) return -1;
-    return FileCalls::Fchmod(fd, mode);
+    return After(FileCalls::Fchmod(fd, mode));
   }
   int Ftruncate(int fd, off_t length) override {
     calls.push_back({"truncate", files_[fd]});
     if (Failing("truncate", files_[fd])) return -1;
-    return FileCalls::Ftruncate(fd, length);
+    return After(FileCalls::Ftruncate(fd, length));
   }
   int Fsync(int fd) override {
     calls.push_back({"fsync", files_[fd]});
     if (Failing("fsync", files_[fd])) return -1;
-    return FileCalls::Fsync(fd);
+    return After(FileCalls::Fsync(fd));
   }
   int Flock(int fd, int operation) override {
     calls.push_back({operation == LOCK_UN ? "unlock" : "lock", files_[fd], operation});
-    return FileCalls::Flock(fd, operation);
+    return After(FileCalls::Flock(fd, operation));
   }
   int Close(int fd) override {
     calls.push_back({"close", files_[fd]});
     files_.erase(fd);
     paths_.erase(fd);
-    return FileCalls::Close(fd);
+    return After(FileCalls::Close(fd));
   }
   int Rename(const char* from, const char* to) override {
     calls.push_back({"rename", Role(from) + ">" + Role(to)});
     if (Failing("rename")) return -1;
-    return FileCalls::Rename(from, to);
+    return After(FileCalls::Rename(from, to));
   }
   int Unlink(const char* path) override {
     calls.push_back({"unlink", Role(path)});
-    return FileCalls::Unlink(path);
+    return After(FileCalls::Unlink(path));
   }
 
  private:
+  template <typename T>
+  T After(T result) {
+    if (signal_at && !calls.empty() && calls.back().op == signal_at->op &&
+        calls.back().file == signal_at->file && --signal_at->nth == 0) {
+      const int saved = errno;
+      const int signal = signal_at->signal;
+      signal_at.reset();
+      ::raise(signal);
+      errno = saved;
+    }
+    return result;
+  }
   bool Failing(std::string_view op, std::string_view role = "") {
     if (fail_op != op || (!fail_on.empty() && role != fail_on)) return false;
     fail_op.reset();
@@ -376,6 +401,53 @@ TEST(RewriteCallsTest, AFailedWriteInPlacePutsTheOldContentBack) {
     EXPECT_THAT(s.error().Message(), ::testing::HasSubstr(path + ": input/output error"));
     EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), old_text);
     EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
+  }
+}
+
+// A termination signal at any step of a write in place, from the making of the copy to its
+// removal: the write is finished first, with the signal held, and then the process ends by
+// it. The file holds the whole new content through both names, and neither the copy, its
+// temporary name nor the lock stays: a copy left even of what the file held would stop
+// every later write once the file changed by hand.
+TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
+  struct Step {
+    const char* op;
+    const char* file;
+    int nth;
+  };
+  const Step steps[] = {
+      {"open", "temp", 1},    {"write", "temp", 1},      {"fchmod", "temp", 1},
+      {"fsync", "temp", 1},   {"close", "temp", 1},      {"rename", "temp>copy", 1},
+      {"open", "dir", 1},     {"fsync", "dir", 1},       {"close", "dir", 1},
+      {"write", "target", 1}, {"truncate", "target", 1}, {"fsync", "target", 1},
+      {"unlink", "copy", 1},  {"fsync", "dir", 2},
+  };
+  const std::string old_text = "old content, longer than the new\n";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::to_string(signal) + " after " + step.op + " " + step.file + " #" +
+                   std::to_string(step.nth));
+      TempHome home;
+      const std::string path = home.Path("f.yaml");
+      WriteFile(path, old_text);
+      ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        RecordingCalls rec(path);
+        rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, step.nth, signal};
+        const Status s = RewriteFile(path, Replace("new\n"));
+        // Still here: the signal never came (the step was not taken), or was lost.
+        ::_exit(rec.signal_at ? 3 : s ? 0 : 1);
+      }
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), signal);
+      EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
+      EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), "new\n");
+      EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
+    }
   }
 }
 

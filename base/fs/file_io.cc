@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -23,7 +24,9 @@
 #include "base/fs/extended_attributes.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
+#include "base/fs/in_place_mark.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/write_access.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
@@ -93,14 +96,12 @@ std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
   return Clock::time_point(std::chrono::seconds(boot_seconds + start_ticks / ticks));
 }
 
-// Calls `gone` with each regular file beside `target` named `<target><infix><pid>-…` whose
-// writer is gone: the process its name holds is gone, or started well after the file was
-// last written (its pid was reused). A live writer's file is never older than its writer.
-// With `owner`, only a file of that user counts, with no other link: another user may put
-// anything beside a file in a folder open to it.
-template <typename F>
-void ForEachLeftBehind(const std::string& target, std::string_view infix,
-                       std::optional<uid_t> owner, F gone) {
+// Calls `gone` with each regular file beside `target` named `<target><infix><pid>-…` that
+// `counts` takes (given its stat) and whose writer is gone: the process its name holds is
+// gone, or started well after the file was last written (its pid was reused). A live
+// writer's file is never older than its writer.
+template <typename Counts, typename F>
+void ForEachLeftBehind(const std::string& target, std::string_view infix, Counts counts, F gone) {
   const std::string dir = DirName(target);
   const size_t slash = target.find_last_of('/');
   const std::string prefix =
@@ -119,8 +120,7 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
     if (ec != std::errc() || end != rest.data() + dash || pid <= 0) continue;
     const std::string path = dir + "/" + std::string(name);
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (owner && (st.st_uid != *owner || st.st_nlink != 1)) continue;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !counts(st)) continue;
     const auto written = std::chrono::system_clock::time_point(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
@@ -136,8 +136,9 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
 // Removes the temporary files of `target` that writers which are gone left behind (a
 // writer killed between creating its file and the rename). Safe without the lock.
 void RemoveStaleTempFiles(const std::string& target) {
-  ForEachLeftBehind(target, kTempInfix, std::nullopt,
-                    [](const std::string& path) { ::unlink(path.c_str()); });
+  ForEachLeftBehind(
+      target, kTempInfix, [](const struct stat&) { return true; },
+      [](const std::string& path) { ::unlink(path.c_str()); });
 }
 
 }  // namespace
@@ -461,7 +462,10 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   // The file's readers and no others. With the file's owner and group, its mode and ACL;
   // where its ACL cannot be copied, its owner alone. Made by another user who may not give
   // it away (a member of the file's group), the copy's owner is that user, who may read the
-  // file: its group only where it is the file's, and no one else.
+  // file: its group only where it is the file's, and no one else. In the file's group it
+  // also gets the set-group-ID bit, which the system keeps on a file only for a member of
+  // its group: a later writer reads it as that user's membership, which an account record
+  // may not tell (LeftCopy).
   if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
     if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
       return quorix::Fail(temp.Failed("chmod", errno));
@@ -471,7 +475,7 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
       return quorix::Fail(temp.Failed("chmod", errno));
     }
   } else {
-    const mode_t group = made.st_gid == st.st_gid ? st.st_mode & 0040 : 0;
+    const mode_t group = made.st_gid == st.st_gid ? (st.st_mode & 0040) | S_ISGID : 0;
     if (calls.Fchmod(temp.fd(), 0600 | group) != 0) {
       return quorix::Fail(temp.Failed("chmod", errno));
     }
@@ -529,11 +533,15 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
         UnfitFileError{},
         fmt::format("write {}: not a regular file but {}", target, FileTypeName(st.st_mode))));
   }
+  // From the moment the copy may appear at its name until it is gone, a termination signal
+  // would leave the copy behind, or the file torn: it is acted on once this returns. Left
+  // beside a file that is then changed by hand, even a copy of what the file held would stop
+  // every later write and advise to put back what the change replaced.
+  const EndingSignalHold hold;
   quorix::Result<std::string> copy = MakeCopy(target, fd.get(), st);
   if (!copy) return quorix::Fail(copy.error());
-  // From the first byte over the old content until the copy is gone, a termination signal
-  // would leave the file torn or its copy behind: it is acted on once this returns.
-  const EndingSignalHold hold;
+  // Readers wait for the file while this lives (in_place_mark.h).
+  const InPlaceWriteMark mark(fd.get());
   std::string_view op;
   int err = OverwriteContent(calls, fd.get(), data, op);
   if (err == 0) {
@@ -582,25 +590,88 @@ void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.s
 
 std::string TemporaryName(const std::string& path) { return WriterFileName(path, kTempInfix); }
 
+void RemoveLeftTemporaryFiles(const std::string& path) {
+  const uid_t self = ::geteuid();
+  const std::optional<FileOwner> given = OwnerOfNewFileIn(DirName(path));
+  ForEachLeftBehind(
+      path, kTempInfix,
+      [&](const struct stat& st) {
+        return st.st_uid == self || (given && st.st_uid == given->uid);
+      },
+      [](const std::string& left) { ::unlink(left.c_str()); });
+}
+
 namespace {
+
+// Whether the file found as `copy`, named as a copy of the file found as `st`, can be the
+// copy of a write in place of that file: a file of one link whose owner could write the
+// file (its owner, root, or a user its mode or ACL lets write it, `access`). Anything else
+// is what another user who may write the folder put there, and is no copy.
+template <typename Access>
+bool CountsAsCopy(const struct stat& copy, const struct stat& st, Access access) {
+  if (copy.st_nlink != 1) return false;
+  if (copy.st_uid == st.st_uid) return true;
+  std::vector<gid_t> groups = GroupsOf(copy.st_uid);
+  // Made by a member of its group (MakeCopy), whether or not an account record says so.
+  if ((copy.st_mode & S_ISGID) != 0) groups.push_back(copy.st_gid);
+  return access().MayWrite(copy.st_uid, groups);
+}
 
 // The first copy beside `target` that a write in place cut short by the end of its process
 // left and that differs from the file; those that hold what the file holds are removed.
-// Only a copy of the file's owner counts.
 std::optional<std::string> LeftCopy(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return std::nullopt;
-  std::optional<std::string> kept;
-  ForEachLeftBehind(target, kCopyInfix, st.st_uid, [&](const std::string& copy) {
-    if (kept) return;
-    // Cut short before the file was touched, or after the old content was put back.
-    if (SameContent(copy, target)) {
-      ::unlink(copy.c_str());
-      return;
+  // Who may write the file, read only for a copy of another user than its owner: its ACL
+  // where this user may read the file, else its mode.
+  std::optional<FileAccess> access;
+  auto file_access = [&]() -> const FileAccess& {
+    if (!access) {
+      UniqueFd fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+      access = fd.get() >= 0 ? FileAccess::Of(fd.get()) : FileAccess(st, {});
     }
-    kept = copy;
-  });
+    return *access;
+  };
+  std::optional<std::string> kept;
+  ForEachLeftBehind(
+      target, kCopyInfix,
+      [&](const struct stat& copy) { return CountsAsCopy(copy, st, file_access); },
+      [&](const std::string& copy) {
+        if (kept) return;
+        // Cut short before the file was touched, or after the old content was put back.
+        if (SameContent(copy, target)) {
+          ::unlink(copy.c_str());
+          return;
+        }
+        kept = copy;
+      });
   return kept;
+}
+
+// `word` as one word of a POSIX shell: as it is when nothing in it is special, otherwise
+// in single quotes.
+std::string ShellWord(std::string_view word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+  });
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The commands that put `copy` back as the content of `target` in place, so that it stays
+// the one file with its inode, links, owner, mode and ACL (a rename would put a new file
+// in its place and leave its other names torn), then remove the copy.
+std::string RestoreCommand(const std::string& copy, const std::string& target) {
+  return fmt::format("cp {} {} && rm {}", ShellWord(copy), ShellWord(target), ShellWord(copy));
 }
 
 }  // namespace
@@ -612,8 +683,8 @@ quorix::Error WithLeftCopy(const std::string& path, quorix::Error e) {
   return quorix::Error::WithCause(
       fmt::format("{}; an earlier write of {} was cut short, and its content before that "
                   "write is kept in {}: if the file is incomplete, put that copy back in its "
-                  "place (mv {} {}), otherwise remove the copy",
-                  e.Message(), target, *kept, *kept, target),
+                  "place ({}), otherwise remove the copy",
+                  e.Message(), target, *kept, RestoreCommand(*kept, target)),
       e);
 }
 
@@ -625,8 +696,8 @@ quorix::Status CheckInterruptedWrites(const std::string& path) {
       InterruptedWriteError{*kept},
       fmt::format("write {}: an earlier write of the file was cut short and may have left it "
                   "incomplete; its content before that write is kept in {}: put that copy back "
-                  "in its place or remove it",
-                  target, *kept)));
+                  "in its place ({}) or remove it",
+                  target, *kept, RestoreCommand(*kept, target))));
 }
 
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {

@@ -24,12 +24,12 @@
 //
 // Its steps go through file_calls.h, and its temporary files are TransientFiles
 // (transient_files.h): no signal or exit in the middle leaves them. The copy of a write in
-// place is none once the file is touched: from then until the copy is removed, termination
-// signals are held (EndingSignalHold) and acted on once the write is done, so that only a
-// kill leaves it. A symbolic link is written through: the file it leads to is replaced and the link
-// stays. Temporary names are unguessable (`<target>.tmp-<pid>-<random>`); those that writers which
-// are gone left behind are removed by the next write. A write in place is meant to be made under
-// the file's lock (RewriteFile holds it).
+// place is none: from before it is made until it is removed, termination signals are held
+// (EndingSignalHold) and acted on once the write is done, so that only a kill leaves it. A symbolic
+// link is written through: the file it leads to is replaced and the link stays. Temporary names are
+// unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left behind are
+// removed by the next write. A write in place is meant to be made under the file's lock
+// (RewriteFile holds it).
 #ifndef QUORIX_BASE_FS_FILE_IO_H_
 #define QUORIX_BASE_FS_FILE_IO_H_
 
@@ -102,17 +102,24 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
 /// holds is removed; one that differs is an error of kind InterruptedWriteError naming
 /// both, "write <target>: an earlier write of the file was cut short and may have left it
 /// incomplete; its content before that write is kept in <copy>: put that copy back in its
-/// place or remove it". The copies of live writers are left alone, and so is anything that
-/// is not a regular file of the file's owner with a single link (another user's file in a
-/// folder open to it is no copy).
+/// place (cp <copy> <target> && rm <copy>) or remove it". The copies of live writers are
+/// left alone. A copy counts only as a regular file with a single link whose owner could
+/// write the file: the file's owner, root, or a user the file's mode or ACL lets write it
+/// (write_access.h; a member of the file's group is known by the account database or by
+/// the set-group-ID bit a writer gives its copy). Anything else is what another user who
+/// may write the folder put there, and is no copy.
+///
+/// The advised commands are words of a POSIX shell (paths quoted where they need it) that
+/// write the copy's content into the file itself, so that it keeps its inode, links,
+/// owner, mode and ACL, as a rename of the copy would not.
 quorix::Status CheckInterruptedWrites(const std::string& path);
 
 /// `e`, an error about the file at `path` (one that cannot be read or parsed), with the
 /// copy named that a write cut short left beside it (as CheckInterruptedWrites finds it)
 /// and what to do: "<e>; an earlier write of <target> was cut short, and its content before
 /// that write is kept in <copy>: if the file is incomplete, put that copy back in its place
-/// (mv <copy> <target>), otherwise remove the copy". `e` itself when there is none; its
-/// kinds stay.
+/// (cp <copy> <target> && rm <copy>), otherwise remove the copy". `e` itself when there is
+/// none; its kinds stay.
 quorix::Error WithLeftCopy(const std::string& path, quorix::Error e);
 
 /// The file at `path` (its links followed) open for writing, neither truncated nor
@@ -124,6 +131,12 @@ quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode);
 
 /// A name for a temporary file beside `path`: `<path>.tmp-<pid>-<random>`.
 std::string TemporaryName(const std::string& path);
+
+/// Removes the files named as TemporaryName(path) would name them that writers which are
+/// gone left (killed before they could remove them): only those of this process's user, or
+/// of the user its new files there are given (file_owner.h), files a writer of this user
+/// made. Those of live writers stay.
+void RemoveLeftTemporaryFiles(const std::string& path);
 
 /// The file a write of `path` replaces: `path` with its symbolic links followed (a
 /// dangling link names the file to create). Links are kept, so that a dotfiles checkout

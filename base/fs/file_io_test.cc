@@ -1,5 +1,6 @@
 #include "base/fs/file_io.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -376,7 +378,8 @@ TEST(FileIoTest, AWriteInPlaceCutShortLeavesItsCopyAndStopsTheNextWriter) {
               "write " + path +
                   ": an earlier write of the file was cut short and may have left "
                   "it incomplete; its content before that write is kept in " +
-                  copy + ": put that copy back in its place or remove it");
+                  copy + ": put that copy back in its place (cp " + copy + " " + path + " && rm " +
+                  copy + ") or remove it");
     EXPECT_EQ(ReadFile(path), torn);
   }
   EXPECT_FALSE(WriteFileAtomic(path, "y\n", 0600));
@@ -467,7 +470,7 @@ TEST(FileIoTest, AGroupMembersCopyIsOpenToNoOneTheFileIsClosedTo) {
     return copy_seen;
   });
   EXPECT_EQ(report,
-            std::to_string(kMember) + ":" + std::to_string(kGroup) + " " + std::to_string(0640));
+            std::to_string(kMember) + ":" + std::to_string(kGroup) + " " + std::to_string(02640));
   EXPECT_EQ(ReadFile(path), "new\n");
   EXPECT_EQ(vosdk::config::testing::EntryNames(folder.dir), std::set<std::string>{"config.yaml"});
 }
@@ -498,6 +501,188 @@ TEST(FileIoTest, AnotherUsersFileNamedAsACopyIsIgnored) {
   EXPECT_EQ(ReadFile(path), "new\n");
   EXPECT_EQ(ReadFile(planted), "theirs\n");
   EXPECT_EQ(ReadFile(linked), "linked\n");
+}
+
+// A killed write in place of `path` as `uid` (of `groups`), killed with the file torn;
+// the copy it left, or "" when there is none.
+std::string CopyOfAKilledWrite(uid_t uid, std::vector<gid_t> groups, const std::string& path,
+                               const std::string& text) {
+  const std::string report = RunAs(uid, std::move(groups), [&]() -> std::string {
+    SetBeforeRenameHookForTesting(
+        [](const std::string&, const std::string&) { ::kill(::getpid(), SIGKILL); });
+    quorix::Status s = WriteFileAtomic(path, text, 0600);
+    return s ? "written" : s.error().Message();
+  });
+  if (report.find("<child ended: 9>") == std::string::npos) return "";
+  const std::string dir = DirName(path);
+  for (const std::string& name : vosdk::config::testing::EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) return dir + "/" + name;
+  }
+  return "";
+}
+
+// The restore a message advises: the words between "(" and ")" after "back in its place".
+std::string AdvisedRestore(const std::string& message) {
+  const std::string from = "back in its place (";
+  const size_t start = message.find(from);
+  if (start == std::string::npos) return "";
+  const size_t end = message.rfind(")");
+  return message.substr(start + from.size(), end - start - from.size());
+}
+
+// A member of the file's group, who may write it, is killed writing it in place (in a
+// shared folder whose group new files take, and with no account record that names the
+// member): its copy counts for everyone. Root, the owner and the member are each told of
+// it, and a read error of the torn file names it.
+TEST(FileIoTest, AGroupMembersKilledWriteIsNamedToEveryone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr uid_t kMember = 2001;
+  ForeignFolder folder(kOwner, kGroup, 02775);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string old_text = "profiles:\n    a:\n        endpoint: api.a.test\n";
+  const std::string path = folder.Place("config.yaml", old_text, kOwner, kGroup, 0664);
+  ASSERT_FALSE(path.empty());
+  const std::string copy = CopyOfAKilledWrite(kMember, {kGroup}, path, "x: 1\n");
+  ASSERT_FALSE(copy.empty()) << ::testing::PrintToString(
+      vosdk::config::testing::EntryNames(folder.dir));
+  EXPECT_EQ(ReadFile(copy), old_text);
+  EXPECT_NE(ReadFile(path), old_text);
+  const std::string advice = "(cp " + copy + " " + path + " && rm " + copy + ")";
+  struct Reader {
+    uid_t uid;
+    std::vector<gid_t> groups;
+  };
+  for (const Reader& reader :
+       {Reader{0, {}}, Reader{kOwner, {kGroup}}, Reader{kMember, {kGroup}}}) {
+    SCOPED_TRACE(reader.uid);
+    const std::string report = RunAs(reader.uid, reader.groups, [&]() -> std::string {
+      quorix::Status s = CheckInterruptedWrites(path);
+      if (s) return "not named";
+      if (!s.error().Is<InterruptedWriteError>()) return "not of its kind";
+      return s.error().Message() + "\n" +
+             WithLeftCopy(path, quorix::Error("invalid multiline plain key")).Message();
+    });
+    EXPECT_THAT(report, ::testing::HasSubstr("kept in " + copy +
+                                             ": put that copy back in its "
+                                             "place " +
+                                             advice + " or remove it"));
+    EXPECT_THAT(report, ::testing::HasSubstr(
+                            "invalid multiline plain key; an earlier write of " + path +
+                            " was cut short, and its content before that write is kept in " + copy +
+                            ": if the file is incomplete, put that copy back in its "
+                            "place " +
+                            advice + ", otherwise remove the copy"));
+  }
+  EXPECT_EQ(ReadFile(copy), old_text);
+}
+
+// Files named as copies that users put beside the file in a folder open to them (one whose
+// group new files take): one counts as a copy only where its owner could write the file,
+// by the file's mode or ACL. A user outside the file's group cannot pass for a member: the
+// set-group-ID bit it gives its file, as a member's copy has it, is not kept.
+TEST(FileIoTest, AFileNamedAsACopyCountsOnlyWhereItsOwnerCouldWriteTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr uid_t kMember = 2001;
+  constexpr uid_t kOutsider = 2002;
+  struct Case {
+    const char* name;
+    mode_t file_mode;
+    bool acl_names_the_outsider;  // user:2002:rw-
+    uid_t planter;
+    std::vector<gid_t> groups;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"a member, the group may write", 0664, false, kMember, {kGroup}, true},
+      {"a member, the group may not write", 0644, false, kMember, {kGroup}, false},
+      {"an outsider, passing for a member", 0664, false, kOutsider, {}, false},
+      {"an outsider the ACL lets write", 0644, true, kOutsider, {}, true},
+      {"an outsider, the others may write", 0666, false, kOutsider, {}, true},
+      {"the owner", 0600, false, kOwner, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForeignFolder folder(kOwner, kGroup, 02777);
+    ASSERT_FALSE(folder.dir.empty());
+    const std::string path = folder.Place("config.yaml", "old\n", kOwner, kGroup, c.file_mode);
+    ASSERT_FALSE(path.empty());
+    if (c.acl_names_the_outsider) {
+      const std::string acl = "u::rw-,u:" + std::to_string(kOutsider) + ":rw-,g::r--,m::rw-,o::r--";
+      if (std::system(("setfacl -m '" + acl + "' " + path).c_str()) != 0) {
+        GTEST_SKIP() << "no ACLs here";
+      }
+    }
+    // Named as a writer whose pid no process can have (above any pid_max) left it.
+    const std::string planted = folder.dir + "/config.yaml.bak-4194305-0000000000000000";
+    const std::string made = RunAs(c.planter, c.groups, [&]() -> std::string {
+      const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 || ::write(fd, "planted\n", 8) != 8 || ::fchmod(fd, 02640) != 0) return "made";
+      ::close(fd);
+      return "";
+    });
+    ASSERT_EQ(made, "");
+    // Told the same whoever looks.
+    for (const uid_t reader : {uid_t{0}, kOwner}) {
+      const std::string report = RunAs(reader, {}, [&]() -> std::string {
+        quorix::Status s = CheckInterruptedWrites(path);
+        if (s) return "ignored";
+        return s.error().Is<InterruptedWriteError>() &&
+                       s.error().As<InterruptedWriteError>()->copy == planted
+                   ? "counted"
+                   : s.error().Message();
+      });
+      EXPECT_EQ(report, c.counts ? "counted" : "ignored") << reader;
+    }
+    EXPECT_EQ(ReadFile(planted), "planted\n");
+    EXPECT_EQ(ReadFile(path), "old\n");
+  }
+}
+
+// The advised restore, run through the shell, writes the copy's content into the file
+// itself: both names of a linked file read it, the file keeps its inode and mode, and the
+// copy is gone. The folder's name needs quoting.
+TEST(FileIoTest, TheAdvisedRestoreKeepsEveryNameOfTheFile) {
+  TempHome home;
+  const std::string dir = home.Path("dot files 'x' $HOME");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/config.yaml";
+  const std::string old_text = "profiles:\n    a:\n        endpoint: api.a.test\n";
+  vosdk::config::testing::WriteFile(path, old_text);
+  ::chmod(path.c_str(), 0640);
+  const std::string other = home.Path("other.yaml");
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::string copy = CopyOfAKilledWrite(0, {}, path, "x: 1\n");
+  ASSERT_FALSE(copy.empty());
+  ASSERT_NE(ReadFile(other), old_text);
+
+  const std::string message =
+      WithLeftCopy(path, quorix::Error("invalid multiline plain key")).Message();
+  const std::string restore = AdvisedRestore(message);
+  ASSERT_FALSE(restore.empty()) << message;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", restore.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << restore;
+  EXPECT_EQ(ReadFile(path), old_text);
+  EXPECT_EQ(ReadFile(other), old_text);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_THAT(CheckInterruptedWrites(path), IsOk());
+  EXPECT_THAT(WriteFileAtomic(other, "y: 2\n", 0600), IsOk());
 }
 
 }  // namespace

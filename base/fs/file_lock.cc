@@ -160,7 +160,21 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            std::chrono::milliseconds patience) {
+  return Acquire(path, patience, std::nullopt);
+}
+
+quorix::Result<FileLock> FileLock::AcquireWithin(const std::string& path,
+                                                 std::chrono::steady_clock::time_point deadline) {
+  return Acquire(path, kForeignLockPatience, deadline);
+}
+
+quorix::Result<FileLock> FileLock::Acquire(
+    const std::string& path, std::chrono::milliseconds patience,
+    std::optional<std::chrono::steady_clock::time_point> held_deadline) {
   FileCalls& calls = Calls();
+  // A holder killed between the link and the removal of its temporary name left that name
+  // (and the lock file, which is taken below as any a killed holder left).
+  RemoveLeftTemporaryFiles(path);
   // A lock file made in a folder of another user (a run as root in the user's home) is
   // theirs, so that their own runs can open it.
   const std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(path));
@@ -178,6 +192,9 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
       fd = MakeLockFile(calls, path, owner);
       if (fd >= 0) return FileLock(fd, path);
       if (errno == EEXIST) continue;
+      // No lock file is there to wait for: the folder takes no new file (read-only,
+      // immutable, another user's), which no wait changes.
+      return quorix::Fail(PathError("open", path, errno));
     }
     if (fd < 0 && errno == ELOOP) {
       return quorix::Fail(quorix::Error::Of(
@@ -193,9 +210,13 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
       if (wait_more()) continue;
       return quorix::Fail(ForeignLockFile(path, patience));
     }
-    if (FlockRetried(fd, LOCK_EX) != 0) {
+    if (FlockUntil(fd, LOCK_EX, held_deadline) != 0) {
       const int err = errno;
       calls.Close(fd);
+      if (err == EWOULDBLOCK) {
+        return quorix::Fail(quorix::Error::Of(
+            LockWaitExpired{}, fmt::format("lock file {} is held by another process", path)));
+      }
       return quorix::Fail(PathError("flock", path, err));
     }
     quorix::Result<bool> current = StillAtPath(fd, path);

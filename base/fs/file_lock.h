@@ -8,7 +8,9 @@
 // the program's mark (it is made, marked and locked under a temporary name, then linked into
 // place), so a file at the name without the mark is another program's, and is waited for a
 // while, then refused. One a killed run of this program left holds the mark and no lock: it
-// is taken and removed as usual.
+// is taken and removed as usual; the temporary name such a run may have left with it
+// (killed between the link and the name's removal) is removed by the next lock made there
+// by the same user (RemoveLeftTemporaryFiles, file_io.h).
 //
 // Removing it lets a waiter that opened the file before the removal be granted the lock
 // on a file no longer at the path, while a later process creates and locks a new one.
@@ -33,6 +35,10 @@ namespace quorix::fs {
 /// another program made. It is neither removed nor passed by.
 struct LockFileRefused : quorix::ErrorKind {};
 
+/// The kind of the error for a lock that another process held for longer than the caller
+/// would wait (FileLock::AcquireWithin, ContentLock::Exclusive with a deadline).
+struct LockWaitExpired : quorix::ErrorKind {};
+
 /// How long a lock file that is not this program's, or that this user may not open, is
 /// waited for to go before the lock is refused.
 inline constexpr std::chrono::milliseconds kForeignLockPatience{5000};
@@ -52,6 +58,11 @@ class FileLock {
   static quorix::Result<FileLock> Acquire(const std::string& path);
   static quorix::Result<FileLock> Acquire(const std::string& path,
                                           std::chrono::milliseconds patience);
+  /// Acquire, with the lock that another process of this program holds waited for until
+  /// `deadline` at most; past it, an error of kind LockWaitExpired: "lock file <path> is
+  /// held by another process". For a file that may be done without (a cache).
+  static quorix::Result<FileLock> AcquireWithin(const std::string& path,
+                                                std::chrono::steady_clock::time_point deadline);
 
   FileLock(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
@@ -64,6 +75,9 @@ class FileLock {
   quorix::Status Release();
 
  private:
+  static quorix::Result<FileLock> Acquire(
+      const std::string& path, std::chrono::milliseconds patience,
+      std::optional<std::chrono::steady_clock::time_point> deadline);
   FileLock(int fd, std::string path)
       : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
   int fd_;

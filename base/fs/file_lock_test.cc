@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,6 +73,54 @@ TEST(FileLockTest, ExcludesAnotherHolderUntilReleased) {
   ASSERT_TRUE(again);
   ASSERT_THAT(again->Release(), IsOk());
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Killed between linking its lock file into place and removing the lock file's temporary
+// name: the next lock made there by the same user takes the lock file the killed holder
+// left and removes that name. A name of a live writer (this process), or of another user,
+// stays.
+class KilledAfterTheLink : public FileCalls {
+ public:
+  int Link(const char* from, const char* to) override {
+    const int rc = FileCalls::Link(from, to);
+    ::kill(::getpid(), SIGKILL);
+    return rc;
+  }
+};
+
+TEST(FileLockTest, TheTemporaryNameOfAHolderKilledAfterTheLinkIsRemovedByTheNext) {
+  TempHome home;
+  const std::string path = home.Path("f.lock");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static KilledAfterTheLink calls;
+    SetFileCallsForTesting(&calls);
+    (void)FileLock::Acquire(path);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::string prefix = "f.lock.tmp-" + std::to_string(child) + "-";
+  std::set<std::string> left = vosdk::config::testing::EntryNames(home.Dir());
+  ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+  EXPECT_TRUE(left.contains("f.lock"));
+  EXPECT_TRUE(left.rbegin()->starts_with(prefix)) << *left.rbegin();
+
+  const std::string live = path + ".tmp-" + std::to_string(::getpid()) + "-0000000000000000";
+  WriteFile(live, kMark);
+  std::string theirs;
+  if (::geteuid() == 0) {
+    theirs = path + ".tmp-4194305-0000000000000000";
+    WriteFile(theirs, kMark);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  }
+  quorix::Result<FileLock> taken = FileLock::Acquire(path);
+  ASSERT_THAT(taken, IsOk());
+  ASSERT_THAT(taken->Release(), IsOk());
+  std::set<std::string> expected = {live.substr(home.Dir().size() + 1)};
+  if (!theirs.empty()) expected.insert(theirs.substr(home.Dir().size() + 1));
+  EXPECT_EQ(vosdk::config::testing::EntryNames(home.Dir()), expected);
 }
 
 // Holders that come and go while others wait on the file each of them removes: a waiter
@@ -153,6 +204,41 @@ TEST(FileLockTest, AMissingDirectoryIsAnOpenError) {
   const std::string path = home.Path("no/f.lock");
   quorix::Result<FileLock> lock = FileLock::Acquire(path);
   EXPECT_THAT(lock, IsErrorWithMessage("open " + path + ": no such file or directory"));
+}
+
+// A folder that takes no new file (a read-only mount, an immutable folder, another user's)
+// has no lock file to wait for: the lock fails at its first try, naming the lock file.
+class RefusingFolderCalls : public FileCalls {
+ public:
+  explicit RefusingFolderCalls(int err) : err_(err) { SetFileCallsForTesting(this); }
+  ~RefusingFolderCalls() override { SetFileCallsForTesting(nullptr); }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    ++opens;
+    if ((flags & O_CREAT) != 0) {
+      errno = err_;
+      return -1;
+    }
+    return FileCalls::Open(path, flags, mode);
+  }
+
+  int opens = 0;
+
+ private:
+  int err_;
+};
+
+TEST(FileLockTest, AFolderThatTakesNoNewFileFailsAtOnce) {
+  TempHome home;
+  const std::string path = home.Path("f.lock");
+  for (const int err : {EROFS, EACCES, EPERM}) {
+    SCOPED_TRACE(ErrnoText(err));
+    RefusingFolderCalls calls(err);
+    quorix::Result<FileLock> lock = FileLock::Acquire(path, std::chrono::minutes(1));
+    EXPECT_THAT(lock, IsErrorWithMessage("open " + path + ": " + ErrnoText(err)));
+    // One look for a lock file, one try to make it: no wait for one that never comes.
+    EXPECT_EQ(calls.opens, 2);
+  }
 }
 
 // A lock file is never made or locked through a symbolic link: one that leads nowhere

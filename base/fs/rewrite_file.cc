@@ -25,10 +25,12 @@ std::string LockFileOf(const std::string& path) { return WriteTarget(path) + ".l
 
 // The lock of the file `path` leads to when it is taken; a link that was pointed
 // elsewhere meanwhile makes it start again on its new target.
-Result<FileLock> LockOf(const std::string& path) {
+Result<FileLock> LockOf(const std::string& path,
+                        std::optional<std::chrono::steady_clock::time_point> deadline) {
   for (;;) {
     const std::string lock_file = LockFileOf(path);
-    Result<FileLock> lock = FileLock::Acquire(lock_file);
+    Result<FileLock> lock =
+        deadline ? FileLock::AcquireWithin(lock_file, *deadline) : FileLock::Acquire(lock_file);
     if (!lock || LockFileOf(path) == lock_file) return lock;
   }
 }
@@ -40,7 +42,8 @@ namespace {
 using DroppedCopy = std::function<void(const std::string& copy)>;
 
 Status Rewrite(const std::string& path, const Change& change, const RewriteOptions& options,
-               const DroppedCopy& on_dropped_copy) {
+               const DroppedCopy& on_dropped_copy,
+               std::optional<std::chrono::milliseconds> patience) {
   auto told = [&](RewriteStep step, Error e) {
     return options.on_error ? options.on_error(step, std::move(e)) : std::move(e);
   };
@@ -54,8 +57,10 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
       return quorix::Fail(told(RewriteStep::kMakeDirs, made.error()));
     }
   }
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (patience) deadline = std::chrono::steady_clock::now() + *patience;
   const FileWriteScope scope;
-  Result<FileLock> lock = LockOf(path);
+  Result<FileLock> lock = LockOf(path, deadline);
   if (!lock) {
     return quorix::Fail(
         told(RewriteStep::kLock, Error::Wrap("lock " + options.what, lock.error())));
@@ -64,7 +69,7 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
   // The lock of the file itself too: a writer that reached it by another name (a hard
   // link) took another lock file.
   std::optional<ContentLock> content;
-  if (Result<ContentLock> taken = ContentLock::Exclusive(WriteTarget(path)); taken) {
+  if (Result<ContentLock> taken = ContentLock::Exclusive(WriteTarget(path), deadline); taken) {
     content.emplace(std::move(*taken));
   } else {
     (void)lock->Release();
@@ -120,12 +125,13 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
 }  // namespace
 
 Status RewriteFile(const std::string& path, const Change& change, const RewriteOptions& options) {
-  return Rewrite(path, change, options, nullptr);
+  return Rewrite(path, change, options, nullptr, std::nullopt);
 }
 
 Status RewriteCacheFile(const std::string& path, const Change& change,
-                        const RewriteOptions& options, const DroppedCopy& on_dropped_copy) {
-  return Rewrite(path, change, options, on_dropped_copy);
+                        const RewriteOptions& options, const DroppedCopy& on_dropped_copy,
+                        std::chrono::milliseconds patience) {
+  return Rewrite(path, change, options, on_dropped_copy, patience);
 }
 
 Status RemoveFileThroughLinks(const std::string& path) {

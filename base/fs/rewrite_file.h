@@ -29,10 +29,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "base/fs/content_lock.h"
 #include "base/fs/file_kinds.h"
 #include "base/result.h"
 
@@ -78,10 +80,14 @@ quorix::Status RewriteFile(const std::string& path, const Change& change,
 
 /// RewriteFile for a cache, which may be dropped: a copy that a write cut short left beside
 /// the file is no error but is removed with the file it may have torn (`on_dropped_copy` is
-/// told its path first), and the change is given no file.
-quorix::Status RewriteCacheFile(
-    const std::string& path, const Change& change, const RewriteOptions& options,
-    const std::function<void(const std::string& copy)>& on_dropped_copy);
+/// told its path first), and the change is given no file. A cache may be done without too:
+/// its locks, while another process holds them, are waited for `patience` at most (a run
+/// stopped while it writes the cache must not stop every other); past it, nothing is read
+/// or written and the error is of kind LockWaitExpired (file_lock.h), told as a failed lock.
+quorix::Status RewriteCacheFile(const std::string& path, const Change& change,
+                                const RewriteOptions& options,
+                                const std::function<void(const std::string& copy)>& on_dropped_copy,
+                                std::chrono::milliseconds patience = kSettledReadPatience);
 
 /// Removes the file at `path`, or the file its symbolic links lead to (the links stay); a
 /// file that does not exist is fine. Errors: "remove <file>: …".

@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
+#include "base/fs/file_lock.h"
 #include "base/lines.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -360,6 +363,61 @@ TEST(RewriteFileTest, ACacheIsDroppedWithTheCopyACutShortWriteLeft) {
   EXPECT_EQ(seen, std::nullopt);
   EXPECT_EQ(ReadFile(path), "tokens: {}\n");
   EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"credentials.yaml"});
+}
+
+// A cache whose locks another process holds is waited for only so long: then the rewrite
+// gives up with an error of its own kind, before the change runs, the file as it was. The
+// lock of the name and the content lock (taken through another name, a hard link) alike.
+TEST(RewriteFileTest, ACacheHeldElsewhereIsGivenUpAfterItsPatience) {
+  TempHome home;
+  const std::string path = home.Path("credentials.yaml");
+  const std::string linked = home.Path("linked.yaml");
+  WriteFile(path, "tokens: {}\n");
+  ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
+  struct Case {
+    const char* holder;
+    std::function<std::optional<std::variant<FileLock, ContentLock>>()> hold;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the name's lock",
+            [&]() -> std::optional<std::variant<FileLock, ContentLock>> {
+              Result<FileLock> held = FileLock::Acquire(path + ".lock");
+              if (!held) return std::nullopt;
+              return std::variant<FileLock, ContentLock>(std::move(*held));
+            }},
+           {"the content lock through another name",
+            [&]() -> std::optional<std::variant<FileLock, ContentLock>> {
+              Result<ContentLock> held = ContentLock::Exclusive(linked);
+              if (!held) return std::nullopt;
+              return std::variant<FileLock, ContentLock>(std::move(*held));
+            }},
+       }) {
+    SCOPED_TRACE(c.holder);
+    const std::optional<std::string> before = ReadFile(path);
+    std::optional<std::variant<FileLock, ContentLock>> held;
+    // From another thread, as another process would hold it.
+    std::thread([&] {
+      if (auto h = c.hold()) held.emplace(std::move(*h));
+    }).join();
+    ASSERT_TRUE(held.has_value());
+    bool ran = false;
+    quorix::Status s = RewriteCacheFile(
+        path,
+        [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+          ran = true;
+          return std::string("tokens: {a: 1}\n");
+        },
+        {}, nullptr, std::chrono::milliseconds(200));
+    ASSERT_FALSE(s);
+    EXPECT_TRUE(s.error().Is<LockWaitExpired>()) << s.error().Message();
+    EXPECT_THAT(s.error().Message(), ::testing::StartsWith("lock file: lock "));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(ReadFile(path), before);
+    // Released, the next rewrite goes through.
+    std::thread([&] { held.reset(); }).join();
+    EXPECT_THAT(RewriteCacheFile(path, Append("b: 2"), {}, nullptr), IsOk());
+  }
+  EXPECT_EQ(ReadFile(linked), "tokens: {}\nb: 2\nb: 2\n");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void WatchEndingSignals();
 /// While one lives, the termination signals (SIGHUP, SIGINT, SIGTERM) are held, whichever
 /// thread of the process they reach: one that arrives meanwhile is acted on, as it would
 /// have been, once the last hold goes. For a step that must not be cut short (a write in
-/// place, from its first byte until its copy is removed). A handler that the program
+/// place, from before its copy is made until it is removed). A handler that the program
 /// installs over the removal's runs as ever; the removal's own action, and the handler it
 /// passes the signal on to, wait.
 class EndingSignalHold {

@@ -1,5 +1,5 @@
 // The painter: the one writer of styled text. It takes the styling's answer for the text
-// (cli/terminal/interactive/term/styling.h decides it) and a style (sgr.h), and writes
+// (cli/core/styling.h decides it) and a style (sgr.h), and writes
 // the text inside the style's sequences when the answer is yes, as it is otherwise:
 //
 //   out << term::Paint(styling.On(term::Text::kLines, term::Stream::kStderr), text,

@@ -12,6 +12,8 @@
 namespace quorix::cli {
 namespace {
 
+// Process-wide: a rule of the definition (children listed by name), on in the program and
+// off only in tests that check the order commands were added in; no run changes it.
 bool g_command_sorting = true;
 // Changes whenever a command is added or removed anywhere, so that cached flag merges
 // notice a command that moved.

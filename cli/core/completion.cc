@@ -257,17 +257,6 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
   return result;
 }
 
-namespace {
-
-CompletionGate& Gate() {
-  static CompletionGate gate;
-  return gate;
-}
-
-}  // namespace
-
-void SetCompletionGate(CompletionGate gate) { Gate() = std::move(gate); }
-
 std::unique_ptr<Command> NewCompleteRequestCommand() {
   auto cmd = std::make_unique<Command>(fmt::format("{} [command-line]", kShellCompRequestCmd));
   cmd->SetAliases({std::string(kShellCompNoDescRequestCmd)});
@@ -285,9 +274,6 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
     const ResolvedLine* line = LineOf(c.GetContext());
     CompletionResult r = line != nullptr ? CompleteLine(c.Root(), *line, args.back())
                                          : GetCompletions(c.Root(), args);
-    if (const CompletionGate& gate = Gate()) {
-      if (Status s = gate(); !s) return s;
-    }
     if (!r.status) c.PrintErrln(fmt::format("[Error] {}", r.status.error().Message()));
     const bool descriptions = line == nullptr || line->request_word != kShellCompNoDescRequestCmd;
     std::ostream& out = r.command->OutOrStdout();

@@ -98,12 +98,6 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& line,
 /// The hidden `__complete` command (alias `__completeNoDesc`) that prints the protocol.
 std::unique_ptr<Command> NewCompleteRequestCommand();
 
-/// Asked by the completion request after the candidates are computed and before anything
-/// is printed: a failure ends the request with that error and no output, so that the
-/// program can answer it from another tree. None by default.
-using CompletionGate = std::function<Status()>;
-void SetCompletionGate(CompletionGate gate);
-
 }  // namespace quorix::cli
 
 #endif  // QUORIX_CLI_CORE_COMPLETION_H_

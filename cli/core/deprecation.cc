@@ -10,6 +10,8 @@
 namespace quorix::cli {
 namespace {
 
+// Process-wide: the program's one way to print a warning line, the same for every tree and
+// run; what it prints with (streams, styling) is the command's it is handed.
 WarningPrinter& Printer() {
   static WarningPrinter printer = [](Command& cmd, std::string_view line) {
     cmd.ErrOrStderr() << line << '\n';

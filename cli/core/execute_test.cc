@@ -9,7 +9,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 
 namespace quorix::cli {

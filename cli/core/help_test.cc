@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 
 namespace quorix::cli {
 namespace {

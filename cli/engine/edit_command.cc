@@ -32,7 +32,6 @@
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
-#include "proto/descriptors.h"
 #include "vosdk/internal/iface/iface.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
@@ -119,9 +118,8 @@ std::unique_ptr<pb::Message> EditableCopy(const pb::Message& resource) {
 }
 
 Status Decode(std::string_view kind, const std::string& text, pb::Message* resource) {
-  // Both readers resolve an Any's payload type by name, in any schema file.
-  quorix::proto::EnsureSchemaDescriptors();
-  // The edited texts are judged as a request document's are.
+  // Both readers resolve an Any's payload type by name, registering its file first
+  // (proto/descriptors.h). The edited texts are judged as a request document's are.
   if (kind == io::kFormatYAML) {
     Status s = io::UnmarshalYAML(text, resource);
     if (s) s = io::CheckMessageText(*resource);

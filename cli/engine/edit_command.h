@@ -9,7 +9,8 @@
 // A run fetches the resource, renders it in --format with every field shown, writes it to
 // a new owner-only temporary file (named after the resource's cleaned ID, else its name,
 // then "-edit.<format>"), and opens the editor (io/editor: --editor, QUORIX_EDITOR,
-// EDITOR, vi; run by argument vector) on it. The edited text is read back into a new
+// EDITOR, vi; its words, or the user's shell where it holds quotes or backslashes, with
+// the path as an argument of its own) on it. The edited text is read back into a new
 // resource, its metadata.id must not change, and the update request (the edited
 // metadata and spec) is shown as a diff against the current resource and confirmed
 // (yes by default); Update then gets it as a full replacement (the typed client derives

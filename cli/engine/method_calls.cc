@@ -95,7 +95,24 @@ Result<client::OperationPtr> CallOperationMethod(
   return client::CallOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
 }
 
+void RegisterCallSchema(const ServiceRecipe& service) {
+  quorix::proto::RegisterRunSchema({
+      service.service,
+      // An error's details, the status they come in, and a warning trailer.
+      "google.rpc.Status",
+      "quorix.common.v1.ServiceError",
+      "quorix.common.error.v1alpha1.ServiceError",
+      "quorix.common.v1.Warnings",
+      // What an operation method answers, and the services that poll it.
+      "quorix.common.v1.OperationService",
+      "quorix.common.v1alpha1.OperationService",
+      // A token renewed while the call runs.
+      "quorix.iam.v1.TokenExchangeService",
+  });
+}
+
 const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {
+  RegisterCallSchema(service);
   const pb::Descriptor* anchor = service.anchor ? service.anchor() : nullptr;
   if (anchor == nullptr) return nullptr;
   if (const pb::ServiceDescriptor* own =
@@ -103,9 +120,8 @@ const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {
     return own;
   // A service file that declares no message of its own (its requests are imported) is
   // anchored by a message of a file it imports, and nothing of its own asks for its
-  // descriptors: it is found by name once every file is registered.
-  quorix::proto::EnsureSchemaDescriptors();
-  return anchor->file()->pool()->FindServiceByName(std::string(service.service));
+  // descriptors: it is found by name, its file registered first.
+  return quorix::proto::FindServiceByName(service.service);
 }
 
 bool IsApiMethod(const client::Method& m, std::string_view service) {

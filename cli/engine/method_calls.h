@@ -65,8 +65,16 @@ Result<vosdk::services::client::OperationPtr> CallOperationMethod(
     const vosdk::services::client::Method& method, const vosdk::conn::CallContext& ctx,
     google::protobuf::Message& request);
 
+/// Registers what a run of one of the service's commands needs before it starts threads
+/// (proto::RegisterRunSchema): the service's file and what it imports, the error details,
+/// the operations and their services, the token exchange, libprotobuf's own files. A
+/// command's flags builder calls it (ServiceDescriptorOf does), so it comes before the
+/// run's connection, whose credentials start gRPC's threads.
+void RegisterCallSchema(const ServiceRecipe& service);
+
 /// The descriptor of the recipe's service, reached through its anchor (which registers the
-/// service's file in the lazy program); null when the schema has no such service.
+/// service's file in the lazy program), its run's schema registered first
+/// (RegisterCallSchema); null when the schema has no such service.
 const google::protobuf::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service);
 
 /// Whether the table row `m` is an API method of `service` (the table also holds the

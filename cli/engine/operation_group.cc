@@ -11,6 +11,7 @@
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/new_group.h"
@@ -26,7 +27,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/paged_list.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "quorix/common/v1/operation_service.pb.h"
 #include "quorix/common/v1alpha1/operation_service.pb.h"
@@ -156,7 +156,8 @@ std::unique_ptr<Command> NewGetCommand(const Source& source) {
   cmd->SetShort(Text::Borrowed("Get operation by ID."));
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto id = std::make_shared<std::string>();
-  cmd->AddFlagsBuilder([id](Command& c) {
+  cmd->AddFlagsBuilder([source, id](Command& c) {
+    if (source.service != nullptr) RegisterCallSchema(*source.service);
     c.Flags().StringVar(id.get(), "id", "", Text::Borrowed("ID of the operation to receive."));
   });
   cmd->SetRun([source, id](Command& c, Args args) -> Status {
@@ -178,7 +179,8 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
   cmd->SetShort(Text::Borrowed("Wait for operation to complete."));
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto id = std::make_shared<std::string>();
-  cmd->AddFlagsBuilder([id](Command& c) {
+  cmd->AddFlagsBuilder([source, id](Command& c) {
+    if (source.service != nullptr) RegisterCallSchema(*source.service);
     c.Flags().StringVar(id.get(), "id", "", Text::Borrowed("ID of the operation to wait."));
   });
   cmd->SetRun([source, id](Command& c, Args args) -> Status {
@@ -274,7 +276,8 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
   cmd->SetShort(Text::Borrowed("List operations by resource ID."));
   cmd->SetArgsValidator(NoArgs);
   auto state = std::make_shared<ListState>();
-  cmd->AddFlagsBuilder([state](Command& c) {
+  cmd->AddFlagsBuilder([source, state](Command& c) {
+    if (source.service != nullptr) RegisterCallSchema(*source.service);
     flags::FlagSet& fs = c.Flags();
     fs.StringVar(&state->resource_id, "resource-id", "",
                  Text::Borrowed("ID of the Resource to list operations for."));

@@ -191,6 +191,7 @@ class FlagSet {
   bool SortFlags() const { return sort_flags_; }
   /// Whether positional arguments may stand between flags (the default) or end them.
   void SetInterspersed(bool interspersed) { interspersed_ = interspersed; }
+  bool Interspersed() const { return interspersed_; }
   /// Installs a name normaliser and re-keys the flags already defined.
   void SetNormalizeFunc(NormalizeFunc normalize);
   const NormalizeFunc& GetNormalizeFunc() const { return normalize_; }

@@ -169,8 +169,8 @@ Status CheckFieldNamedOnce(std::string_view data, const pb::Descriptor& type,
 // Decodes `data`, JSON that CheckStrictJSON took; `placed` as DecodeProblem has it.
 Status DecodeJSON(std::string_view data, pb::Message* message, bool placed) {
   pb::util::JsonParseOptions options;
-  // The parser resolves types by name (an Any's payload may be of any schema file).
-  quorix::proto::EnsureSchemaDescriptors();
+  // The parser resolves an Any's payload type by name, in any schema file.
+  quorix::proto::RegisterTypesNamedInJson(data);
   const pb::util::Status status =
       pb::util::JsonStringToMessage(std::string(data), message, options);
   if (!status.ok()) {

@@ -138,9 +138,7 @@ class Walk {
     }
     const size_t slash = url.rfind('/');
     if (slash == std::string::npos) return nullptr;
-    quorix::proto::EnsureSchemaDescriptors();
-    const pb::Descriptor* type =
-        pb::DescriptorPool::generated_pool()->FindMessageTypeByName(url.substr(slash + 1));
+    const pb::Descriptor* type = quorix::proto::FindMessageTypeByName(url.substr(slash + 1));
     if (type == nullptr || type->well_known_type() != pb::Descriptor::WELLKNOWNTYPE_UNSPECIFIED)
       return nullptr;
     return type;

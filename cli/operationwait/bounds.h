@@ -24,7 +24,7 @@
 
 #include "base/environment.h"
 #include "base/result.h"
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/call_option.h"
 

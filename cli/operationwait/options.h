@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "base/log.h"
+#include "cli/core/run_record.h"
+#include "cli/core/styling.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/operationwait/render.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/term/clock.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::operationwait {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/core/run_record.h"
 #include "cli/operationwait/test_operations.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/vt_screen.h"

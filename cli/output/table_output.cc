@@ -350,8 +350,9 @@ std::string StatusCodeName(int code) {
 }
 
 const tablewriter::Style& TableStyleFromEnvironment() {
-  // The style of every table the output layer draws, chosen in the encoders that no run
-  // reaches into: from the environment the entry installed.
+  // Process-wide: the style of every table the output layer draws, chosen in encoders that
+  // no run reaches into (MarshalTable's callers hand no run), from the environment the
+  // entry installed once.
   if (const std::optional<std::string> name = ProcessEnvironment().Get("QUORIX_TABLE_STYLE")) {
     if (const tablewriter::Style* style = tablewriter::FindStyle(*name)) return *style;
   }

@@ -7,7 +7,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 
 namespace quorix::cli::generated {
 namespace {

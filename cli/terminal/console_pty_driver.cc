@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "base/environment.h"
+#include "cli/core/styling.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 using namespace quorix::cli;

@@ -18,13 +18,13 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/styling.h"
 #include "cli/core/typed_path.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/escapes.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "cli/usage/flag_usage.h"
 #include "cli/usage/help_markdown.h"
 #include "cli/usage/help_template.h"
@@ -39,6 +39,8 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// Process-wide: the program's page renderer, installed once at start-up and the same for
+// every run; what a page is styled and written with is its command's run's.
 MarkdownSource& Source() {
   static MarkdownSource source;
   return source;
@@ -49,6 +51,7 @@ struct StoredPages {
   StoredPageWriter write;
 };
 
+// Process-wide: the pages this build stored, read-only data installed once at start-up.
 StoredPages& Stored() {
   static StoredPages pages;
   return pages;

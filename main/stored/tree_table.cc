@@ -28,10 +28,8 @@ namespace {
 using cli::Command;
 namespace flags = cli::flags;
 
-bool g_fallback = false;
-
-void RequestFallback() { g_fallback = true; }
-
+// What a stand-in returns: reached only where the decision before the run (table_answer.h)
+// missed something only the live tree has.
 Error FallbackError() {
   return Error::Of(TableFallback{}, "the command table cannot answer this command line");
 }
@@ -327,10 +325,7 @@ class StoredValue final : public flags::Value {
  public:
   StoredValue(std::string_view type, std::string_view def) : type_(type), def_(def) {}
   std::string String() const override { return std::string(def_); }
-  Status Set(std::string_view) override {
-    RequestFallback();
-    return Fail(FallbackError());
-  }
+  Status Set(std::string_view) override { return Fail(FallbackError()); }
   std::string_view Type() const override { return type_; }
 
  private:
@@ -405,8 +400,7 @@ std::unique_ptr<flags::Value> MakeValue(ValueKind kind, std::string_view type, s
 }
 
 cli::Completions Computed(Command&, cli::Args, std::string_view) {
-  RequestFallback();
-  return {};
+  return {{}, cli::kShellCompDirectiveError};
 }
 
 // The completion function of a stored kind; null for none.
@@ -519,10 +513,7 @@ void BuildFlags(const TreeTable& table, size_t at, Command& cmd) {
   }
 }
 
-Status Stub(Command&, cli::Args) {
-  RequestFallback();
-  return Fail(FallbackError());
-}
+Status Stub(Command&, cli::Args) { return Fail(FallbackError()); }
 
 using cli::CommandAnnotations;
 
@@ -665,8 +656,21 @@ void SkipGroupsNeeded(Reader& r) {
 
 }  // namespace
 
-bool TableFallbackRequested() { return g_fallback; }
-void ResetTableFallback() { g_fallback = false; }
+bool IsTableStandIn(const cli::RunFunc& fn) {
+  using Plain = Status (*)(Command&, cli::Args);
+  const Plain* p = fn.target<Plain>();
+  return p != nullptr && *p == &Stub;
+}
+
+bool IsTableStandIn(const cli::CompletionFunc& fn) {
+  using Plain = cli::Completions (*)(Command&, cli::Args, std::string_view);
+  const Plain* p = fn.target<Plain>();
+  return p != nullptr && *p == &Computed;
+}
+
+bool IsTableStandIn(const flags::Value& value) {
+  return dynamic_cast<const StoredValue*>(&value) != nullptr;
+}
 
 std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string_view name) {
   std::vector<std::string_view> out;

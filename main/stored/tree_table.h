@@ -14,8 +14,9 @@
 // usage, type name, default text, no-option default, marks, annotations and fixed
 // completions. What only running can do is left out: a table command's run function,
 // a flag value whose reading the table cannot repeat, or a completion function that
-// computes its candidates asks for the live tree instead (TableFallbackRequested), and
-// the caller runs the command line again on the live tree.
+// computes its candidates is a stand-in (IsTableStandIn), and the entry gives a line that
+// would reach one to the live tree before anything runs (table_answer.h). A stand-in
+// reached fails (TableFallback) or offers nothing with the error directive.
 #ifndef QUORIX_MAIN_STORED_TREE_TABLE_H_
 #define QUORIX_MAIN_STORED_TREE_TABLE_H_
 
@@ -48,12 +49,13 @@ void AttachTableTree(const TreeTable& table, cli::Command& root,
 /// (closed over those); empty when the table has no such command.
 std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string_view name);
 
-/// Whether something in a table tree asked for the live tree since the last reset: a
-/// run function, a flag value the table cannot read, or a computed completion.
-bool TableFallbackRequested();
-void ResetTableFallback();
+/// Whether a table command's step is a stand-in for what only the live tree has: its run
+/// or argument check, a computed completion, a flag value the table cannot read.
+bool IsTableStandIn(const cli::RunFunc& fn);
+bool IsTableStandIn(const cli::CompletionFunc& fn);
+bool IsTableStandIn(const cli::flags::Value& value);
 
-/// The error a table tree's steps return when they ask for the live tree.
+/// The error a stand-in's step returns.
 struct TableFallback : ErrorKind {};
 
 }  // namespace quorix::entry

@@ -13,6 +13,7 @@
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "main/entry.h"
+#include "main/stored/table_answer.h"
 
 namespace quorix::entry {
 namespace {
@@ -83,6 +84,18 @@ std::vector<std::string> WordsOf(Command& cmd) {
   return words;
 }
 
+// The line a completion request of `words` (the last the word completed) walks, as
+// Command::ResolveRun makes it.
+cli::ResolvedLine RequestLine(Command& root, std::vector<std::string> words) {
+  const std::string completing = words.back();
+  words.pop_back();
+  cli::ResolvedLine line = root.Resolve(words);
+  line.request = &root;
+  line.request_word = cli::kShellCompRequestCmd;
+  line.completing = completing;
+  return line;
+}
+
 std::string CompletionsOf(Command& root, std::vector<std::string> words) {
   cli::CompletionResult r = cli::GetCompletions(root, words);
   std::string out = r.status ? "" : "error " + r.status.error().Message() + "\n";
@@ -110,12 +123,14 @@ void Compare(Trees& t, Command& live, Command& table) {
   EXPECT_EQ(Describe(live), Describe(table));
   if (Offered(&live.ValidArgsFunction(), live) != "computed") {
     std::vector<std::string> words = WordsOf(live);
+    // The table answers these requests itself, as the live tree does.
     words.emplace_back("");
+    EXPECT_TRUE(TableAnswers(RequestLine(t.table, words)));
     EXPECT_EQ(CompletionsOf(t.live, words), CompletionsOf(t.table, words));
     words.back() = "--";
+    EXPECT_TRUE(TableAnswers(RequestLine(t.table, words)));
     EXPECT_EQ(CompletionsOf(t.live, words), CompletionsOf(t.table, words));
   }
-  EXPECT_FALSE(TableFallbackRequested());
   ++t.compared;
   const auto& a = live.Commands();
   const auto& b = table.Commands();
@@ -133,7 +148,6 @@ TEST(TreeTableTest, EveryCommandShowsWhatTheLiveTreeShows) {
   live->SetErr(&live_out);
   from_table->SetOut(&table_out);
   from_table->SetErr(&table_out);
-  ResetTableFallback();
   Trees t{*live, *from_table, live_out, table_out};
   const auto& a = live->Commands();
   const auto& b = from_table->Commands();
@@ -264,11 +278,10 @@ TEST(TreeTableTest, AHelpMakesOnlyTheGroupsOnItsWay) {
     std::ostringstream out;
     root.SetOut(&out);
     root.SetErr(&out);
-    root.SetArgs(c.args);
-    ResetTableFallback();
-    cli::ExecuteResult r = root.ExecuteC();
+    cli::ResolvedLine line = root.ResolveRun(c.args);
+    EXPECT_TRUE(TableAnswers(line));
+    cli::ExecuteResult r = root.ExecuteLine(std::move(line));
     EXPECT_TRUE(r.status) << r.status.error().Message();
-    EXPECT_FALSE(TableFallbackRequested());
     EXPECT_NE(out.str(), "");
     std::vector<std::string> made;
     int pending = 0;
@@ -284,41 +297,52 @@ TEST(TreeTableTest, AHelpMakesOnlyTheGroupsOnItsWay) {
   }
 }
 
-// What only a run can do asks for the live tree, and nothing of the run happens.
-TEST(TreeTableTest, RunsAndComputedCompletionsAskForTheLiveTree) {
+// What only a run can do goes to the live tree, decided from the walk before anything
+// runs; a line the table answers runs on it once, reaching no stand-in.
+TEST(TreeTableTest, TheWalkDecidesWhichTreeRunsTheLine) {
   struct Case {
     std::vector<std::string> args;
-    bool fallback;
+    bool table;
   };
   const Case cases[] = {
-      {{"compute", "disk", "get", "--help"}, false},
-      {{"help", "compute", "disk"}, false},
-      {{"compute", "disk", "get", "ID"}, true},  // a run
-      {{"version"}, true},
-      {{"__complete", "compute", "disk", "list", "--format", ""}, false},
-      {{"__complete", "profile", "activate", ""}, true},  // profile names are read
+      {{"compute", "disk", "get", "--help"}, true},
+      {{"compute", "disk", "--help"}, true},
+      {{"help", "compute", "disk"}, true},
+      {{"compute", "disk", "get", "ID"}, false},  // a run
+      {{"version"}, false},
+      // "-h" is the value of --id: the command runs.
+      {{"compute", "disk", "get", "--id", "-h"}, false},
+      // The table reads --format, not the value of --id.
+      {{"compute", "disk", "list", "--format", "json", "--help"}, true},
+      {{"compute", "disk", "get", "--help", "--id", "x"}, false},
+      {{"no-such-command", "--help"}, true},  // the walk's error
+      {{"__complete", "compute", "disk", "list", "--format", ""}, true},
+      {{"__complete", "compute", "disk", "list", "--format="}, true},
+      {{"__complete", "compute", "di"}, true},
+      {{"__complete", "profile", "activate", ""}, false},  // profile names are read
+      // A flag name is completed from the table, whatever the command's arguments need.
+      {{"__complete", "profile", "activate", "--"}, true},
+      {{"__complete", "profile", "activate", "--", ""}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    std::string shown;
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
     // A tree for each command line, as a run has.
     Command& root = *BuildTableTree(ProgramTreeTable()).release();
     std::ostringstream out;
     root.SetOut(&out);
     root.SetErr(&out);
-    ResetTableFallback();
-    cli::SetCompletionGate(
-        []() -> Status { return TableFallbackRequested() ? Fail(Error("fallback")) : Ok(); });
-    root.SetArgs(c.args);
-    cli::ExecuteResult r = root.ExecuteC();
-    cli::SetCompletionGate({});
-    EXPECT_EQ(TableFallbackRequested(), c.fallback);
-    if (c.fallback) {
-      EXPECT_FALSE(r.status);
-      EXPECT_EQ(out.str(), "");
-    } else {
-      EXPECT_TRUE(r.status) << r.status.error().Message();
-      EXPECT_NE(out.str(), "");
-    }
+    cli::ResolvedLine line = root.ResolveRun(c.args);
+    EXPECT_EQ(TableAnswers(line), c.table);
+    EXPECT_EQ(out.str(), "");  // the decision prints nothing
+    cli::ExecuteResult r = root.ExecuteLine(std::move(line));
+    const bool stand_in_reached = (!r.status && r.status.error().Is<TableFallback>()) ||
+                                  out.str().find("\n:1\n") != std::string::npos ||
+                                  out.str().starts_with(":1\n");
+    // A line given to the live tree would have reached a stand-in here; one the table
+    // answers reaches none.
+    if (c.args.front() != "no-such-command") EXPECT_EQ(stand_in_reached, !c.table) << out.str();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "tests/buildtree/build_tree.h"
+#include "tests/testmain/sanitized.h"
 
 extern char** environ;
 
@@ -318,7 +320,16 @@ bool CliProcess::ReadUntil(const std::function<bool(const std::string& out)>& do
 RunResult CliProcess::Stop(int signal, std::chrono::seconds limit) {
   RunResult result;
   if (pid_ <= 0) return result;
-  ::kill(pid_, signal);
+  // ThreadSanitizer runs a handler at once only on a thread that the signal finds inside one
+  // of the calls it intercepts, else once that thread next makes one: a signal the kernel
+  // hands to one of gRPC's threads, asleep in a futex wait of its own, waits as long as that
+  // thread sleeps (for good, often). There it goes to the main thread, which waits in
+  // poll; elsewhere, as a user's kill sends it, to whichever thread takes it.
+  if (quorix::testing::ThreadSanitized()) {
+    ::syscall(SYS_tgkill, pid_, pid_, signal);
+  } else {
+    ::kill(pid_, signal);
+  }
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "base/base64.h"
+#include "base/fs/file_lock.h"
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "quorix/iam/v1/token_service.pb.h"
 #include "tests/e2e/cli_runner.h"
@@ -706,6 +707,33 @@ TEST_F(SignInTest, ACopyAKilledWriteLeftBesideTheCacheIsDroppedAndSignedInFor) {
   WriteSecret(copy, "tokens: {}\n");
   EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
   EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(2, kAccount));
+  EXPECT_THAT(vosdk::config::testing::EntryNames(cli_.HomePath(".quorix")),
+              ElementsAreArray({"config.yaml", "credentials.yaml"}));
+}
+
+// Another run stopped while it holds the credentials cache's lock: a list of disks waits for
+// it only as long as a reader waits for config.yaml, then goes on without the cache (it
+// signs in, says so in its debug output, and stores nothing); once the lock is free, the
+// cached token serves again.
+TEST_F(SignInTest, ACacheLockHeldByAStoppedRunHoldsNoCommand) {
+  const std::string written = CacheOfASignIn();
+  const std::string cache = cli_.HomePath(".quorix/credentials.yaml");
+  {
+    // The program's own lock, as a run of it holds it.
+    quorix::Result<quorix::fs::FileLock> held = quorix::fs::FileLock::Acquire(cache + ".lock");
+    ASSERT_TRUE(held) << held.error().Message();
+    User user(User::Browser::kClient, "");
+    platform_.fake->ClearCalls();
+    // A run that waited without bound would be stopped at the runner's limit, and fail.
+    RunResult r = ListDisks({"--debug"}, SignIn::kNone, user);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("credentials cache is held by another run"));
+    std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].metadata.First("authorization"), "Bearer " + Issued(2, kAccount));
+    EXPECT_EQ(ReadFile(cache), written);
+  }
+  EXPECT_EQ(AuthorizationOfAList(), "Bearer " + Issued(1, kAccount));
   EXPECT_THAT(vosdk::config::testing::EntryNames(cli_.HomePath(".quorix")),
               ElementsAreArray({"config.yaml", "credentials.yaml"}));
 }

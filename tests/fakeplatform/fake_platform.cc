@@ -276,7 +276,9 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
 std::unique_ptr<FakePlatform> FakePlatform::Start(Options options) {
   std::unique_ptr<FakePlatform> platform(new FakePlatform(std::move(options)));
   platform->service_ = std::make_unique<Service>(platform.get());
-  // The server's credentials start gRPC's threads.
+  // The server's credentials start gRPC's threads; its handlers may look up any name of
+  // the schema, also in a test whose client registered only its own run's files.
+  quorix::proto::EnsureSchemaDescriptors();
   quorix::proto::PrepareForThreads();
   std::shared_ptr<grpc::ServerCredentials> creds;
   if (platform->options_.tls) {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -101,6 +102,10 @@ Status PtySession::Send(std::string_view bytes) {
 }
 
 bool PtySession::ReadOnce(Millis wait) {
+  if (master_ < 0) {
+    std::this_thread::sleep_for(wait);
+    return false;
+  }
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
   if (!(p.revents & POLLIN)) return false;
@@ -156,6 +161,11 @@ Result<termios> PtySession::Modes() const {
   return t;
 }
 
+void PtySession::Hangup() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 Status PtySession::Signal(int sig) {
   if (exited_) return Fail("signal: the program has ended");
   if (kill(pid_, sig) != 0) return Fail(Errno("signal"));
@@ -192,7 +202,7 @@ void PtySession::ReadToEnd() {
   if (slave_ >= 0) close(slave_);
   slave_ = -1;
   constexpr Millis kQuiet{1000};
-  while (true) {
+  while (master_ >= 0) {
     pollfd p{master_, POLLIN, 0};
     const int r = poll(&p, 1, static_cast<int>(kQuiet.count()));
     if (r < 0 && errno == EINTR) continue;

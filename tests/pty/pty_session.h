@@ -83,6 +83,10 @@ class PtySession {
   /// The modes the terminal had when the program started.
   const termios& InitialModes() const { return initial_modes_; }
 
+  /// Closes the terminal, as closing its window does: the kernel hangs it up (the
+  /// session's leader, the program, gets SIGHUP). What the program writes after it is lost.
+  void Hangup();
+
   pid_t pid() const { return pid_; }
   /// Sends `sig` to the program.
   Status Signal(int sig);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tools/protoc-gen-quorix/client_code.h"
+#include "tools/protoc-gen-quorix/schema_names.h"
 #include "tools/protoc-gen-quorix/schema_tree.h"
 #include "tools/protoc-gen-quorix/tables.h"
 #include "vosdk/services/schema/naming.h"
@@ -61,6 +62,15 @@ bool Generator::GenerateAll(const std::vector<const google::protobuf::FileDescri
       !Write(context, "vosdk/services/quorix/schema_comments.cc",
              SchemaCommentsCode(LeadingComments(files)))) {
     *error = "cannot write the schema tables";
+    return false;
+  }
+  const std::string names = SchemaNamesCode(DeclaredNames(files));
+  if (names.empty()) {
+    *error = "the schema has more files than its name table can index";
+    return false;
+  }
+  if (!Write(context, "vosdk/services/quorix/schema_names.cc", names)) {
+    *error = "cannot write the schema's name table";
     return false;
   }
   return true;

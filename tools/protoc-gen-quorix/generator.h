@@ -5,7 +5,8 @@
 //       ancestor of one: the accessor-tree node, and for a package with services its typed
 //       clients (see vosdk/services/client/client.h for what they do around each call);
 //   vosdk/services/quorix/endpoint_labels.cc  the endpoint-label table of all services;
-//   vosdk/services/quorix/schema_comments.cc  the leading comments of the schema.
+//   vosdk/services/quorix/schema_comments.cc  the leading comments of the schema;
+//   vosdk/services/quorix/schema_names.cc  which file declares each full name.
 #ifndef QUORIX_TOOLS_PROTOC_GEN_QUORIX_GENERATOR_H_
 #define QUORIX_TOOLS_PROTOC_GEN_QUORIX_GENERATOR_H_
 

@@ -1,5 +1,6 @@
 #include "vosdk/auth/file_cached_tokener.h"
 
+#include "base/fs/file_lock.h"
 #include "vosdk/auth/log_object.h"
 #include "vosdk/auth/token.h"
 
@@ -61,10 +62,53 @@ Result<ThrottledTokenCache*> RenewableFileCachedTokener::InitCache(const conn::C
   return cache_.get();
 }
 
+namespace {
+
+bool CacheHeldElsewhere(const quorix::Error& e) { return e.Is<quorix::fs::LockWaitExpired>(); }
+
+}  // namespace
+
+void RenewableFileCachedTokener::GoOnWithoutCache(const quorix::Error& why) {
+  std::lock_guard lock(mu_);
+  if (!without_cache_) {
+    logger_.Debug("credentials cache is held by another run, going on without it for this run",
+                  {{"error", why}});
+  }
+  without_cache_ = true;
+}
+
+bool RenewableFileCachedTokener::WithoutCache() const {
+  std::lock_guard lock(mu_);
+  return without_cache_;
+}
+
+Result<BearerToken> RenewableFileCachedTokener::BearerTokenWithoutCache(
+    const conn::CallContext& ctx) {
+  {
+    std::lock_guard lock(mu_);
+    if (IsUsable(uncached_, clock_())) return uncached_;
+  }
+  Result<::vosdk::auth::BearerToken> fresh = tokener_->BearerToken(ctx);
+  if (!fresh) {
+    metrics_.CacheMiss(ctx, this, kResultError);
+    return quorix::Fail(quorix::Error::Wrap("get from wrapped tokener", fresh.error()));
+  }
+  metrics_.CacheMiss(ctx, this, kResultSuccess);
+  std::lock_guard lock(mu_);
+  uncached_ = *fresh;
+  logger_.Debug("new token kept for this run only, the credentials cache being held elsewhere");
+  return fresh;
+}
+
 Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallContext& ctx) {
   Result<ThrottledTokenCache*> cache = InitCache(ctx);
   if (!cache) return quorix::Fail(quorix::Error::Wrap("init cache", cache.error()));
+  if (WithoutCache()) return BearerTokenWithoutCache(ctx);
   Result<::vosdk::auth::BearerToken> cached = (*cache)->Get(ctx);
+  if (!cached && CacheHeldElsewhere(cached.error())) {
+    GoOnWithoutCache(cached.error());
+    return BearerTokenWithoutCache(ctx);
+  }
   if (!cached) {
     metrics_.CacheMiss(ctx, this, kResultError);
     return quorix::Fail(quorix::Error::Wrap("get from cache", cached.error()));
@@ -88,7 +132,12 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
     logger.Debug("received empty token from wrapped tokener, not saving to cache");
     return fresh;
   }
-  if (Status stored = (*cache)->Set(ctx, *fresh); !stored) {
+  if (Status stored = (*cache)->Set(ctx, *fresh); !stored && CacheHeldElsewhere(stored.error())) {
+    metrics_.CacheStore(ctx, this, kResultError);
+    GoOnWithoutCache(stored.error());
+    std::lock_guard lock(mu_);
+    uncached_ = *fresh;
+  } else if (!stored) {
     metrics_.CacheStore(ctx, this, kResultError);
     logger.Error("failed to save token to cache",
                  {{"token_name", name_}, {"error", stored.error()}});
@@ -107,7 +156,18 @@ Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
   const quorix::log::Logger logger = GetLogger();
   logger.Debug("handling error for token",
                {{"token", TokenString(token, clock_())}, {"error", err}});
+  if (WithoutCache()) {
+    {
+      std::lock_guard lock(mu_);
+      if (EqualToTheSecond(uncached_, token)) uncached_ = ::vosdk::auth::BearerToken{};
+    }
+    return tokener_->HandleError(ctx, token, err);
+  }
   Result<::vosdk::auth::BearerToken> stored = (*cache)->Refresh(ctx);
+  if (!stored && CacheHeldElsewhere(stored.error())) {
+    GoOnWithoutCache(stored.error());
+    return tokener_->HandleError(ctx, token, err);
+  }
   if (!stored) {
     metrics_.CacheRefresh(ctx, this, kResultError);
     return quorix::Fail(
@@ -120,7 +180,10 @@ Status RenewableFileCachedTokener::HandleError(const conn::CallContext& ctx,
     return quorix::Ok();
   }
   if (EqualToTheSecond(*stored, token)) {
-    if (Status removed = (*cache)->RemoveIfEqual(ctx, token); !removed) {
+    if (Status removed = (*cache)->RemoveIfEqual(ctx, token);
+        !removed && CacheHeldElsewhere(removed.error())) {
+      GoOnWithoutCache(removed.error());
+    } else if (!removed) {
       return quorix::Fail(
           quorix::Error::Join({err, quorix::Error::Wrap("remove from cache", removed.error())}));
     }

@@ -10,6 +10,10 @@
 // one is removed, so the next BearerToken acquires a new token. A stored token that no
 // request header could carry (token.h, TokenHeaderFault) is no hit: a new one replaces it.
 //
+// Another run that holds the file's lock is waited for a while (token_cache.h); past that,
+// this run goes on without the file: its tokens come from the wrapped source and are kept
+// in memory only, with a debug line saying so.
+//
 // Tokens are compared at the file's precision (whole seconds), so a token acquired here
 // equals its stored copy. All state is guarded: calls may overlap freely.
 #ifndef QUORIX_VOSDK_AUTH_FILE_CACHED_TOKENER_H_
@@ -64,6 +68,11 @@ class RenewableFileCachedTokener : public NamedTokener,
  private:
   quorix::Result<ThrottledTokenCache*> InitCache(const conn::CallContext& ctx);
   quorix::log::Logger GetLogger() const;
+  // From now on, this run does without the file (held elsewhere, as `why` tells).
+  void GoOnWithoutCache(const quorix::Error& why);
+  bool WithoutCache() const;
+  // The token of this run kept in memory while usable, else a new one from the source.
+  quorix::Result<::vosdk::auth::BearerToken> BearerTokenWithoutCache(const conn::CallContext& ctx);
 
   const std::shared_ptr<NamedTokener> tokener_;
   const std::string name_;
@@ -75,6 +84,8 @@ class RenewableFileCachedTokener : public NamedTokener,
   std::string cache_file_name_;                                    // guarded by mu_
   quorix::log::Logger logger_;                  // with this source's attributes; guarded by mu_
   std::unique_ptr<ThrottledTokenCache> cache_;  // made on first use, guarded by mu_
+  bool without_cache_ = false;                  // the file is held elsewhere; guarded by mu_
+  ::vosdk::auth::BearerToken uncached_;         // this run's token then; guarded by mu_
 };
 
 /// A file cache over `tokener` with `options` applied in order (options it does not take

@@ -10,7 +10,10 @@
 // change and writes the whole document back (quorix::fs::RewriteFile), so entries that other
 // processes wrote meanwhile survive. The lock is held on a separate file beside it,
 // `credentials.yaml.lock` (beside the file its links lead to, there only while the lock is
-// held), so exclusion holds even while a damaged cache is purged. Writes go to a temporary
+// held), so exclusion holds even while a damaged cache is purged. The lock is waited for as
+// long as a reader waits for the configuration (quorix::fs::RewriteCacheFile); past that,
+// the operation fails with an error of kind quorix::fs::LockWaitExpired, and the caller goes
+// on without the cache. Writes go to a temporary
 // file (0600) that is renamed over the cache: a crash never leaves it half-written, and the
 // cache is 0600 after every write whatever it was before. A document that cannot be parsed
 // is removed (with a warning; through a symbolic link the file it leads to, and the link

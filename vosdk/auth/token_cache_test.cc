@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,42 @@ TEST_F(TokenCacheTest, ASymlinkedCacheIsWrittenThrough) {
 TEST(DefaultCacheFileNameTest, IsInTheClientsDirectory) {
   TempHome home;
   EXPECT_EQ(*GetDefaultCacheFileName(), home.Path(".quorix/credentials.yaml"));
+}
+
+// A copy that a write in place cut short left beside the cache, its content other than the
+// cache's: every operation drops both, as a cache may be, instead of failing; the token is
+// signed in for again (Get finds none) and the next Set writes a cache of its own; the drop
+// is logged and nothing is left beside the file.
+TEST_F(TokenCacheTest, ACopyACutShortWriteLeftIsDroppedWithTheCache) {
+  struct Case {
+    const char* op;
+    std::function<quorix::Status()> run;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"get",
+            [&]() -> quorix::Status {
+              quorix::Result<BearerToken> got = cache->Get({}, "a");
+              if (!got) return quorix::Fail(got.error());
+              EXPECT_EQ(got->token, "");
+              return quorix::Ok();
+            }},
+           {"remove", [&] { return cache->Remove({}, "a"); }},
+           {"set", [&] { return cache->Set({}, "b", Token("v1.new")); }},
+       }) {
+    SCOPED_TRACE(c.op);
+    ASSERT_THAT(cache->Set({}, "a", Token("v1.old")), IsOk());
+    // A writer that is gone: no process has pid 2^22 + 1, above any pid_max.
+    const std::string copy = path + ".bak-4194305-0123456789abcdef";
+    WriteFile(copy, "tokens: {}\n");
+    ::chmod(copy.c_str(), 0600);
+    const size_t logged = logs->Matching("dropping cache file left by an interrupted write").size();
+    EXPECT_THAT(c.run(), IsOk());
+    EXPECT_EQ(logs->Matching("dropping cache file left by an interrupted write").size(),
+              logged + 1);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_THAT(Content(), ::testing::Not(HasSubstr("v1.old")));
+  }
+  EXPECT_THAT(Content(), HasSubstr("v1.new"));
 }
 
 }  // namespace

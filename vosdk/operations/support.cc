@@ -32,9 +32,7 @@ std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobu
   const std::string& url = any->type_url();
   const std::string name = url.substr(url.rfind('/') + 1);
   if (name == google::protobuf::Empty::descriptor()->full_name()) return nullptr;
-  quorix::proto::EnsureSchemaDescriptors();
-  const google::protobuf::Descriptor* type =
-      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(name);
+  const google::protobuf::Descriptor* type = quorix::proto::FindMessageTypeByName(name);
   if (!type) return nullptr;
   const google::protobuf::Message* prototype =
       google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "vosdk/conn/endpoint_labels.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/services/comments/schema_comments.h"
 #include "vosdk/services/quorix/ai/v1/services.h"
 #include "vosdk/services/quorix/compute/v1/services.h"

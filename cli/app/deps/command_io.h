@@ -11,7 +11,7 @@
 
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
-#include "cli/terminal/interactive/run_record.h"
+#include "cli/core/run_record.h"
 
 namespace quorix::cli {
 

@@ -21,8 +21,8 @@
 #include "base/environment.h"
 #include "base/error.h"
 #include "cli/core/command.h"
+#include "cli/core/run_record.h"
 #include "cli/runtime/grpc/headers/container.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::errors {
 

@@ -13,11 +13,11 @@
 #include "base/text.h"
 #include "base/yaml/document.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/run_record.h"
+#include "cli/core/styling.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/term/style.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/browser/browser.h"
 
 namespace quorix::cli::feedback {

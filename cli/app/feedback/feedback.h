@@ -16,7 +16,7 @@
 // output terminals, no CI (RunIO::interactive), no --no-progress. Times come from
 // RunIO::now and the suggestion goes to RunIO::err; the program passes the process's own
 // (CommandIO, ProcessIO), tests a fixed clock and a string stream. --no-progress and the
-// styling are the run's record (interactive/run_record.h) the context carries.
+// styling are the run's record (cli/core/run_record.h) the context carries.
 #ifndef QUORIX_CLI_APP_FEEDBACK_FEEDBACK_H_
 #define QUORIX_CLI_APP_FEEDBACK_FEEDBACK_H_
 

@@ -9,7 +9,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
-#include "cli/terminal/interactive/run_record.h"
+#include "cli/core/run_record.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 

@@ -7,10 +7,10 @@
 #include "cli/app/selfupdate/update.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/confirm.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::selfupdate {
 OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallContext& run_ctx,

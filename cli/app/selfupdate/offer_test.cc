@@ -6,8 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/core/run_record.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::selfupdate {
 namespace {

@@ -22,8 +22,8 @@
 #include "cli/app/feedback/feedback.h"
 #include "cli/app/updatecheck/release.h"
 #include "cli/app/version/version.h"
+#include "cli/core/run_record.h"
 #include "cli/runtime/textsafe/strip.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 
 namespace quorix::cli::selfupdate {

@@ -5,9 +5,9 @@
 #include <tuple>
 #include <utility>
 
+#include "cli/core/run_record.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::warnings {
 namespace {

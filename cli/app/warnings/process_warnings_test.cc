@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::warnings {

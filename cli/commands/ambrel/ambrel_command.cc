@@ -15,12 +15,12 @@
 #include "cli/commands/ambrel/chat_theme.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/styling.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/term/background.h"
 #include "cli/terminal/interactive/term/style.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::ambrel {

@@ -22,7 +22,7 @@
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/bearer_token.h"
-#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/config/reader/testing/fake_config_reader.h"
 #include "vosdk/sdk.h"
 
 namespace quorix::cli::ambrel {

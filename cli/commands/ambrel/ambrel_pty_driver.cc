@@ -19,7 +19,7 @@
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/testmain/live_environment.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/config/reader/testing/fake_config_reader.h"
 #include "vosdk/sdk.h"
 
 int main(int argc, char** argv) {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "cli/app/version/version.h"
+#include "cli/core/run_record.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/http/endpoint.h"
 #include "cli/runtime/http/round_tripper.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "vosdk/defaults.h"
 

@@ -12,7 +12,7 @@
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/config/reader/testing/fake_config_reader.h"
 
 namespace quorix::cli::ambrel {
 namespace {

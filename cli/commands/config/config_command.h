@@ -12,8 +12,8 @@
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/core/styling.h"
 #include "cli/globals/global_options.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::custom {

@@ -14,12 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +38,7 @@
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/e2e/python_yaml.h"
+#include "tests/e2e/side_by_side.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"
@@ -266,6 +269,59 @@ TEST_F(CredentialsTest, ATerminationSignalEndsAHangingKubectlWithTheRun) {
   }
 }
 
+// A kubectl whose version output is no JSON (an old one that knows no -o, a wrapper that
+// prints first): the run says where the output stops being JSON, in its own escaped words,
+// where it once showed the JSON reader's own text ("[json.exception.parse_error.101] …
+// last read: 'no'"); nothing is asked or written.
+TEST_F(CredentialsTest, AKubectlVersionThatIsNoJsonIsToldWhereItStops) {
+  const std::string bin = cli_.HomePath("odd-bin");
+  const std::string output = cli_.HomePath("kubectl-output");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\ncat '" << output << "'\n";
+  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  const struct {
+    std::string output, error;
+  } cases[] = {
+      {"not json\n", "line 1, column 1: unexpected \"not\""},
+      {"", "the output is empty"},
+      {"{\n  \"clientVersion\": {\n    \"gitVersion\": \"v1.30.1\"",
+       "line 3, column 28: the output ends before its JSON does"},
+      {"{\"clientVersion\": {\"gitVersion\": \"\x1b]0;pwned\x07\"}}",
+       "line 1, column 35: unexpected \"\\x1b\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::ofstream(output, std::ios::trunc) << c.output;
+    platform_->ClearCalls();
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_THAT(r.err, ::testing::StartsWith(
+                           "Error: kubectl version printed no valid JSON: " + c.error + "\n"));
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos);
+    EXPECT_TRUE(platform_->Calls().empty());
+    EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
+  }
+}
+
+// A kubectl that prints on and on when asked its version is stopped once it has printed more
+// than a version takes, and the run ends naming it.
+TEST_F(CredentialsTest, AKubectlThatPrintsOnAndOnIsStopped) {
+  const std::string bin = cli_.HomePath("odd-bin");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\nexec yes '{\"clientVersion\": {}}'\n";
+  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  e2e::RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Error: kubectl version printed more than 1024 KiB, more than a "
+                               "version takes: " +
+                               bin + "/kubectl is not kubectl"));
+  EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
+}
+
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
 // replacing it: the folder and the file are the user's, private, and the user's kubectl
 // reads every entry and authenticates through the plugin, which reads the user's
@@ -308,9 +364,10 @@ TEST_F(CredentialsTest, ARunAsRootInTheUsersHomeLeavesTheKubeconfigTheirs) {
 }
 
 // Twenty runs through ~/.kube/config and twenty through a hard link to it (a dotfiles
-// checkout), root's and the user's mixed, each adding a cluster of its own, all at once:
-// the two names have a lock file each, yet kubectl finds all forty contexts, and nothing
-// is left beside either name.
+// checkout), root's and the user's mixed, each adding a cluster of its own, side by side:
+// the two names have a lock file each, yet kubectl finds the context of every run that
+// said it added one, and nothing is left beside either name. A run that failed (its call
+// to the platform timed out on a loaded machine, say) is told apart from a context lost.
 TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
   e2e::NobodysHome home;
   if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as two users needs root";
@@ -333,26 +390,41 @@ TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
   e2e::CliRunner env;
   env.SetEnv("QUORIX_IAM_TOKEN", kToken);
   env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
-  std::vector<std::thread> threads;
-  std::vector<e2e::RunResult> results(kClusters);
+  // Neighbours write through different names, so each lock file meets the other's writers.
+  const std::vector<e2e::RunResult> results = e2e::RunSideBySide(kClusters, [&](int i) {
+    std::vector<std::string> args = {
+        "de8v",      "cluster", "get-credentials", "--id", "mk8scluster-h" + std::to_string(i),
+        "--external"};
+    if (i % 2 == 1) args.insert(args.end(), {"--kubeconfig", linked});
+    return e2e::RunInHomeAs(i % 4 < 2 ? 0 : e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
+  });
+  std::set<std::string> added;
   for (int i = 0; i < kClusters; ++i) {
-    threads.emplace_back([&, i] {
-      std::vector<std::string> args = {
-          "de8v",      "cluster", "get-credentials", "--id", "mk8scluster-h" + std::to_string(i),
-          "--external"};
-      if (i % 2 == 1) args.insert(args.end(), {"--kubeconfig", linked});
-      results[i] =
-          e2e::RunInHomeAs(i % 4 < 2 ? 0 : e2e::kNobody, {}, home, env, e2e::QuorixBinary(), args);
-    });
+    const e2e::RunResult& r = results[i];
+    const std::string said = "Context '";
+    const size_t at = r.out.find(said);
+    if (r.exit_code == 0 && at != std::string::npos) {
+      added.insert(
+          r.out.substr(at + said.size(), r.out.find('\'', at + said.size()) - at - said.size()));
+    } else {
+      ADD_FAILURE() << "run " << i << " added nothing (exit code " << r.exit_code
+                    << (r.exit_code == 12 || r.exit_code == 20
+                            ? ": its call to the platform failed, so no data was lost"
+                            : "")
+                    << "):\n"
+                    << r.err;
+    }
   }
-  for (std::thread& t : threads) t.join();
-  for (const e2e::RunResult& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
   e2e::RunResult contexts = home.Run(
       env, "/usr/bin/kubectl", {"config", "get-contexts", "-o", "name", "--kubeconfig", linked});
   ASSERT_EQ(contexts.exit_code, 0) << contexts.err;
-  int found = 0;
-  for (char c : contexts.out) found += c == '\n';
-  EXPECT_EQ(found, kClusters) << contexts.out;
+  std::set<std::string> found;
+  std::istringstream lines(contexts.out);
+  for (std::string line; std::getline(lines, line);) found.insert(line);
+  std::vector<std::string> lost;
+  std::ranges::set_difference(added, found, std::back_inserter(lost));
+  EXPECT_THAT(lost, IsEmpty()) << "contexts that runs said they added, missing from the file";
+  EXPECT_EQ(found.size(), added.size()) << contexts.out;
   std::set<std::string> kube = vosdk::config::testing::EntryNames(home.Path(".kube"));
   kube.erase("cache");  // kubectl's
   EXPECT_EQ(kube, std::set<std::string>{"config"});
@@ -1076,6 +1148,161 @@ TEST_F(CredentialsTest, DescribeShowsTheResourceWithItsEvents) {
 }
 
 // The program with a kill between the write of the temporary file and its rename.
+// The names that a save leaves beside the file only when it goes wrong.
+std::vector<std::string> SaveLeftovers(const std::string& dir) {
+  std::vector<std::string> left;
+  for (const std::string& name : vosdk::config::testing::EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos || name.find(".tmp-") != std::string::npos ||
+        name.find(".lock") != std::string::npos) {
+      left.push_back(name);
+    }
+  }
+  return left;
+}
+
+// A kubeconfig the run cannot save exits as a failed write of config.yaml does, told with
+// the file's path, the file as it was and nothing left beside it: a file-size limit (by
+// rename, and in place for a file with a second name), a read-only mount of the file or of
+// its folder, the immutable attribute on either. It once exited 1, as an unknown failure.
+TEST_F(CredentialsTest, AKubeconfigThatCannotBeSavedIsAFailedWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounts and file attributes need root";
+  const std::string dir = cli_.HomePath(".kube");
+  const std::string path = KubeconfigPath();
+  std::filesystem::create_directories(dir);
+  // As the rewrite writes it, so that the new file is this one and the entry, longer.
+  const std::string before =
+      "apiVersion: v1\nkind: Config\ncurrent-context: mine\npreferences: {}\nclusters:\n"
+      "  - cluster:\n      certificate-authority-data: " +
+      std::string(3000, 'A') + "\n      server: https://other.test\n    name: other\n";
+  // The mount or the attribute's own command; quorix and its arguments follow.
+  const std::string ro_mount =
+      "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\"";
+  const std::string fsize = "--fsize=" + std::to_string(before.size() + 40);
+  const struct {
+    std::string name;
+    std::vector<std::string> wrapper;  // runs quorix, given after it
+    std::string immutable;             // the path given chattr +i, if any
+    bool hard_link;
+    std::string reason;
+  } cases[] = {
+      {"a file-size limit, by rename",
+       {"/usr/bin/prlimit", fsize, "--"},
+       "",
+       false,
+       ": file too large"},
+      {"a file-size limit, in place",
+       {"/usr/bin/prlimit", fsize, "--"},
+       "",
+       true,
+       ": file too large"},
+      {"the file mounted read-only",
+       {"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", ro_mount, path},
+       "",
+       false,
+       ": read-only file system"},
+      {"its folder mounted read-only",
+       {"/usr/bin/unshare", "-m", "--", "/bin/sh", "-c", ro_mount, dir},
+       "",
+       false,
+       ": read-only file system"},
+      {"the file immutable", {}, path, false, ": operation not permitted"},
+      {"its folder immutable", {}, dir, false, ": operation not permitted"},
+  };
+  // A mount namespace of its own for each run, so that no mount outlives it.
+  const e2e::RunResult probe = e2e::CliRunner("/usr/bin/unshare")
+                                   .Run({"-m", "--", "/bin/sh", "-c", ro_mount, dir, "/bin/true"});
+  std::vector<std::string> untried;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.wrapper.empty() && c.wrapper.front() == "/usr/bin/unshare" && probe.exit_code != 0) {
+      untried.push_back(c.name + " (no mount here: " + probe.err + ")");
+      continue;
+    }
+    std::filesystem::remove(cli_.HomePath("linked"));
+    std::ofstream(path, std::ios::trunc) << before;
+    if (c.hard_link) ASSERT_EQ(::link(path.c_str(), cli_.HomePath("linked").c_str()), 0);
+    if (!c.immutable.empty() &&
+        e2e::CliRunner("/usr/bin/chattr").Run({"+i", c.immutable}).exit_code != 0) {
+      untried.push_back(c.name + " (the file system keeps no immutable attribute)");
+      continue;
+    }
+    std::vector<std::string> args = c.wrapper;
+    for (const std::string& a : {e2e::QuorixBinary(), std::string("de8v"), std::string("cluster"),
+                                 std::string("get-credentials"), std::string("--id"),
+                                 std::string("mk8scluster-e00c1"), std::string("--external")}) {
+      args.push_back(a);
+    }
+    const std::string program = args.front();
+    args.erase(args.begin());
+    e2e::RunResult r = RunIn(cli_.Home(), cli_, program, args, {});
+    if (!c.immutable.empty()) {
+      ASSERT_EQ(e2e::CliRunner("/usr/bin/chattr").Run({"-i", c.immutable}).exit_code, 0);
+    }
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.reason));
+    EXPECT_THAT(r.err, ::testing::EndsWith(" save modified kubeconfig '" + path + "'\n"));
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_THAT(SaveLeftovers(dir), IsEmpty());
+  }
+  if (!untried.empty()) GTEST_SKIP() << "not tried: " << ::testing::PrintToString(untried);
+}
+
+// `levels` of sequences of ten aliases each, over a scalar of `leaf` bytes: a kubeconfig
+// of a few kilobytes whose aliases written out make ten to the `levels` copies of it.
+std::string NestedAliases(size_t leaf, int levels) {
+  std::string text =
+      "apiVersion: v1\nkind: Config\nclusters: []\ncontexts: []\nusers: []\npreferences:\n"
+      "  extensions:\n  - name: laughs\n    extension:\n      l0: &l0 " +
+      std::string(leaf, 'a') + "\n";
+  for (int i = 1; i <= levels; ++i) {
+    text += "      l" + std::to_string(i) + ": &l" + std::to_string(i) + " [";
+    for (int j = 0; j < 10; ++j) text += (j == 0 ? "*l" : ", *l") + std::to_string(i - 1);
+    text += "]\n";
+  }
+  return text;
+}
+
+// A small kubeconfig of nested aliases (under the bound of nodes), which kubectl reads: the
+// run once wrote it back with every alias written out, a file far larger than any later
+// run reads. It is refused as unfit with the file as it was and nothing beside it: as soon
+// as it is read, before the platform is asked, when its texts alone come to more than a
+// file may hold; else when the entry is added, before anything is written.
+TEST_F(CredentialsTest, AKubeconfigThatWouldBeSavedTooLargeIsRefusedUntouched) {
+  std::filesystem::create_directories(cli_.HomePath(".kube"));
+  const struct {
+    std::string name;
+    std::string text;
+    bool cluster_asked;
+    std::string error;
+  } cases[] = {
+      {"texts of 33 MB", NestedAliases(300, 5), false,
+       "Error: parse kubeconfig: with its aliases written out, the file would be larger than "
+       "16 MiB, the most a kubeconfig may hold\n"},
+      {"texts of 16.7 MB", NestedAliases(150, 5), true,
+       "Error: kubeconfig '" + KubeconfigPath() + "' would be "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.text.size(), 2048u);
+    std::ofstream(KubeconfigPath(), std::ios::trunc) << c.text;
+    platform_->ClearCalls();
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_THAT(r.err, ::testing::StartsWith(c.error));
+    if (c.cluster_asked) {
+      EXPECT_THAT(r.err, ::testing::MatchesRegex(
+                             ".* would be [0-9]+ bytes once saved \\(every alias written out as "
+                             "a copy of its anchor\\), larger than 16 MiB, the most a kubeconfig "
+                             "may hold; it is left as it was\n.*"));
+    }
+    EXPECT_EQ(platform_->Calls().empty(), !c.cluster_asked);
+    EXPECT_EQ(ReadFile(KubeconfigPath()), c.text);
+    EXPECT_THAT(SaveLeftovers(cli_.HomePath(".kube")), IsEmpty());
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
 class InterruptedCredentialsTest : public CredentialsTest {
  protected:
   InterruptedCredentialsTest()

@@ -1,5 +1,6 @@
 #include "cli/commands/de8v/get_credentials.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -23,6 +24,21 @@
 #include "vosdk/services/quorix/de8v/v1/services.h"
 
 namespace quorix::cli::de8v {
+namespace {
+
+// `text`, the kubeconfig at `path` as the run would save it, refused for its size.
+Error TooLarge(const std::string& path, const std::string& text) {
+  static_assert(quorix::fs::kConfigFile.max_bytes % quorix::fs::kMiB == 0);
+  return Error::Of(
+      quorix::fs::UnfitFileError{},
+      fmt::format("kubeconfig '{}' would be {} bytes once saved (every alias "
+                  "written out as a copy of its anchor), larger than {} MiB, the "
+                  "most a kubeconfig may hold; it is left as it was",
+                  path, text.size(), quorix::fs::kConfigFile.max_bytes / quorix::fs::kMiB));
+}
+
+}  // namespace
+
 void AddGetCredentialsFlags(flags::FlagSet& fs, GetCredentialsOptions& o) {
   fs.SetSortFlags(false);
   fs.StringVar(&o.id, "id", "", "Cluster id");
@@ -85,10 +101,12 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
       .kubeconfig_path = path,
   };
 
-  // The cause stays, so that its kind (another program's lock file) sets the exit code.
+  // A save that fails is a failed file write, as one of config.yaml is; the cause stays,
+  // so that a kind of its own (another program's lock file, a copy a cut write left, a
+  // file unfit for a kubeconfig) still sets the exit code.
   auto told = [&](Error e) {
     std::string message = e.Message() + " save modified kubeconfig '" + path + "'";
-    return Error::WithCause(std::move(message), std::move(e));
+    return errors::NewInternalError(Error::WithCause(std::move(message), std::move(e)));
   };
   // Folders are made only for a file that is written: the entry goes into the file as read
   // first (a cluster without a certificate is refused with nothing made), and a rewrite
@@ -116,7 +134,11 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
         auto name = UpdateKubeconfig(*config, update);
         if (!name) return Fail(name.error());
         context = *name;
-        return std::optional<std::string>(RenderKubeconfig(*config));
+        std::string text = RenderKubeconfig(*config);
+        // What the program writes it must read again: aliases are written out as copies,
+        // so a small file of nested aliases can come out far larger than it went in.
+        if (text.size() > quorix::fs::kConfigFile.max_bytes) return Fail(TooLarge(path, text));
+        return std::optional<std::string>(std::move(text));
       },
       rewrite);
   if (!saved) {

@@ -59,7 +59,10 @@ struct GetCredentialsDeps {
 /// the file picked (kubeconfig_path.h), the kubectl check, the endpoint choice, the
 /// cluster, then the file rewritten under its lock (its missing folders made 0755 only for
 /// a file that is written, a new file 0600, an existing one keeps its mode; a symbolic
-/// link is written through) and the note on standard output.
+/// link is written through) and the note on standard output. A save that fails is a
+/// failed file write (errors::InternalError), "<error> save modified kubeconfig '<path>'";
+/// a file that would be saved larger than a kubeconfig may be read (its aliases written
+/// out as copies) is refused unfit (fs::UnfitFileError) with nothing written.
 Status RunGetCredentials(const GetCredentialsOptions& options, const GetCredentialsDeps& deps);
 
 /// `get-credentials`.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/fs/file_io.h"
 #include "base/yaml/problem.h"
 #include "base/yaml/scalar.h"
 
@@ -16,15 +17,39 @@ bool AsWritten(const yaml::Node& node) {
          YamlResolvesToNonString(node.value, kConfigFileYaml.resolution);
 }
 
-Status Build(const yaml::Node& node, KubeconfigNode& out, size_t& budget) {
-  if (budget == 0) {
-    return Fail(
+// What a tree may still take: nodes and bytes of text.
+struct Budget {
+  size_t nodes = KubeconfigNode::kMaxNodes;
+  size_t text_bytes = KubeconfigNode::kMaxTextBytes;
+};
+
+// Unfit rather than malformed: the file is valid YAML that the program cannot hold.
+Status TooLarge(std::string message) {
+  return Fail(Error::Of(quorix::fs::UnfitFileError{}, std::move(message)));
+}
+
+Status TakeText(std::string_view text, Budget& budget) {
+  if (text.size() > budget.text_bytes) {
+    static_assert(quorix::fs::kConfigFile.max_bytes % quorix::fs::kMiB == 0);
+    return TooLarge(fmt::format(
+        "with its aliases written out, the file would be larger than {} MiB, the most a "
+        "kubeconfig may hold",
+        quorix::fs::kConfigFile.max_bytes / quorix::fs::kMiB));
+  }
+  budget.text_bytes -= text.size();
+  return Ok();
+}
+
+Status Build(const yaml::Node& node, KubeconfigNode& out, Budget& budget) {
+  if (budget.nodes == 0) {
+    return TooLarge(
         fmt::format("the file's aliases make more than {} nodes", KubeconfigNode::kMaxNodes));
   }
-  --budget;
+  --budget.nodes;
   switch (node.kind) {
     case yaml::Node::Kind::kScalar:
       if (node.IsNull()) return Ok();
+      if (Status s = TakeText(node.value, budget); !s) return s;
       out.kind = KubeconfigNode::Kind::kScalar;
       out.text = node.value;
       out.as_written = AsWritten(node);
@@ -45,6 +70,7 @@ Status Build(const yaml::Node& node, KubeconfigNode& out, size_t& budget) {
         if (key.kind != yaml::Node::Kind::kScalar || key.IsNull()) {
           return Fail(yaml::ProblemAt(key.line, key.column, "a key that is not a text"));
         }
+        if (Status s = TakeText(key.value, budget); !s) return s;
         KubeconfigNode::Entry& entry = out.entries[i / 2];
         entry.key = key.value;
         entry.key_as_written = AsWritten(key);
@@ -61,7 +87,7 @@ Status Build(const yaml::Node& node, KubeconfigNode& out, size_t& budget) {
 
 Result<KubeconfigNode> KubeconfigNode::Of(const yaml::Node& node) {
   KubeconfigNode out;
-  size_t budget = kMaxNodes;
+  Budget budget;
   if (Status s = Build(node, out, budget); !s) return Fail(s.error());
   return out;
 }

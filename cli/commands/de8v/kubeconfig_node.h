@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fs/file_kinds.h"
 #include "base/result.h"
 #include "base/yaml/document.h"
 #include "cli/output/yaml_writer.h"
@@ -39,10 +40,18 @@ struct KubeconfigNode {
   /// The most nodes a file may make, aliases copied: a file of nested aliases could
   /// otherwise make billions.
   static constexpr size_t kMaxNodes = 1'000'000;
+  /// The most bytes the texts of a tree (keys and scalars, aliases copied) may come to:
+  /// a few aliases of a long scalar could otherwise make terabytes. It is what a kubeconfig
+  /// may hold (fs::kConfigFile): the writer writes no text in fewer bytes than it has (its
+  /// escapes only lengthen), so a larger tree could only make a file too large to be read.
+  static constexpr size_t kMaxTextBytes = quorix::fs::kConfigFile.max_bytes;
 
   /// The tree of a document's node. A key that is not a text (a collection, a null) is
-  /// refused with its place: "line %d, column %d: a key that is not a text"; so is a file
-  /// whose aliases make more than kMaxNodes nodes.
+  /// refused with its place: "line %d, column %d: a key that is not a text". A file whose
+  /// aliases make more than kMaxNodes nodes or kMaxTextBytes bytes of text is refused as
+  /// unfit (fs::UnfitFileError): "the file's aliases make more than 1000000 nodes", "with
+  /// its aliases written out, the file would be larger than 16 MiB, the most a kubeconfig
+  /// may hold".
   static Result<KubeconfigNode> Of(const yaml::Node& node);
 
   static KubeconfigNode Text(std::string_view text);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fs/file_io.h"
+
 namespace quorix::cli::de8v {
 namespace {
 
@@ -414,6 +416,67 @@ TEST(KubeconfigTest, AKeyThatIsNotATextIsRefused) {
     EXPECT_THAT(config.error().Message(),
                 ::testing::MatchesRegex("parse kubeconfig: line [23], column [13]: a key that is "
                                         "not a text"));
+  }
+}
+
+// The file `a: &a <scalar>` with `copies` aliases of it in a list: one scalar, written
+// out `copies` + 1 times.
+std::string CopiesOf(const std::string& scalar, int copies) {
+  std::string text = "users: []\na: &a " + scalar + "\nb: [";
+  for (int i = 0; i < copies; ++i) text += i == 0 ? "*a" : ", *a";
+  return text + "]\n";
+}
+
+// A small file can make a huge tree through aliases: refused as unfit once the tree has
+// more nodes than the bound, or more text than a file that is read again may hold; under
+// that, what is written can still be larger (escapes lengthen), which only the save tells.
+TEST(KubeconfigTest, ATreeTheAliasesMakeTooLargeIsRefusedAsUnfit) {
+  std::string nodes = "users: []\nl0: &l0 x\n";
+  for (int i = 1; i <= 7; ++i) {
+    nodes += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " [";
+    for (int j = 0; j < 10; ++j) nodes += (j == 0 ? "*l" : ", *l") + std::to_string(i - 1);
+    nodes += "]\n";
+  }
+  const std::string mib(1024 * 1024, 'x');
+  // 5 MiB of U+2028, written as "\u2028": twice as many bytes.
+  std::string separators = "\"";
+  for (int i = 0; i < 5 * 1024 * 1024 / 3; ++i) separators += "\\L";
+  separators += "\"";
+  enum class Want { kWritten, kReadOnlyToBeRefusedWhenSaved, kRefused };
+  const std::string refused =
+      "parse kubeconfig: with its aliases written out, the file would be larger than 16 MiB, "
+      "the most a kubeconfig may hold";
+  const struct {
+    std::string name, text;
+    Want want;
+    std::string error;
+  } cases[] = {
+      {"ten million nodes", nodes, Want::kRefused,
+       "parse kubeconfig: the file's aliases make more than 1000000 nodes"},
+      {"17 MiB of text", CopiesOf(mib, 16), Want::kRefused, refused},
+      {"15 MiB of text", CopiesOf(mib, 14), Want::kWritten, ""},
+      {"15 MiB of line separators", CopiesOf(separators, 2), Want::kReadOnlyToBeRefusedWhenSaved,
+       ""},
+  };
+  constexpr size_t kBound = 16 * 1024 * 1024;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto config = ParseKubeconfig(c.text);
+    switch (c.want) {
+      case Want::kWritten:
+        ASSERT_TRUE(config) << config.error().Message();
+        EXPECT_LE(RenderKubeconfig(*config).size(), kBound);
+        break;
+      case Want::kReadOnlyToBeRefusedWhenSaved:
+        ASSERT_TRUE(config) << config.error().Message();
+        EXPECT_GT(RenderKubeconfig(*config).size(), kBound);
+        break;
+      case Want::kRefused:
+        ASSERT_FALSE(config);
+        EXPECT_EQ(config.error().Message(), c.error);
+        EXPECT_TRUE(config.error().Is<quorix::fs::UnfitFileError>());
+        break;
+    }
   }
 }
 

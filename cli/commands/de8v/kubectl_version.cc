@@ -1,13 +1,18 @@
 #include "cli/commands/de8v/kubectl_version.h"
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "base/child_process.h"
 #include "base/environment.h"
+#include "base/excerpt.h"
 #include "base/exec_environment.h"
 #include "base/text.h"
+#include "base/text_position.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -31,6 +36,81 @@ Result<int> Component(std::string_view part, std::string_view text) {
                       Quote(text) + ": value out of range"));
   }
   return std::stoi(std::string(part));
+}
+
+bool IsWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// What stands at `at` of `json`: the whole word when the reader stopped inside one (in
+// "not", taken for a "null", at its "o"), else the whole character.
+std::string_view Unexpected(std::string_view json, size_t at) {
+  size_t begin = at;
+  size_t end = at + 1;
+  if (IsWordByte(json[at])) {
+    while (begin > 0 && IsWordByte(json[begin - 1])) --begin;
+    while (end < json.size() && IsWordByte(json[end])) ++end;
+  } else if (static_cast<unsigned char>(json[at]) >= 0xC0) {
+    while (end < json.size() && end < at + 4 &&
+           (static_cast<unsigned char>(json[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
+  }
+  return json.substr(begin, end - begin);
+}
+
+// Where the JSON reader stops reading a text that is no JSON, and why; a reader that
+// builds nothing, so that it also finds what the reader refuses with no place of its own
+// (a number beyond a double's range).
+class StopFinder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  /// The byte the reader stopped at, counted from 1 (past the end for a text that ends too
+  /// soon); 0 while it has not stopped.
+  size_t stop = 0;
+  /// Whether it stopped at a number beyond a double's range.
+  bool out_of_range = false;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(size_t position, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    stop = position;
+    out_of_range = dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr;
+    return false;
+  }
+};
+
+// The output of `kubectl version`, which the JSON reader refused: what is wrong and where,
+// in the output's own words, escaped.
+Error NotJson(std::string_view json) {
+  std::string what;
+  StopFinder finder;
+  nlohmann::json::sax_parse(json, &finder);
+  if (TrimAsciiSpace(json).empty()) {
+    what = "the output is empty";
+  } else {
+    size_t at = finder.stop == 0 ? 0 : finder.stop - 1;
+    if (at < json.size()) at = static_cast<size_t>(Unexpected(json, at).data() - json.data());
+    const TextPosition where = TextPositionAt(json, at);
+    what = "line " + std::to_string(where.line) + ", column " + std::to_string(where.column) + ": ";
+    if (at >= json.size()) {
+      what += "the output ends before its JSON does";
+    } else {
+      what += (finder.out_of_range ? "a number out of range " : "unexpected ") +
+              QuotedExcerpt(Unexpected(json, at));
+    }
+  }
+  return Error("kubectl version printed no valid JSON: " + what);
 }
 
 }  // namespace
@@ -79,12 +159,8 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
 
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path,
                           std::ostream& warn) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(json);
-  } catch (const std::exception& e) {
-    return Fail(Error(e.what()));
-  }
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return Fail(NotJson(json));
   auto field = [&](const char* name) -> std::string {
     if (!doc.is_object()) return {};
     auto cv = doc.find("clientVersion");
@@ -115,10 +191,25 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
   run.stdout_to = ChildOutput::kRead;
   run.stderr_to = ChildOutput::kRead;
   std::string output;
-  run.on_stdout = AppendChunksTo(output);
+  // Its version takes a few hundred bytes: one that prints on and on is no kubectl this
+  // can talk to, and is stopped once it has printed more than the bound.
+  bool too_long = false;
+  run.on_stdout = [&](std::string_view chunk) {
+    if (output.size() + chunk.size() > kKubectlVersionOutputBound) {
+      too_long = true;
+      return;
+    }
+    output.append(chunk);
+  };
   run.signals = ChildSignals::kAll;
-  run.cancelled = cancelled;
+  run.cancelled = [&] { return too_long || (cancelled && cancelled()); };
   auto result = RunChild(run);
+  if (too_long) {
+    return Fail(
+        Error(fmt::format("kubectl version printed more than {} KiB, more than a version "
+                          "takes: {} is not kubectl, or not one this can read",
+                          kKubectlVersionOutputBound / 1024, *path)));
+  }
   if (!result) return Fail(result.error());
   if (!result->Success()) return Fail(Error(result->Text()));
   return CheckKubectlOutput(output, *path, warn);

@@ -3,6 +3,7 @@
 #ifndef QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_
 #define QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -22,11 +23,18 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
                                                       std::string_view git_version);
 
 /// Reads the output of `kubectl version --client=true -o=json` and writes the warning to
-/// `warn` when the version is below 1.11 (`kubectl_path` names the program in it).
+/// `warn` when the version is below 1.11 (`kubectl_path` names the program in it). An
+/// output that is no JSON is refused where it stops being JSON, its character escaped:
+/// "kubectl version printed no valid JSON: line 1, column 1: unexpected \"not\"", "…: line
+/// 3, column 1: the output ends before its JSON does", "…: the output is empty".
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, std::ostream& warn);
 
+/// The most of `kubectl version`'s output that is read.
+inline constexpr size_t kKubectlVersionOutputBound = 1 << 20;
+
 /// Runs kubectl from the PATH of `env` and checks its version; a kubectl that cannot be
-/// started or fails is the error.
+/// started or fails is the error, and so is one that prints more than
+/// kKubectlVersionOutputBound (it is stopped there).
 Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
                            const std::function<bool()>& cancelled = {});
 

@@ -44,5 +44,36 @@ TEST(KubectlVersionTest, WarnsBelowOneEleven) {
   EXPECT_FALSE(CheckKubectlOutput("not json", "k", none));
 }
 
+// What the JSON reader says of an output it stops reading once reached the user as its own
+// text, "[json.exception.parse_error.101] … last read: 'no'".
+TEST(KubectlVersionTest, AnOutputThatIsNoJsonIsToldWhereItStops) {
+  const struct {
+    std::string output, error;
+  } cases[] = {
+      {"not json", "line 1, column 1: unexpected \"not\""},
+      {"", "the output is empty"},
+      {" \n\t\n", "the output is empty"},
+      {"{\n  \"clientVersion\": {\n    \"major\": \"1\"",
+       "line 3, column 17: the output ends before its JSON does"},
+      {"{\"clientVersion\": {}} trailing", "line 1, column 23: unexpected \"trailing\""},
+      {"{\n  \"a\": 1,\n}", "line 3, column 1: unexpected \"}\""},
+      {"{\"a\": \"\x1b]0;x\x07\"}", "line 1, column 8: unexpected \"\\x1b\""},
+      {"{\"a\": \"\xff\"}", "line 1, column 8: unexpected \"\\xff\""},
+      {"[\"\xc3\xa9\", \xc3\xa9]", "line 1, column 7: unexpected \"\xc3\xa9\""},
+      {"Error: unknown flag: --client=true\n", "line 1, column 1: unexpected \"Error\""},
+      {"{\"a\": 1e}", "line 1, column 9: unexpected \"}\""},
+      {"{\"clientVersion\": {\"major\": 1e500}}",
+       "line 1, column 29: a number out of range \"1e500\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::ostringstream warn;
+    Status s = CheckKubectlOutput(c.output, "k", warn);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().Message(), "kubectl version printed no valid JSON: " + c.error);
+    EXPECT_EQ(warn.str(), "");
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::de8v

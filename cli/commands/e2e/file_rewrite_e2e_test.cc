@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -481,6 +482,45 @@ TEST_F(FileRewriteTest, ASaveInPlaceCutShortStopsTheNextRunUntilTheCopyIsPutBack
   EXPECT_EQ(Decode(cli_.HomePath("config.yaml.dotfiles")).profiles.at("a")->parent_id,
             "project-new");
   EXPECT_EQ(Entries(dir), std::set<std::string>{"config.yaml"});
+}
+
+// A lock file another program made beside the configuration (as kubectl makes its own:
+// empty, mode 000, with O_EXCL) is waited for some five seconds, then the save is refused
+// (exit code 5) with the wait it made, and the lock file and the configuration stay as they
+// were. One that goes meanwhile is waited for, and the save is made.
+TEST_F(FileRewriteTest, AnotherProgramsLockFileIsWaitedForItsPatience) {
+  const std::string config = "default: a\nprofiles:\n    a:\n        endpoint: api.a.test\n";
+  cli_.WriteConfig(config);
+  const std::string lock = ConfigPath() + ".lock";
+  auto plant = [&] {
+    const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  };
+  plant();
+  const auto start = std::chrono::steady_clock::now();
+  RunResult refused = cli_.Run({"config", "set", "parent-id", "project-new"});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(refused.exit_code, 5) << refused.err;
+  EXPECT_THAT(refused.err,
+              HasSubstr("lock file " + lock +
+                        " was made by another program, which may be writing the file; it was "
+                        "still there after 5 s and is left as it is"));
+  EXPECT_GE(waited, std::chrono::milliseconds(4900));
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  EXPECT_EQ(ReadText(ConfigPath()), config);
+  EXPECT_EQ(Mode(lock), 0u);
+
+  // Gone two seconds into the wait: the save is made then.
+  std::thread done([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::unlink(lock.c_str());
+  });
+  RunResult saved = cli_.Run({"config", "set", "parent-id", "project-new"});
+  done.join();
+  EXPECT_EQ(saved.exit_code, 0) << saved.err;
+  EXPECT_EQ(Decode(ConfigPath()).profiles.at("a")->parent_id, "project-new");
+  EXPECT_EQ(Entries(cli_.HomePath(".quorix")), std::set<std::string>{"config.yaml"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -173,11 +174,94 @@ TEST_F(SaveInPlaceTest, ReadersWaitForAWriteInPlaceUnderWay) {
   EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
 }
 
+// The number of times `part` stands in `text`.
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A writer held inside its write in place for longer than readers wait, the file torn
+// meanwhile: each reader says once which file it waits for, then gives up with exit code 5,
+// naming the file and the writer's copy, never the parse error of the torn file. Once the
+// writer is let go, it finishes its write and readers read.
+TEST_F(SaveInPlaceTest, ReadersGiveUpOnAWriteInPlaceThatDoesNotEndAndNameItsCopy) {
+  WriteLinkedConfig(kTwoProfiles);
+  std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 60000);
+  ASSERT_FALSE(Decodes(ReadText(ConfigPath())));
+  const std::string dir = cli_.HomePath(".quorix");
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  ASSERT_FALSE(copy.empty());
+  const std::vector<std::vector<std::string>> readers = {{"profile", "list"},
+                                                         {"config", "get", "endpoint"}};
+  std::vector<RunResult> results(readers.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < readers.size(); ++i) {
+    threads.emplace_back([&, i] { results[i] = cli_.Run(readers[i]); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < readers.size(); ++i) {
+    SCOPED_TRACE(readers[i][1]);
+    const RunResult& r = results[i];
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_EQ(Count(r.err, "Warning: waiting for another quorix write of " + ConfigPath() +
+                               " to finish\n"),
+              1)
+        << r.err;
+    EXPECT_THAT(r.err, HasSubstr("read " + ConfigPath() +
+                                 ": another quorix run is writing the file in place and has not "
+                                 "finished after 10 s; until it does, the file may be incomplete "
+                                 "(its content before that write is kept in " +
+                                 copy + ")"));
+    EXPECT_THAT(r.err, Not(HasSubstr("yaml: line")));
+    EXPECT_THAT(r.out, ::testing::IsEmpty());
+  }
+  RunResult writer = run->Stop(SIGTERM, std::chrono::seconds(90));
+  EXPECT_EQ(writer.exit_code, 128 + SIGTERM) << writer.err;
+  RunResult list = cli_.Run({"profile", "list"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_THAT(list.err, Not(HasSubstr("Warning")));
+  EXPECT_THAT(Leftovers(dir), ::testing::IsEmpty());
+}
+
+// A writer that replaces the file by rename, held just before its rename with the locks of
+// the file taken: the file is whole all along, so readers read it at once, say nothing of
+// waiting and find the content before that write.
+TEST_F(SaveInPlaceTest, AWriterThatReplacesTheFileKeepsNoReaderWaiting) {
+  cli_.WriteConfig(kTwoProfiles);
+  std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 60000);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"profile", "list"}, {"config", "get", "endpoint"}}) {
+    SCOPED_TRACE(args[1]);
+    RunResult r = cli_.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("waiting")));
+    EXPECT_THAT(r.out, HasSubstr(args[0] == "profile" ? "b" : "api.a.test"));
+  }
+  RunResult writer = run->Stop(SIGTERM, std::chrono::seconds(90));
+  EXPECT_EQ(ReadText(ConfigPath()), kTwoProfiles);
+}
+
+// The restore the message advises, between "back in its place (" and the ")" that closes it.
+std::string AdvisedRestore(const std::string& message) {
+  const std::string from = "back in its place (";
+  const size_t start = message.find(from);
+  const size_t end = message.find("), otherwise remove the copy", start);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return message.substr(start + from.size(), end - start - from.size());
+}
+
 // A run killed with the file torn leaves the copy of its old content: every later command
-// that reads the file, or writes it, names the copy and says what to do; once the user has
-// done it, every command works and nothing is left.
+// that reads the file, or writes it, names the copy and says what to do. Done as told,
+// through the shell, the restore writes the file in place: both names of the linked file
+// read the old content again, one inode, and every command works with nothing left.
 TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
   WriteLinkedConfig(kTwoProfiles);
+  struct stat before {};
+  ASSERT_EQ(::stat(ConfigPath().c_str(), &before), 0);
   stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
   RunResult killed = stepped_.Run({"profile", "delete", "b"});
   ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
@@ -194,6 +278,8 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
     std::vector<std::string> args;
     int exit_code;
   };
+  const std::string restore = "cp " + copy + " " + ConfigPath() + " && rm " + copy;
+  std::string told;
   for (const Case& c : {Case{{"profile", "list"}, 4}, Case{{"config", "get", "endpoint"}, 4},
                         Case{{"config", "set", "parent-id", "p"}, 4}}) {
     SCOPED_TRACE(c.args[1]);
@@ -201,15 +287,136 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_THAT(r.err, HasSubstr("its content before that write is kept in " + copy +
                                  ": if the file is incomplete, put that copy back in its place "
-                                 "(mv " +
-                                 copy + " " + ConfigPath() + ")"));
+                                 "(" +
+                                 restore + "), otherwise remove the copy"));
+    told = r.err;
   }
-  std::filesystem::rename(copy, ConfigPath());
+  const std::string advised = AdvisedRestore(told);
+  ASSERT_EQ(advised, restore);
+  CliRunner shell("/bin/sh");
+  RunResult restored = shell.Run({"-c", advised});
+  ASSERT_EQ(restored.exit_code, 0) << restored.err;
+  EXPECT_EQ(ReadText(ConfigPath()), kTwoProfiles);
+  EXPECT_EQ(ReadText(cli_.HomePath("linked.yaml")), kTwoProfiles);
+  struct stat after {};
+  ASSERT_EQ(::stat(ConfigPath().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"profile", "list"}, {"config", "set", "parent-id", "p"}}) {
     RunResult r = cli_.Run(args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
+  EXPECT_THAT(ReadText(cli_.HomePath("linked.yaml")), HasSubstr("parent-id: p"));
+  EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+}
+
+// A member of the file's group (with no account record naming it) killed at the cut, in a
+// shared folder whose group new files take: its copy is named to root, to the owner and to
+// the member alike, never a bare parse error of the torn file.
+TEST_F(SaveInPlaceTest, AGroupMembersKilledRunNamesItsCopyToEveryone) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr uid_t kMember = 2001;
+  const std::string dir = home.Path(".quorix");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/config.yaml";
+  WriteFile(path, kTwoProfiles);
+  ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  RunResult killed = home.RunAs(kMember, {kGroup}, stepped_,
+                                home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
+                                {"profile", "delete", "b"});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  ASSERT_FALSE(copy.empty());
+  ASSERT_FALSE(Decodes(ReadText(path)));
+  const std::string named = "its content before that write is kept in " + copy +
+                            ": if the file is incomplete, put that copy back in its place (cp " +
+                            copy + " " + path + " && rm " + copy + ")";
+  struct Reader {
+    uid_t uid;
+    std::vector<std::string> args;
+  };
+  for (const Reader& reader : {Reader{0, {"profile", "list"}}, Reader{kOwner, {"profile", "list"}},
+                               Reader{kMember, {"config", "get", "endpoint"}}}) {
+    SCOPED_TRACE(reader.uid);
+    RunResult r = RunInHomeAs(reader.uid, {kGroup}, home, cli_, QuorixBinary(), reader.args);
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(named));
+  }
+  EXPECT_EQ(ReadText(copy), kTwoProfiles);
+}
+
+// A termination signal at the rename that puts the copy in place, or at the sync of the
+// folder after it (strace aims it there): the write in place is finished first, then the
+// run ends by the signal with no copy left; a hand edit after it and the next run's save
+// both stand.
+TEST_F(SaveInPlaceTest, ASignalAtTheCopysRenameOrSyncLeavesNoCopy) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  struct Step {
+    const char* name;
+    const char* inject;
+  };
+  // In a save in place the copy's rename is the first rename, and the folder's sync after
+  // it the second fsync (the first is the copy's own).
+  const Step steps[] = {{"rename", "inject=rename:when=1:signal="},
+                        {"folder sync", "inject=fsync:when=2:signal="}};
+  for (const Step& step : steps) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(step.name) + " " + std::to_string(signal));
+      WriteLinkedConfig(kTwoProfiles);
+      CliRunner traced("/usr/bin/strace");
+      traced.SetEnv("HOME", cli_.Home());
+      RunResult r = traced.Run({"-f", "-qq", "-o", "/dev/null", "-e",
+                                std::string(step.inject) + std::to_string(signal), "--",
+                                QuorixBinary(), "profile", "delete", "b"});
+      EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+      vosdk::config::Config saved = vosdk::config::NewConfig();
+      ASSERT_TRUE(Decodes(ReadText(cli_.HomePath("linked.yaml")), &saved));
+      EXPECT_FALSE(saved.profiles.contains("b"));
+      EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
+      // Changed by hand, then saved by the next run: nothing stops it.
+      WriteFile(ConfigPath(), "default: a\nprofiles:\n    a:\n        endpoint: api.hand.test\n");
+      RunResult next = cli_.Run({"config", "set", "parent-id", "project-new"});
+      EXPECT_EQ(next.exit_code, 0) << next.err;
+      EXPECT_THAT(ReadText(cli_.HomePath("linked.yaml")), HasSubstr("api.hand.test"));
+    }
+  }
+}
+
+// A run killed between linking its lock file into place and removing the lock file's
+// temporary name leaves both: the next run of the same user takes the lock and removes
+// the name, so nothing stays beside the file.
+TEST_F(SaveInPlaceTest, ALockNameAKilledRunLeftIsRemovedByTheNextRun) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  cli_.WriteConfig(kTwoProfiles);
+  CliRunner traced("/usr/bin/strace");
+  traced.SetEnv("HOME", cli_.Home());
+  // The first unlink of a save is that of the lock file's temporary name, right after the
+  // link: it is never made, and the run is killed.
+  RunResult killed = traced.Run({"-f", "-qq", "-o", "/dev/null", "-e",
+                                 "inject=unlink:when=1:error=EIO:signal=KILL", "--", QuorixBinary(),
+                                 "profile", "delete", "b"});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  const std::string dir = cli_.HomePath(".quorix");
+  std::set<std::string> left = EntryNames(dir);
+  EXPECT_TRUE(left.contains("config.yaml.lock")) << ::testing::PrintToString(left);
+  EXPECT_EQ(
+      std::count_if(left.begin(), left.end(),
+                    [](const std::string& n) { return n.starts_with("config.yaml.lock.tmp-"); }),
+      1)
+      << ::testing::PrintToString(left);
+  RunResult next = cli_.Run({"profile", "delete", "b"});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
 }
 

@@ -19,10 +19,10 @@
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/core/styling.h"
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
 #include "cli/globals/global_options.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/sdk.h"
 

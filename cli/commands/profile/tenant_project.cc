@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "cli/app/deps/deps.h"
+#include "cli/core/run_record.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/prompts.h"
-#include "cli/terminal/interactive/run_record.h"
 #include "cli/terminal/interactive/spinner.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/widget.h"

@@ -27,8 +27,8 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/core/styling.h"
 #include "cli/output/output_format.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
 
 namespace quorix::cli::io::diff {

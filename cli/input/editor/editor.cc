@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -113,60 +114,13 @@ std::string RandomDigits(std::mt19937_64& gen) {
 }  // namespace
 
 std::string EditorCommand::Text() const {
+  if (!shell_text.empty()) return shell_text;
   std::string out;
   for (const std::string& word : argv) {
     if (!out.empty()) out += ' ';
     out += word;
   }
   return out;
-}
-
-Result<std::vector<std::string>> SplitCommandLine(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool in_word = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsBlank(c)) {
-      if (in_word) words.push_back(std::move(word));
-      word.clear();
-      in_word = false;
-      continue;
-    }
-    in_word = true;
-    if (c == '\'') {
-      const size_t end = text.find('\'', i + 1);
-      if (end == std::string_view::npos) return Fail(Error("unterminated single quote"));
-      word.append(text.substr(i + 1, end - i - 1));
-      i = end;
-    } else if (c == '"') {
-      size_t j = i + 1;
-      for (; j < text.size() && text[j] != '"'; ++j) {
-        if (text[j] == '\\' && j + 1 < text.size()) {
-          const char next = text[j + 1];
-          if (next == '"' || next == '\\' || next == '$' || next == '`') {
-            word += next;
-            ++j;
-            continue;
-          }
-          if (next == '\n') {
-            ++j;
-            continue;
-          }
-        }
-        word += text[j];
-      }
-      if (j >= text.size()) return Fail(Error("unterminated double quote"));
-      i = j;
-    } else if (c == '\\') {
-      if (i + 1 >= text.size()) return Fail(Error("trailing backslash"));
-      word += text[++i];
-    } else {
-      word += c;
-    }
-  }
-  if (in_word) words.push_back(std::move(word));
-  return words;
 }
 
 Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
@@ -179,10 +133,30 @@ Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
       break;
     }
   }
-  auto words = SplitCommandLine(value);
-  if (!words) return Fail(Error::Wrap("invalid editor command " + Quote(value), words.error()));
-  if (words->empty()) return Fail(Error("no editor defined"));
-  return EditorCommand{std::move(*words)};
+  if (std::all_of(value.begin(), value.end(), IsBlank)) return Fail(Error("no editor defined"));
+  if (value.find_first_of("'\"\\") != std::string::npos) {
+    std::string shell = env.Value("SHELL");
+    if (shell.empty()) shell = kDefaultShell;
+    EditorCommand command;
+    // A line break at the end would make "$1" a command of its own.
+    std::string_view text = value;
+    while (IsBlank(text.back())) text.remove_suffix(1);
+    command.argv = {shell, "-c", std::string(text) + " \"$1\"", shell};
+    command.shell_text = std::move(value);
+    return command;
+  }
+  EditorCommand command;
+  std::string word;
+  for (const char c : value) {
+    if (!IsBlank(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      command.argv.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) command.argv.push_back(std::move(word));
+  return command;
 }
 
 std::string CleanFileNamePart(std::string_view text) {

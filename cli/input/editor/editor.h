@@ -2,10 +2,13 @@
 // edits, and the run itself.
 //
 // The editor comes from the first non-empty variable of a list (QUORIX_EDITOR, then
-// EDITOR), else "vi". Its text is split into words the way a shell would read it (blanks
-// separate words, quotes and backslashes keep characters literally), and the program runs
-// by that argument vector with the file's absolute path as one more argument: no shell
-// ever sees the path, so no file name can be taken for shell syntax.
+// EDITOR), else "vi". A text of one word is the program; one of several words, none of them
+// quoted or escaped, is split at its blanks into the program and its arguments; a text that
+// holds a quote or a backslash is the user's shell's to read (SHELL, else /bin/bash, with
+// -c), so that `"$HOME/my bin/ed" -w` runs what it says. Either way the file's absolute
+// path is one more argument, never a part of a command's text: through the shell the
+// command is the text followed by "$1", and the path is $1; no file name is ever taken for
+// shell syntax.
 //
 //   auto editor = ResolveEditor(kEditorVariables, io.env);
 //   auto path = CreateTempFile(CleanFileNamePart(id) + "-", "-edit.yaml", text);
@@ -33,24 +36,25 @@ inline constexpr std::string_view kEditorVariables[] = {"QUORIX_EDITOR", "EDITOR
 /// The editor when no variable names one.
 inline constexpr std::string_view kDefaultEditor = "vi";
 
-/// The editor's program and its arguments; the file's path is added when it runs.
+/// The editor as it runs, the file's path added as its last argument.
 struct EditorCommand {
+  /// The program and its arguments: the editor's words, or the shell, "-c", the editor's
+  /// text followed by ` "$1"`, and the shell's name ($0), the path then being $1.
   std::vector<std::string> argv;
+  /// The editor's text where the shell reads it, else empty.
+  std::string shell_text = {};
 
-  /// The words joined by blanks, as error messages name the editor.
+  /// The editor as error messages name it: the text the shell reads, else the words joined
+  /// by blanks.
   std::string Text() const;
 };
 
-/// Splits a command line into words: runs of blanks (spaces, tabs, line breaks) separate
-/// words; inside single quotes every character is literal; inside double quotes a
-/// backslash keeps a following `"`, `\`, `$` or "`" literally (and drops a following
-/// line break); elsewhere a backslash keeps the next character literally. Nothing is
-/// expanded. Fails on an unterminated quote or a trailing backslash.
-Result<std::vector<std::string>> SplitCommandLine(std::string_view text);
+/// The shell that reads an editor's text when no SHELL names one.
+inline constexpr std::string_view kDefaultShell = "/bin/bash";
 
-/// The editor of the first variable of `variables` that `env` holds non-empty, else
-/// "vi", split into words. Fails when the text cannot be split ("invalid editor command
-/// %q: %w") or holds no word ("no editor defined").
+/// The editor of the first variable of `variables` that `env` holds non-empty, else "vi"
+/// (see the file comment; blanks are spaces, tabs and line breaks, a quote is `'` or `"`).
+/// Fails when the text holds no word ("no editor defined").
 Result<EditorCommand> ResolveEditor(std::span<const std::string_view> variables,
                                     const Environment& env);
 

@@ -17,38 +17,8 @@ namespace quorix::cli::io::editor {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-
-struct SplitCase {
-  std::string text;
-  std::vector<std::string> words;
-};
-
-TEST(SplitCommandLineTest, SplitsLikeAShellWithoutExpanding) {
-  const SplitCase cases[] = {
-      {"vi", {"vi"}},
-      {"code --wait", {"code", "--wait"}},
-      {"  nano   -w\t", {"nano", "-w"}},
-      {R"("/opt/My Editor/bin/ed" -w)", {"/opt/My Editor/bin/ed", "-w"}},
-      {R"(vim -c 'set ft=yaml')", {"vim", "-c", "set ft=yaml"}},
-      {R"(my\ editor --x)", {"my editor", "--x"}},
-      {R"(ed "a \"q\" \$HOME \\ \n")", {"ed", R"(a "q" $HOME \ \n)"}},
-      {R"(ed '$HOME' $(rm -rf x) `id`)", {"ed", "$HOME", "$(rm", "-rf", "x)", "`id`"}},
-      {R"(ed a'b'"c")", {"ed", "abc"}},
-      {"ed ''", {"ed", ""}},
-      {"", {}},
-  };
-  for (const SplitCase& c : cases) {
-    auto words = SplitCommandLine(c.text);
-    ASSERT_THAT(words, IsOk()) << c.text;
-    EXPECT_THAT(*words, ElementsAreArray(c.words)) << c.text;
-  }
-  EXPECT_THAT(SplitCommandLine("vim 'x"), IsErrorWithMessage("unterminated single quote"));
-  EXPECT_THAT(SplitCommandLine(R"(vim "x\")"), IsErrorWithMessage("unterminated double quote"));
-  EXPECT_THAT(SplitCommandLine("vim \\"), IsErrorWithMessage("trailing backslash"));
-}
 
 TEST(ResolveEditorTest, TheFirstNonEmptyVariableWinsElseVi) {
   std::map<std::string, std::string> env;
@@ -69,9 +39,17 @@ TEST(ResolveEditorTest, TheFirstNonEmptyVariableWinsElseVi) {
   ASSERT_THAT(editor, IsOk());
   EXPECT_THAT(editor->argv, ElementsAre("code", "--wait"));
 
+  // Quotes and backslashes are the user's shell's to read, the path its $1.
   env["QUORIX_EDITOR"] = "vim 'x";
-  EXPECT_THAT(ResolveEditor(kEditorVariables, lookup()),
-              IsErrorWithMessage("invalid editor command \"vim 'x\": unterminated single quote"));
+  editor = ResolveEditor(kEditorVariables, lookup());
+  ASSERT_THAT(editor, IsOk());
+  EXPECT_THAT(editor->argv, ElementsAre("/bin/bash", "-c", "vim 'x \"$1\"", "/bin/bash"));
+  EXPECT_EQ(editor->Text(), "vim 'x");
+  env["SHELL"] = "/bin/zsh";
+  env["QUORIX_EDITOR"] = "my\\ editor\n";
+  editor = ResolveEditor(kEditorVariables, lookup());
+  ASSERT_THAT(editor, IsOk());
+  EXPECT_THAT(editor->argv, ElementsAre("/bin/zsh", "-c", "my\\ editor \"$1\"", "/bin/zsh"));
   env["QUORIX_EDITOR"] = "   ";
   EXPECT_THAT(ResolveEditor(kEditorVariables, lookup()), IsErrorWithMessage("no editor defined"));
 }
@@ -157,6 +135,71 @@ TEST_F(TempDirTest, TheEditorRunsByArgumentVectorWithThePathAsItsLastArgument) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/pwned"));
 }
 
+// What the editor gets for each form of its text: one word is the program; words without
+// quotes or backslashes are split at blanks, nothing expanded; any other text is run by the
+// user's shell, which expands and unquotes it. The path comes last, whatever it holds.
+TEST_F(TempDirTest, TheEditorGetsWhatItsTextSays) {
+  std::filesystem::create_directories(dir_ + "/my bin");
+  const std::string editor = WriteScript("my bin/ed", "printf '%s|' \"$@\" > \"$EDIT_LOG\"\n");
+  const std::string log = dir_ + "/log";
+  const std::string marker = dir_ + "/shell-ran";
+  // A shell that says it read the text, then reads it as sh does.
+  const std::string shell =
+      WriteScript("logging-shell", ": > '" + marker + "'\nexec /bin/sh \"$@\"\n");
+  auto path = CreateTempFile("$(touch pwned)\"'-", "-edit.yaml", "t", env_);
+  ASSERT_THAT(path, IsOk());
+  const std::string mine = dir_ + "/my\\ bin/ed";  // the editor's path as a shell word
+  const std::string plain = dir_ + "/plain-ed";    // and where no blank is in it
+  std::filesystem::copy_file(editor, plain);
+  const struct {
+    std::string text;
+    std::string got;  // before the path
+    bool shell;
+  } cases[] = {
+      {plain, "", false},
+      {plain + "  -w\t--x ", "-w|--x|", false},
+      {"'" + editor + "'", "", true},
+      {"  " + mine + "   -w\t", "-w|", true},
+      {R"("$HOME/my bin/ed" -w)", "-w|", true},
+      {mine + " -c 'set ft=yaml'", "-c|set ft=yaml|", true},
+      {mine + R"( "a \"q\" \$HOME \\" a'b'"c" '')", R"(a "q" $HOME \|abc||)", true},
+      {mine + " ${HOME}x $(echo sub)", dir_ + "x|sub|", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(log);
+    std::filesystem::remove(marker);
+    const Environment env = env_.With("EDIT_LOG", log)
+                                .With("HOME", dir_)
+                                .With("SHELL", shell)
+                                .With("PATH", "/usr/bin:/bin");
+    auto resolved = ResolveEditor(kEditorVariables, env.With("EDITOR", c.text));
+    ASSERT_THAT(resolved, IsOk());
+    ASSERT_THAT(Launch(*resolved, *path, env), IsOk());
+    EXPECT_EQ(ReadFile(log).value_or("<unreadable>"), c.got + *path + "|");
+    EXPECT_EQ(std::filesystem::exists(marker), c.shell);
+  }
+  // Blanks alone split, and nothing is expanded.
+  std::filesystem::remove(marker);
+  const Environment env = env_.With("EDIT_LOG", log).With("HOME", dir_).With("SHELL", shell);
+  auto words = ResolveEditor(kEditorVariables, env.With("EDITOR", plain + " $HOME  `id`"));
+  ASSERT_THAT(words, IsOk());
+  ASSERT_THAT(Launch(*words, *path, env), IsOk());
+  EXPECT_EQ(ReadFile(log).value_or("<unreadable>"), "$HOME|`id`|" + *path + "|");
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/pwned"));
+
+  // Without SHELL the shell is bash.
+  auto bash =
+      ResolveEditor(kEditorVariables,
+                    env_.With("EDITOR", mine + " \"${BASH_VERSION:+bash}\"").With("EDIT_LOG", log));
+  ASSERT_THAT(bash, IsOk());
+  ASSERT_THAT(Launch(*bash, *path, env_.With("EDIT_LOG", log).With("PATH", "/usr/bin:/bin")),
+              IsOk());
+  EXPECT_EQ(ReadFile(log).value_or("<unreadable>"), "bash|" + *path + "|");
+}
+
 TEST_F(TempDirTest, EditorFailuresNameTheEditor) {
   auto path = CreateTempFile("x-", "-edit.yaml", "t", env_);
   ASSERT_THAT(path, IsOk());
@@ -172,6 +215,18 @@ TEST_F(TempDirTest, EditorFailuresNameTheEditor) {
               IsErrorWithMessage("there was a problem with the editor \"" + failing + "\""));
   EXPECT_THAT(Launch({{}}, *path, live),
               IsErrorWithMessage("no editor defined, can't open " + *path));
+  // Through the shell the editor is named by its text: a shell that is not there cannot
+  // launch it; an editor the shell does not find is the shell's failure.
+  auto quoted = ResolveEditor(
+      kEditorVariables, Environment::Of({{"EDITOR", "'ed' -w"}, {"SHELL", dir_ + "/no-shell"}}));
+  ASSERT_THAT(quoted, IsOk());
+  EXPECT_THAT(Launch(*quoted, *path, live),
+              IsErrorWithMessage("unable to launch the editor \"'ed' -w\""));
+  auto missing = ResolveEditor(
+      kEditorVariables, Environment::Of({{"EDITOR", "'no-such-ed' -w"}, {"SHELL", "/bin/sh"}}));
+  ASSERT_THAT(missing, IsOk());
+  EXPECT_THAT(Launch(*missing, *path, live),
+              IsErrorWithMessage("there was a problem with the editor \"'no-such-ed' -w\""));
 }
 
 // An editor named by a word is never the working folder's program: found only through an

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/core/annotations.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::aliasing {

@@ -6,7 +6,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/completion.h"
-#include "cli/core/test_tree.h"
+#include "cli/core/testing/test_tree.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/aliasing/completion_args.h"
 

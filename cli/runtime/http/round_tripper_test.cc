@@ -7,7 +7,7 @@
 #include "base/error_matchers.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/endpoint.h"
-#include "vosdk/config/reader/fake_config_reader.h"
+#include "vosdk/config/reader/testing/fake_config_reader.h"
 #include "vosdk/defaults.h"
 
 namespace quorix::cli::http {

@@ -18,7 +18,7 @@
 
 #include "cli/core/command.h"
 #include "cli/core/context.h"
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::io {
 

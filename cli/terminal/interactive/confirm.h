@@ -17,7 +17,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::interactive {
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/prompt_errors.h"
-#include "cli/terminal/interactive/run_record.h"
 
 namespace quorix::cli::interactive {
 namespace {

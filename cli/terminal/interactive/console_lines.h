@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::interactive {
 

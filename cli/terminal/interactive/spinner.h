@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/terminal/interactive/run_record.h"
+#include "cli/core/run_record.h"
 
 namespace quorix::cli::interactive {
 

@@ -6,7 +6,7 @@
 #include <iosfwd>
 
 #include "cli/core/prompter.h"
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::interactive {
 

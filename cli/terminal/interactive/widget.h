@@ -16,9 +16,9 @@
 #include <string>
 
 #include "base/result.h"
+#include "cli/core/styling.h"
 #include "cli/terminal/interactive/term/keys.h"
 #include "cli/terminal/interactive/term/renderer.h"
-#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::interactive {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
-#include "vosdk/config/reader/reader_test_util.h"
+#include "vosdk/config/reader/testing/reader_test_util.h"
 
 namespace vosdk::config::reader {
 namespace {
@@ -187,6 +187,35 @@ TEST_F(ReaderTest, DamagedFilesGiveTheReadersErrorNeverACrash) {
     quorix::Status s = Make()->Load({});
     ASSERT_FALSE(s);
     EXPECT_THAT(s, IsErrorKind<ConfigError>()) << s.error().Message();
+  }
+}
+
+// A file that a killed write in place left torn, its copy beside it: the reader's error
+// names the copy and what to do, for a file that cannot be parsed and one that cannot be
+// read alike, and stays a configuration error.
+TEST_F(ReaderTest, AFileAKilledWriteToreNamesTheCopyItLeft) {
+  // A writer that is gone: no process has pid 2^22 + 1, above any pid_max.
+  const std::string copy = ConfigPath() + ".bak-4194305-0123456789abcdef";
+  struct Case {
+    const char* name;
+    std::string torn;
+    std::string says;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"cannot be parsed", "profiles:\n  prod: {endpoint: prod.exa", "config: yaml: "},
+           {"cannot be read", std::string(17 << 20, 'x'), "config: read " + ConfigPath()},
+       }) {
+    SCOPED_TRACE(c.name);
+    WriteConfig(c.torn);
+    config::testing::WriteFile(copy, kTwoProfiles);
+    quorix::Status s = Make()->Load({});
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s, IsErrorKind<ConfigError>());
+    EXPECT_THAT(s.error().Message(), ::testing::StartsWith(c.says));
+    EXPECT_THAT(
+        s.error().Message(),
+        HasSubstr("; an earlier write of " + ConfigPath() +
+                  " was cut short, and its content before that write is kept in " + copy + ":"));
   }
 }
 

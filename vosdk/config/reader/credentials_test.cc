@@ -10,7 +10,7 @@
 #include "vosdk/auth/name_wrapper.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
 #include "vosdk/config/reader/config_reader.h"
-#include "vosdk/config/reader/reader_test_util.h"
+#include "vosdk/config/reader/testing/reader_test_util.h"
 
 namespace vosdk::config::reader {
 namespace {

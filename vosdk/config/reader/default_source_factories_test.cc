@@ -20,7 +20,7 @@
 #include "vosdk/auth/testing/test_keys.h"
 #include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/reader/config_reader.h"
-#include "vosdk/config/reader/reader_test_util.h"
+#include "vosdk/config/reader/testing/reader_test_util.h"
 
 namespace vosdk::config::reader {
 namespace {

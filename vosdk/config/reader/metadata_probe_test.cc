@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
-#include "vosdk/config/reader/reader_test_util.h"
+#include "vosdk/config/reader/testing/reader_test_util.h"
 
 namespace vosdk::config::reader {
 namespace {

@@ -14,7 +14,7 @@
 #include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/config/reader/default_source_factories.h"
-#include "vosdk/config/reader/reader_test_util.h"
+#include "vosdk/config/reader/testing/reader_test_util.h"
 #include "vosdk/conn/resolver.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/sdk.h"

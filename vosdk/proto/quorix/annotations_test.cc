@@ -10,7 +10,7 @@
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/common/v1/operation_service.pb.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto {

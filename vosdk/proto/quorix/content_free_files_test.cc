@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto::schema_testing {
 namespace {

@@ -7,8 +7,8 @@ namespace vosdk::proto {
 namespace pb = google::protobuf;
 
 const pb::Descriptor* FindMessageType(std::string_view name) {
-  quorix::proto::EnsureSchemaDescriptors();
-  return pb::DescriptorPool::generated_pool()->FindMessageTypeByName(std::string(name));
+  // Registers the file that declares the name first (and only it, with its imports).
+  return quorix::proto::FindMessageTypeByName(name);
 }
 
 const pb::Descriptor* FindMessageTypeByUrl(std::string_view type_url) {

@@ -6,7 +6,7 @@
 #ifndef QUORIX_CLI_COMMANDS_AI_DISPLAY_COLOR_H_
 #define QUORIX_CLI_COMMANDS_AI_DISPLAY_COLOR_H_
 
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::ai {
 

@@ -23,7 +23,7 @@ struct MarkdownTarget {
 };
 
 /// The target that `out` is: a terminal (with its width) or not; on a terminal styled when
-/// `color` (the run's styling of output, term/styling.h).
+/// `color` (the run's styling of output, cli/core/styling.h).
 MarkdownTarget MarkdownTargetOf(const std::ostream& out, bool color);
 
 /// The column words wrap at: the terminal's width up to 160, else 160.

@@ -19,9 +19,9 @@
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/list/list_calls.h"
 #include "cli/core/args.h"
+#include "cli/core/styling.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
-#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::ai {
 namespace {

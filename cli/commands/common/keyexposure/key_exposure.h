@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::custom {
 

@@ -7,6 +7,7 @@
 #include "base/quote.h"
 #include "cli/commands/common/o11y/checks.h"
 #include "cli/core/output_failure.h"
+#include "cli/core/styling.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/output.h"
 #include "cli/output/tablewriter/table.h"
@@ -15,7 +16,6 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/keep_colour.h"
 #include "cli/terminal/console.h"
-#include "cli/terminal/interactive/term/styling.h"
 
 namespace quorix::cli::logs {
 

@@ -19,8 +19,8 @@
 
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/core/styling.h"
 #include "cli/output/output_format.h"
-#include "cli/terminal/interactive/term/styling.h"
 #include "o11y/lokiapi/client.h"
 #include "vosdk/conn/call_context.h"
 

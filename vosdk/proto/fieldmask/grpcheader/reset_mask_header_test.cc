@@ -6,8 +6,8 @@
 #include "base/error_matchers.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
-#include "vosdk/proto/fieldmask/protobuf/test_util.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
+#include "vosdk/proto/fieldmask/testing/message_testing.h"
 
 namespace vosdk::fieldmask::grpcheader {
 namespace {

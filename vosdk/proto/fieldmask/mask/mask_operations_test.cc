@@ -6,8 +6,8 @@
 #include "base/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/field_path.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
-#include "vosdk/proto/fieldmask/mask/mask_testing.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
+#include "vosdk/proto/fieldmask/testing/mask_testing.h"
 
 namespace vosdk::fieldmask::mask {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "quorix/common/v1/metadata.pb.h"
 #include "vosdk/proto/fieldmask/protobuf/map_key.h"
-#include "vosdk/proto/fieldmask/protobuf/test_util.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
+#include "vosdk/proto/fieldmask/testing/message_testing.h"
 
 namespace vosdk::fieldmask::protobuf {
 namespace {

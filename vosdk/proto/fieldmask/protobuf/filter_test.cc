@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
-#include "vosdk/proto/fieldmask/protobuf/test_util.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
+#include "vosdk/proto/fieldmask/testing/message_testing.h"
 
 namespace vosdk::fieldmask::protobuf {
 namespace {

@@ -8,8 +8,8 @@
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
 #include "quorix/msp/postgresql/v1alpha1/cluster_service.pb.h"
-#include "vosdk/proto/fieldmask/protobuf/test_util.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
+#include "vosdk/proto/fieldmask/testing/message_testing.h"
 
 namespace vosdk::fieldmask::protobuf {
 namespace {

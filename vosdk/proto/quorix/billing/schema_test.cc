@@ -8,7 +8,7 @@
 #include <string>
 
 #include "quorix/billing/v1alpha1/billing_report_exporter.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto::schema_testing {

@@ -10,7 +10,7 @@
 #include "quorix/capacity/v1/capacity_block_group.pb.h"
 #include "quorix/capacity/v1/capacity_interval.pb.h"
 #include "quorix/capacity/v1/resource_affinity.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto::schema_testing {

@@ -15,7 +15,7 @@
 #include "quorix/common/v1/progress_tracker.pb.h"
 #include "quorix/common/v1/resource_event.pb.h"
 #include "quorix/common/v1/warning.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace quorix::common::v1 {

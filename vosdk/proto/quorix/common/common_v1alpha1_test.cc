@@ -10,7 +10,7 @@
 #include "quorix/common/error/v1alpha1/error.pb.h"
 #include "quorix/common/v1alpha1/operation.pb.h"
 #include "quorix/common/v1alpha1/operation_service.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace quorix::common {

@@ -11,8 +11,8 @@
 
 #include "base/log.h"
 #include "quorix/keepcask/v1/payload_service.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto::schema_testing {
 namespace {

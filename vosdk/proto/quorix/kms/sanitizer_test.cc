@@ -12,8 +12,8 @@
 #include "base/log.h"
 #include "quorix/kms/v1/asymmetric_crypto_service.pb.h"
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto::schema_testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "quorix/kms/v1/asymmetric_key.pb.h"
 #include "quorix/kms/v1/key_state.pb.h"
 #include "quorix/kms/v1/symmetric_key.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto::schema_testing {

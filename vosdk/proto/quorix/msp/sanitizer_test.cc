@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto::schema_testing {
 namespace {

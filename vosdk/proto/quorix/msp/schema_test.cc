@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quorix/msp/v1alpha1/cluster.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto::schema_testing {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "quorix/quotas/v1/quota_allowance.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto::schema_testing {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/sanitize.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto {
 namespace {

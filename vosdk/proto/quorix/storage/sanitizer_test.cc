@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "quorix/tunnel/v1/tunnel.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace vosdk::proto::schema_testing {

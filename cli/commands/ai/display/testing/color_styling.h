@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/environment.h"
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 namespace quorix::cli::ai::testing {
 

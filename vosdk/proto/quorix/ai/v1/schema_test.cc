@@ -11,7 +11,7 @@
 #include "buf/validate/validate.pb.h"
 #include "quorix/annotations.pb.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace vosdk::proto {
 namespace {

@@ -18,9 +18,9 @@
 
 #include "base/log.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "quorix/iam/v1/tenant_user_account_with_attributes_service.grpc.pb.h"
 #include "quorix/iam/v1/token_exchange_service.grpc.pb.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace {
 

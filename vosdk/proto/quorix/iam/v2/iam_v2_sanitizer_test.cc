@@ -19,9 +19,9 @@
 #include "quorix/iam/v2/access_key.pb.h"
 #include "quorix/iam/v2/access_key_service.pb.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace {
 

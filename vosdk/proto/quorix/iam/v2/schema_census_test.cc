@@ -24,7 +24,7 @@
 #include "quorix/iam/v2/tenant.pb.h"
 #include "quorix/iam/v2/tenant_service.pb.h"
 #include "vosdk/proto/census/census.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 #include "vosdk/proto/textformat/enum_text.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "quorix/iam/v2/access_key_service.grpc.pb.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "quorix/iam/v2/tenant_service.grpc.pb.h"
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 namespace {
 

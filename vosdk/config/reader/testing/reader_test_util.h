@@ -1,8 +1,8 @@
 // A fixture for tests of the configuration reader: a temporary HOME, the reader's
 // environment variables unset, and a metadata probe that never leaves 127.0.0.1 (a port
 // that refuses, and a token file in the temporary HOME that does not exist).
-#ifndef QUORIX_VOSDK_CONFIG_READER_READER_TEST_UTIL_H_
-#define QUORIX_VOSDK_CONFIG_READER_READER_TEST_UTIL_H_
+#ifndef QUORIX_VOSDK_CONFIG_READER_TESTING_READER_TEST_UTIL_H_
+#define QUORIX_VOSDK_CONFIG_READER_TESTING_READER_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
 
@@ -77,4 +77,4 @@ class ReaderTest : public ::testing::Test {
 
 }  // namespace vosdk::config::reader::testing
 
-#endif  // QUORIX_VOSDK_CONFIG_READER_READER_TEST_UTIL_H_
+#endif  // QUORIX_VOSDK_CONFIG_READER_TESTING_READER_TEST_UTIL_H_

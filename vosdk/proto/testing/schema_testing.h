@@ -11,8 +11,8 @@
 //
 //   constexpr RulesCase kRules[] = {{"quorix.dns.v1.RecordSpec.type", "required; IMMUTABLE"}};
 //   INSTANTIATE_TEST_SUITE_P(Dns, SchemaFieldRulesTest, ::testing::ValuesIn(kRules));
-#ifndef QUORIX_VOSDK_PROTO_QUORIX_SCHEMA_TESTING_H_
-#define QUORIX_VOSDK_PROTO_QUORIX_SCHEMA_TESTING_H_
+#ifndef QUORIX_VOSDK_PROTO_TESTING_SCHEMA_TESTING_H_
+#define QUORIX_VOSDK_PROTO_TESTING_SCHEMA_TESTING_H_
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -245,4 +245,4 @@ class SchemaFieldRulesTest : public ::testing::TestWithParam<RulesCase> {};
 
 }  // namespace vosdk::proto::schema_testing
 
-#endif  // QUORIX_VOSDK_PROTO_QUORIX_SCHEMA_TESTING_H_
+#endif  // QUORIX_VOSDK_PROTO_TESTING_SCHEMA_TESTING_H_

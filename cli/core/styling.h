@@ -19,9 +19,9 @@
 //
 //   const term::Styling styling = io::StylingOf(cmd);
 //   const bool on = styling.On(term::Text::kOutput, term::Stream::kStdout);
-//   out << term::Paint(on, text, {term::kBold});  // term/style.h
-#ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLING_H_
-#define QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLING_H_
+//   out << term::Paint(on, text, {term::kBold});  // cli/terminal/interactive/term/style.h
+#ifndef QUORIX_CLI_CORE_STYLING_H_
+#define QUORIX_CLI_CORE_STYLING_H_
 
 #include "base/environment.h"
 
@@ -63,4 +63,4 @@ bool ColorSwitchDefault(const Environment& env, bool terminal);
 
 }  // namespace quorix::cli::term
 
-#endif  // QUORIX_CLI_TERMINAL_INTERACTIVE_TERM_STYLING_H_
+#endif  // QUORIX_CLI_CORE_STYLING_H_

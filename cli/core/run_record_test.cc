@@ -1,4 +1,4 @@
-#include "cli/terminal/interactive/run_record.h"
+#include "cli/core/run_record.h"
 
 #include <gtest/gtest.h>
 

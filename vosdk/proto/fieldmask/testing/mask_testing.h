@@ -1,6 +1,6 @@
 // Helpers of the mask tests: a mask from its text, a mask's text, a deep chain.
-#ifndef QUORIX_VOSDK_PROTO_FIELDMASK_MASK_MASK_TESTING_H_
-#define QUORIX_VOSDK_PROTO_FIELDMASK_MASK_MASK_TESTING_H_
+#ifndef QUORIX_VOSDK_PROTO_FIELDMASK_TESTING_MASK_TESTING_H_
+#define QUORIX_VOSDK_PROTO_FIELDMASK_TESTING_MASK_TESTING_H_
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,4 +37,4 @@ inline Mask Chain(int n) {
 
 }  // namespace vosdk::fieldmask::mask
 
-#endif  // QUORIX_VOSDK_PROTO_FIELDMASK_MASK_MASK_TESTING_H_
+#endif  // QUORIX_VOSDK_PROTO_FIELDMASK_TESTING_MASK_TESTING_H_

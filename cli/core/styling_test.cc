@@ -1,4 +1,4 @@
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 #include <gtest/gtest.h>
 

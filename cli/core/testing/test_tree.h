@@ -1,6 +1,6 @@
 // Test helpers: a command tree with captured streams, and running a command line in it.
-#ifndef QUORIX_CLI_CORE_TEST_TREE_H_
-#define QUORIX_CLI_CORE_TEST_TREE_H_
+#ifndef QUORIX_CLI_CORE_TESTING_TEST_TREE_H_
+#define QUORIX_CLI_CORE_TESTING_TEST_TREE_H_
 
 #include <memory>
 #include <sstream>
@@ -48,4 +48,4 @@ struct Captured {
 
 }  // namespace quorix::cli::testing_tree
 
-#endif  // QUORIX_CLI_CORE_TEST_TREE_H_
+#endif  // QUORIX_CLI_CORE_TESTING_TEST_TREE_H_

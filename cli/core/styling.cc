@@ -1,4 +1,4 @@
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 
 #include <optional>
 #include <string>

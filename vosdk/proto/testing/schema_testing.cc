@@ -1,4 +1,4 @@
-#include "vosdk/proto/quorix/schema_testing.h"
+#include "vosdk/proto/testing/schema_testing.h"
 
 #include <gmock/gmock.h>
 #include <google/protobuf/descriptor.h>

@@ -1,6 +1,6 @@
 // A configuration reader for tests: fixed answers, recorded calls.
-#ifndef QUORIX_VOSDK_CONFIG_READER_FAKE_CONFIG_READER_H_
-#define QUORIX_VOSDK_CONFIG_READER_FAKE_CONFIG_READER_H_
+#ifndef QUORIX_VOSDK_CONFIG_READER_TESTING_FAKE_CONFIG_READER_H_
+#define QUORIX_VOSDK_CONFIG_READER_TESTING_FAKE_CONFIG_READER_H_
 
 #include <optional>
 #include <string>
@@ -67,4 +67,4 @@ class FakeConfigReader : public ConfigInterface {
 
 }  // namespace vosdk::config::reader
 
-#endif  // QUORIX_VOSDK_CONFIG_READER_FAKE_CONFIG_READER_H_
+#endif  // QUORIX_VOSDK_CONFIG_READER_TESTING_FAKE_CONFIG_READER_H_

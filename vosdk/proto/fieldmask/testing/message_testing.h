@@ -1,7 +1,7 @@
-// Helpers of this package's tests: messages and masks from their text forms, and a
-// matcher that compares messages field by field.
-#ifndef QUORIX_VOSDK_PROTO_FIELDMASK_PROTOBUF_TEST_UTIL_H_
-#define QUORIX_VOSDK_PROTO_FIELDMASK_PROTOBUF_TEST_UTIL_H_
+// Helpers of the field-mask tests over messages: messages and masks from their text
+// forms, and a matcher that compares messages field by field.
+#ifndef QUORIX_VOSDK_PROTO_FIELDMASK_TESTING_MESSAGE_TESTING_H_
+#define QUORIX_VOSDK_PROTO_FIELDMASK_TESTING_MESSAGE_TESTING_H_
 
 #include <gmock/gmock.h>
 #include <google/protobuf/text_format.h>
@@ -45,4 +45,4 @@ MATCHER_P(EqualsProto, expected, "equals " + expected.ShortDebugString()) {
 
 }  // namespace vosdk::fieldmask::protobuf::testing
 
-#endif  // QUORIX_VOSDK_PROTO_FIELDMASK_PROTOBUF_TEST_UTIL_H_
+#endif  // QUORIX_VOSDK_PROTO_FIELDMASK_TESTING_MESSAGE_TESTING_H_

@@ -11,14 +11,14 @@
 //
 //   const RunRecord& run = RunRecordOf(cmd.GetContext());
 //   auto stop = interactive::StartSpinner(run, {interactive::WithSpinnerWriter(out)});
-#ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_RUN_RECORD_H_
-#define QUORIX_CLI_TERMINAL_INTERACTIVE_RUN_RECORD_H_
+#ifndef QUORIX_CLI_CORE_RUN_RECORD_H_
+#define QUORIX_CLI_CORE_RUN_RECORD_H_
 
 #include <iosfwd>
 #include <memory>
 
 #include "cli/core/context.h"
-#include "cli/terminal/interactive/term/styling.h"
+#include "cli/core/styling.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli {
@@ -54,4 +54,4 @@ std::shared_ptr<const RunRecord> SharedRunRecordOf(const Context& ctx);
 
 }  // namespace quorix::cli
 
-#endif  // QUORIX_CLI_TERMINAL_INTERACTIVE_RUN_RECORD_H_
+#endif  // QUORIX_CLI_CORE_RUN_RECORD_H_

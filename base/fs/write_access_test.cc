@@ -1,0 +1,161 @@
+#include "base/fs/write_access.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vosdk/config/testing/temp_home.h"
+
+namespace quorix::fs {
+namespace {
+
+constexpr uid_t kOwner = 2000;
+constexpr gid_t kGroup = 2100;
+constexpr uid_t kUser = 2001;
+constexpr gid_t kOtherGroup = 2200;
+
+// An ACL entry: tag, permissions, id.
+struct AclEntry {
+  uint16_t tag;
+  uint16_t perm;
+  uint32_t id;
+};
+constexpr uint16_t kUserObj = 0x01, kNamedUser = 0x02, kGroupObj = 0x04, kNamedGroup = 0x08,
+                   kMask = 0x10, kOther = 0x20;
+
+// The bytes of `system.posix_acl_access` holding `entries`.
+std::vector<char> Acl(const std::vector<AclEntry>& entries) {
+  std::vector<char> bytes;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  put(2, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return bytes;
+}
+
+struct stat FileOf(mode_t mode) {
+  struct stat st {};
+  st.st_uid = kOwner;
+  st.st_gid = kGroup;
+  st.st_mode = S_IFREG | mode;
+  return st;
+}
+
+// The system's rules for a user other than the one running, case by case: the owner's own
+// bits, root, the group's bits deciding for a member even where the others' would allow,
+// and an ACL's named entries within its mask.
+TEST(WriteAccessTest, AUserMayWriteWhatTheModeAndACLLetThem) {
+  const std::vector<AclEntry> named_user_rw = {
+      {kUserObj, 6, 0}, {kNamedUser, 6, kUser}, {kGroupObj, 4, 0}, {kMask, 6, 0}, {kOther, 4, 0}};
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::vector<char> acl;
+    uid_t uid;
+    std::vector<gid_t> groups;
+    bool may;
+  };
+  const Case cases[] = {
+      {"the owner", 0644, {}, kOwner, {}, true},
+      {"the owner of a read-only file", 0444, {}, kOwner, {kGroup}, false},
+      {"root", 0400, {}, 0, {}, true},
+      {"a member, the group may write", 0664, {}, kUser, {kGroup}, true},
+      {"a member, the group may not", 0644, {}, kUser, {kGroup}, false},
+      {"a member, only the others may", 0646, {}, kUser, {kOtherGroup, kGroup}, false},
+      {"no member, the others may", 0666, {}, kUser, {kOtherGroup}, true},
+      {"no member, the others may not", 0664, {}, kUser, {}, false},
+      {"named in the ACL", 0664, Acl(named_user_rw), kUser, {}, true},
+      {"named in the ACL, the mask refuses",
+       0644,
+       Acl({{kUserObj, 6, 0},
+            {kNamedUser, 6, kUser},
+            {kGroupObj, 4, 0},
+            {kMask, 4, 0},
+            {kOther, 4, 0}}),
+       kUser,
+       {},
+       false},
+      {"named read-only, a member of a group that may",
+       0664,
+       Acl({{kUserObj, 6, 0},
+            {kNamedUser, 4, kUser},
+            {kGroupObj, 6, 0},
+            {kMask, 6, 0},
+            {kOther, 4, 0}}),
+       kUser,
+       {kGroup},
+       false},
+      {"in a named group that may",
+       0664,
+       Acl({{kUserObj, 6, 0},
+            {kGroupObj, 4, 0},
+            {kNamedGroup, 6, kOtherGroup},
+            {kMask, 6, 0},
+            {kOther, 4, 0}}),
+       kUser,
+       {kGroup, kOtherGroup},
+       true},
+      {"in a named group, the mask refuses",
+       0644,
+       Acl({{kUserObj, 6, 0},
+            {kGroupObj, 4, 0},
+            {kNamedGroup, 6, kOtherGroup},
+            {kMask, 4, 0},
+            {kOther, 6, 0}}),
+       kUser,
+       {kOtherGroup},
+       false},
+      {"in no group the ACL names, the others may",
+       0666,
+       Acl({{kUserObj, 6, 0},
+            {kGroupObj, 4, 0},
+            {kNamedGroup, 4, kOtherGroup},
+            {kMask, 4, 0},
+            {kOther, 6, 0}}),
+       kUser,
+       {},
+       true},
+      {"an ACL that cannot be read", 0666, std::vector<char>{'x', 'y', 'z'}, kUser, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileAccess(FileOf(c.mode), c.acl).MayWrite(c.uid, c.groups), c.may);
+  }
+}
+
+// Read from a real file: its ACL counts as the system counts it.
+TEST(WriteAccessTest, TheACLIsReadFromTheFile) {
+  vosdk::config::testing::TempHome home;
+  const std::string path = home.Path("f");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> acl = Acl(
+      {{kUserObj, 6, 0}, {kNamedUser, 6, kUser}, {kGroupObj, 4, 0}, {kMask, 6, 0}, {kOther, 4, 0}});
+  if (::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    ::close(fd);
+    GTEST_SKIP() << "no ACLs here: " << errno;
+  }
+  const FileAccess access = FileAccess::Of(fd);
+  ::close(fd);
+  EXPECT_TRUE(access.MayWrite(kUser, {}));
+  EXPECT_FALSE(access.MayWrite(kUser + 1, {}));
+}
+
+TEST(WriteAccessTest, AUserWithoutARecordHasNoGroups) {
+  EXPECT_TRUE(GroupsOf(4194301).empty());
+  const std::vector<gid_t> roots = GroupsOf(0);
+  EXPECT_NE(std::find(roots.begin(), roots.end(), gid_t{0}), roots.end());
+}
+
+}  // namespace
+}  // namespace quorix::fs

@@ -1,0 +1,85 @@
+#include "base/process_group.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+namespace quorix {
+namespace {
+
+// The decimal number `text` starts with and where it ends; -1 when it starts with none.
+int64_t ParseNumber(const char*& text, const char* end) {
+  int64_t n = 0;
+  const char* at = text;
+  bool negative = false;
+  if (at < end && *at == '-') {
+    negative = true;
+    ++at;
+  }
+  const char* digits = at;
+  while (at < end && *at >= '0' && *at <= '9') n = n * 10 + (*at++ - '0');
+  if (at == digits) return -1;
+  text = at;
+  return negative ? -n : n;
+}
+
+// Whether /proc/<name>/stat names a running (not zombie, not dead) member of `pgid`.
+bool RunsInGroup(int proc, const char* name, pid_t pgid) {
+  char path[64];
+  size_t len = 0;
+  for (const char* c = name; *c != '\0' && len + 6 < sizeof path; ++c) path[len++] = *c;
+  for (const char* c = "/stat"; *c != '\0'; ++c) path[len++] = *c;
+  path[len] = '\0';
+  const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // "pid (name) state ppid pgrp ...": the name is at most 16 bytes, yet may hold ")".
+  char text[256];
+  ssize_t n;
+  do {
+    n = ::read(fd, text, sizeof text);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return false;
+  const char* end = text + n;
+  const char* paren = nullptr;
+  for (const char* c = text; c < end; ++c) {
+    if (*c == ')') paren = c;
+  }
+  if (paren == nullptr || end - paren < 4) return false;
+  const char state = paren[2];
+  if (state == 'Z' || state == 'X' || state == 'x') return false;
+  const char* at = paren + 3;
+  if (*at++ != ' ' || ParseNumber(at, end) < 0 || at >= end || *at++ != ' ') return false;
+  return ParseNumber(at, end) == pgid;
+}
+
+}  // namespace
+
+bool GroupHasRunningMember(pid_t pgid) {
+  const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return ::kill(-pgid, 0) == 0 || errno == EPERM;
+  alignas(struct dirent64) char buffer[8192];
+  bool found = false;
+  while (!found) {
+    const long n = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (long at = 0; at < n && !found;) {
+      // The records getdents64 fills in are the system's dirent64.
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+      found = RunsInGroup(proc, entry->d_name, pgid);
+    }
+  }
+  ::close(proc);
+  return found;
+}
+
+}  // namespace quorix

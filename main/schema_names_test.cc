@@ -1,0 +1,111 @@
+// The schema's name table as the program links it: every name the schema declares leads to
+// the file that declares it, and a lookup by name registers that file and its imports, not
+// the whole schema. Each suite runs in a process of its own, which starts as quorix does:
+// nothing registered.
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/generated_message_reflection.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "proto/descriptors.h"
+#include "proto/thread.h"
+
+namespace quorix::entry {
+namespace {
+
+namespace pb = google::protobuf;
+
+std::string FileOf(std::string_view name) {
+  const auto* table = proto::internal::SchemaTableOf(name);
+  return table == nullptr ? "" : table->filename;
+}
+
+TEST(SchemaNamesTest, EveryDeclaredNameLeadsToItsOwnFile) {
+  ASSERT_TRUE(proto::internal::HasSchemaNames());
+  proto::EnsureSchemaDescriptors();
+  std::vector<std::string> files;
+  pb::DescriptorPool::internal_generated_database()->FindAllFileNames(&files);
+  const pb::DescriptorPool& pool = *pb::DescriptorPool::generated_pool();
+  size_t checked = 0;
+  for (const std::string& path : files) {
+    if (path.starts_with("google/protobuf/")) continue;  // libprotobuf's own
+    const pb::FileDescriptor* file = pool.FindFileByName(path);
+    ASSERT_NE(file, nullptr) << path;
+    std::function<void(const pb::Descriptor&)> message = [&](const pb::Descriptor& m) {
+      EXPECT_EQ(FileOf(m.full_name()), path) << m.full_name();
+      for (int i = 0; i < m.field_count(); ++i)
+        EXPECT_EQ(FileOf(m.field(i)->full_name()), path) << m.field(i)->full_name();
+      for (int i = 0; i < m.enum_type_count(); ++i)
+        EXPECT_EQ(FileOf(m.enum_type(i)->full_name()), path) << m.enum_type(i)->full_name();
+      for (int i = 0; i < m.nested_type_count(); ++i) message(*m.nested_type(i));
+      ++checked;
+    };
+    for (int i = 0; i < file->message_type_count(); ++i) message(*file->message_type(i));
+    for (int i = 0; i < file->enum_type_count(); ++i)
+      EXPECT_EQ(FileOf(file->enum_type(i)->full_name()), path);
+    for (int i = 0; i < file->extension_count(); ++i)
+      EXPECT_EQ(FileOf(file->extension(i)->full_name()), path);
+    for (int i = 0; i < file->service_count(); ++i) {
+      EXPECT_EQ(FileOf(file->service(i)->full_name()), path);
+      for (int j = 0; j < file->service(i)->method_count(); ++j)
+        EXPECT_EQ(FileOf(file->service(i)->method(j)->full_name()), path);
+    }
+  }
+  EXPECT_GT(checked, 1000u);
+  for (const char* absent : {"", ".", "quorix", "quorix.compute.v1", "quorix.compute.v1.NoSuchType",
+                             "google.protobuf.Any", "quorix.compute.v1.Disk.", "zzz.Last"}) {
+    EXPECT_EQ(FileOf(absent), "") << absent;
+  }
+}
+
+TEST(LookupByNameTest, RegistersTheNamesFileAndItsImportsOnly) {
+  ASSERT_EQ(proto::RegisteredSchemaFiles(), 0u);
+  const pb::Descriptor* disk = proto::FindMessageTypeByName("quorix.compute.v1.Disk");
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(disk->file()->name(), "quorix/compute/v1/disk.proto");
+  const size_t after_disk = proto::RegisteredSchemaFiles();
+  EXPECT_GT(after_disk, 1u);  // the file and what it imports
+  EXPECT_LT(after_disk * 4, proto::SchemaFileCount());
+  // A name inside a registered file adds nothing.
+  EXPECT_NE(proto::FindMessageTypeByName("quorix.compute.v1.DiskSpec"), nullptr);
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), after_disk);
+  // A service, and the types a JSON text names as payloads, register their own files.
+  EXPECT_NE(proto::FindServiceByName("quorix.iam.v1.TokenExchangeService"), nullptr);
+  proto::RegisterTypesNamedInJson(
+      R"({"a": {"@type" :  "type.googleapis.com/quorix.vpc.v1.Network"}, "b": "@type"})");
+  EXPECT_NE(pb::DescriptorPool::generated_pool()->FindMessageTypeByName("quorix.vpc.v1.Network"),
+            nullptr);
+  // libprotobuf's own types resolve without the schema.
+  const size_t before_own = proto::RegisteredSchemaFiles();
+  EXPECT_NE(proto::FindMessageTypeByName("google.protobuf.Struct"), nullptr);
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), before_own);
+  EXPECT_LT(before_own * 4, proto::SchemaFileCount());
+  // A name no file declares is looked for in the whole schema, and stays unknown.
+  EXPECT_EQ(proto::FindMessageTypeByName("quorix.compute.v1.NoSuchType"), nullptr);
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), proto::SchemaFileCount());
+}
+
+TEST(JsonTypeNamesTest, AnEscapedTextGetsTheWholeSchema) {
+  ASSERT_EQ(proto::RegisteredSchemaFiles(), 0u);
+  proto::RegisterTypesNamedInJson(R"({"\u0040type": "type.googleapis.com/quorix.vpc.v1.Network"})");
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), proto::SchemaFileCount());
+}
+
+TEST(RunSchemaTest, ThreadsStartWithTheRunsFilesOnly) {
+  ASSERT_EQ(proto::RegisteredSchemaFiles(), 0u);
+  proto::RegisterRunSchema({"quorix.compute.v1.DiskService", "google.rpc.Status"});
+  const size_t registered = proto::RegisteredSchemaFiles();
+  EXPECT_GT(registered, 0u);
+  EXPECT_EQ(proto::DeferredRuntimeFiles(), 0u);
+  proto::Thread t([] {});
+  t.join();
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), registered);
+  EXPECT_LT(registered * 4, proto::SchemaFileCount());
+  EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
+}
+
+}  // namespace
+}  // namespace quorix::entry

@@ -1,0 +1,382 @@
+// The programs the real binary starts, when the run ends by a signal or its terminal goes:
+// a kubectl that is a shim running the real program as its child (as version managers'
+// shims do) ends with the run, its child too, by the signal sent to the run, by the
+// interrupt key, and by the hang-up of the run's own terminal closing; an editor gets that
+// hang-up too. The suspend key stops that child with the run, and `fg` continues both.
+// And an editor whose text holds quotes is run by the user's shell.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quorix/compute/v1/disk.pb.h"
+#include "quorix/de8v/v1/cluster.pb.h"
+#include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
+#include "tests/fakeplatform/fake_platform.h"
+#include "tests/pty/pty_session.h"
+#include "tests/tlsserver/test_ca.h"
+
+namespace quorix::e2e::children {
+namespace {
+
+using ::quorix::testing::PtyOptions;
+using ::quorix::testing::PtySession;
+using ::testing::MatchesRegex;
+
+constexpr char kProject[] = "project-e00one0001";
+constexpr char kClusterId[] = "mk8scluster-e00c1";
+constexpr char kDiskId[] = "computedisk-e00d1";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The pid a program wrote to `path` (a line), once it did; -1 after 10 s.
+pid_t PidIn(const std::string& path, PtySession* session = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string text = ReadAll(path);
+    if (!text.empty() && text.back() == '\n') return std::stoi(text);
+    if (session != nullptr) {
+      session->Pump(std::chrono::milliseconds(20));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return -1;
+}
+
+// Whether `pid` ends within a few seconds (a hung-up terminal's processes end a moment
+// after the run).
+bool EndsSoon(pid_t pid) {
+  for (int i = 0; i < 600; ++i) {
+    if (ProcessEnded(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The fields of /proc/<pid>/stat after the name: the state letter first, then the parent.
+std::string StatAfterName(pid_t pid) {
+  const std::string line = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos ? std::string() : line.substr(paren + 2);
+}
+
+// Whether `pid` is stopped, or is a shell held by the stop of the child it just forked by
+// vfork (the system's 'D' state until that child runs again).
+bool Halted(pid_t pid) {
+  const std::string stat = StatAfterName(pid);
+  return !stat.empty() && (stat[0] == 'T' || stat[0] == 'D');
+}
+
+pid_t ParentOf(pid_t pid) {
+  const std::string stat = StatAfterName(pid);
+  return stat.size() > 2 ? std::stoi(stat.substr(2)) : -1;
+}
+
+class ChildrenTest : public FakePlatformTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
+    quorix::de8v::v1::Cluster cluster;
+    cluster.mutable_metadata()->set_id(kClusterId);
+    cluster.mutable_metadata()->set_parent_id(kProject);
+    cluster.mutable_metadata()->set_name("k8s-1");
+    auto* cp = cluster.mutable_status()->mutable_control_plane();
+    cp->mutable_endpoints()->set_public_endpoint("https://127.0.0.1:1");
+    cp->mutable_auth()->set_cluster_ca_certificate(quorix::testing::TestCA().ca_pem);
+    platform_->Put(cluster);
+    quorix::compute::v1::Disk disk;
+    disk.mutable_metadata()->set_id(kDiskId);
+    disk.mutable_metadata()->set_parent_id(kProject);
+    disk.mutable_metadata()->set_name("disk-1");
+    disk.mutable_spec()->set_size_gibibytes(8);
+    platform_->Put(disk);
+  }
+
+  // A kubectl on the run's PATH that is a shim: it starts a `sleep` in the background
+  // (its pid in `sleep_pid_`) and runs the real program as its child, which writes its
+  // pid to `tool_pid_`, writes each ending signal it gets to `got_`, and ends at the first
+  // a moment later. The shim itself ends at the signal, as a shell waiting for a child
+  // does.
+  void InstallShim() {
+    const std::string bin = cli_.HomePath("shims");
+    const std::string real = cli_.HomePath("real");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(real);
+    std::ofstream(real + "/kubectl")
+        << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nend=\n"
+        << "for s in HUP INT TERM; do trap \"echo $s >> '" << got_ << "'; end=1\" $s; done\n"
+        << "while [ -z \"$end\" ]; do sleep 0.05; done\nsleep 0.3\n";
+    std::ofstream(bin + "/kubectl") << "#!/bin/sh\nsleep 297 &\necho $! > '" << sleep_pid_ << "'\n'"
+                                    << real << "/kubectl' \"$@\"\nexit $?\n";
+    for (const std::string& path : {real + "/kubectl", bin + "/kubectl"})
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  }
+
+  // A kubectl shim whose real program counts into `count_` while it runs (its pid in
+  // `tool_pid_`, the shim's in `sleep_pid_`), and once `finish_` exists tells its version
+  // and ends.
+  void InstallCountingShim() {
+    const std::string bin = cli_.HomePath("shims");
+    const std::string real = cli_.HomePath("real");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(real);
+    std::ofstream(real + "/kubectl")
+        << "#!/bin/sh\necho $$ > '" << tool_pid_ << "'\nn=0\n"
+        << "while [ ! -e '" << finish_ << "' ]; do\n"
+        << "  n=$((n+1)); echo $n > '" << count_ << ".new'; mv '" << count_ << ".new' '" << count_
+        << "'\n  sleep 0.02\ndone\n"
+        << "echo '{\"clientVersion\":{\"major\":\"1\",\"minor\":\"30\","
+        << "\"gitVersion\":\"v1.30.0\"}}'\n";
+    std::ofstream(bin + "/kubectl") << "#!/bin/sh\necho $$ > '" << sleep_pid_ << "'\n'" << real
+                                    << "/kubectl' \"$@\"\nexit $?\n";
+    for (const std::string& path : {real + "/kubectl", bin + "/kubectl"})
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  }
+
+  int Count() const {
+    const std::string text = ReadAll(count_);
+    return text.empty() || text.back() != '\n' ? 0 : std::stoi(text);
+  }
+
+  // Whether the count passes `past` within a few seconds, reading the terminal meanwhile.
+  bool CountsPast(int past, PtySession& session) const {
+    for (int i = 0; i < 250; ++i) {
+      if (Count() > past) return true;
+      session.Pump(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  void ForgetShimRun() {
+    for (const std::string& path : {tool_pid_, sleep_pid_, got_}) std::filesystem::remove(path);
+  }
+
+  // The real binary with `args`, directly on a terminal of its own: it leads the terminal's
+  // session, as under `script -c`, `ssh -t` or a terminal pane.
+  Result<std::unique_ptr<PtySession>> OnATerminal(const std::vector<std::string>& args,
+                                                  std::vector<std::string> env = {}) {
+    std::vector<std::string> argv = {QuorixBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> vars = cli_.TerminalEnvironment("xterm-256color");
+    vars.insert(vars.end(), env.begin(), env.end());
+    return PtySession::Spawn(std::move(argv),
+                             PtyOptions{.cols = 200,
+                                        .env = vars,
+                                        .unset_env = {"NO_COLOR", "QUORIX_EDITOR", "EDITOR"},
+                                        .cwd = cli_.Home()});
+  }
+
+  const std::string tool_pid_ = cli_.HomePath("tool.pid");
+  const std::string sleep_pid_ = cli_.HomePath("sleep.pid");
+  const std::string got_ = cli_.HomePath("got");
+  const std::string count_ = cli_.HomePath("count");
+  const std::string finish_ = cli_.HomePath("finish");
+};
+
+const std::vector<std::string> kGetCredentials = {"de8v", "cluster",  "get-credentials",
+                                                  "--id", kClusterId, "--external"};
+
+// A termination signal to the run reaches the shim's whole group: the real program gets it
+// once and ends by itself, the shim's other child is gone, and the run ends by the signal.
+TEST_F(ChildrenTest, ASignalToTheRunEndsTheShimsOwnChildren) {
+  InstallShim();
+  const struct {
+    int sig;
+    std::string name;
+  } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetShimRun();
+    std::unique_ptr<CliProcess> run = cli_.Start(kGetCredentials);
+    const pid_t tool = PidIn(tool_pid_);
+    const pid_t sleep = PidIn(sleep_pid_);
+    ASSERT_GT(tool, 0) << "kubectl never ran";
+    ASSERT_GT(sleep, 0);
+    const RunResult r = run->Stop(c.sig);
+    EXPECT_EQ(r.exit_code, 128 + c.sig) << r.err;
+    EXPECT_TRUE(ProcessEnded(tool)) << "the real kubectl outlived the run";
+    EXPECT_TRUE(ProcessEnded(sleep)) << "the shim's sleep outlived the run";
+    EXPECT_EQ(ReadAll(got_), c.name + "\n");
+    for (const pid_t pid : {tool, sleep}) {
+      if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
+    }
+  }
+}
+
+// On the run's own terminal: the interrupt key reaches the run's group, not the shim's,
+// and the run sends it on, once; closing the terminal hangs up the run alone, as the
+// session's leader, and the run sends the hang-up on rather than killing kubectl after a
+// moment.
+TEST_F(ChildrenTest, OnItsTerminalTheInterruptKeyAndTheHangUpReachTheShimsChildrenOnce) {
+  InstallShim();
+  const struct {
+    std::string name;
+    int sig;
+    bool hang_up;
+  } cases[] = {{"the interrupt key", SIGINT, false}, {"the terminal closed", SIGHUP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetShimRun();
+    auto s = OnATerminal(kGetCredentials);
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    PtySession& session = **s;
+    const pid_t tool = PidIn(tool_pid_, &session);
+    const pid_t sleep = PidIn(sleep_pid_, &session);
+    ASSERT_GT(tool, 0) << "kubectl never ran: " << session.output();
+    ASSERT_GT(sleep, 0);
+    if (c.hang_up) {
+      session.Hangup();
+    } else {
+      ASSERT_TRUE(session.Send("\x03").has_value());
+    }
+    auto status = session.Wait(std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value()) << session.output();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.sig) << *status;
+    EXPECT_TRUE(EndsSoon(tool)) << "the real kubectl outlived the run";
+    EXPECT_TRUE(EndsSoon(sleep)) << "the shim's sleep outlived the run";
+    EXPECT_EQ(ReadAll(got_), std::string(c.hang_up ? "HUP" : "INT") + "\n");
+    for (const pid_t pid : {tool, sleep}) {
+      if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
+    }
+  }
+}
+
+// Under a job-control shell on the terminal: the suspend key stops the run, which stops
+// the shim's group with it (the key reaches the run's group alone), so that kubectl neither
+// counts nor writes on while the shell has the terminal; `fg` continues the run, which
+// continues kubectl, and the run then ends as it would have.
+TEST_F(ChildrenTest, TheSuspendKeyStopsTheShimsChildrenWithTheRunAndFgContinuesThem) {
+  InstallCountingShim();
+  std::vector<std::string> argv = {
+      "/bin/bash",
+      "--norc",
+      "--noprofile",
+      "-c",
+      "set -m; \"$@\"; echo \"stopped:$?\"; read -r _; fg >/dev/null; echo \"ended:$?\"",
+      "shell",
+      QuorixBinary()};
+  argv.insert(argv.end(), kGetCredentials.begin(), kGetCredentials.end());
+  auto s = PtySession::Spawn(std::move(argv),
+                             PtyOptions{.cols = 200,
+                                        .env = cli_.TerminalEnvironment("xterm-256color"),
+                                        .unset_env = {"NO_COLOR", "QUORIX_EDITOR", "EDITOR"},
+                                        .cwd = cli_.Home()});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  const pid_t tool = PidIn(tool_pid_, &session);
+  const pid_t shim = PidIn(sleep_pid_, &session);
+  ASSERT_GT(tool, 0) << "kubectl never ran: " << session.output();
+  ASSERT_GT(shim, 0);
+  const pid_t run = ParentOf(shim);
+  ASSERT_GT(run, 0);
+  ASSERT_TRUE(CountsPast(0, session));
+
+  ASSERT_TRUE(session.Send("\x1a").has_value());
+  ASSERT_TRUE(session.WaitForOutput("stopped:148")) << session.output();
+  EXPECT_TRUE(Halted(run));
+  for (int i = 0; i < 250 && (!Halted(tool) || !Halted(shim)); ++i)
+    session.Pump(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Halted(tool)) << "kubectl runs on while the run is stopped";
+  EXPECT_TRUE(Halted(shim));
+  const int stopped_at = Count();
+  session.Pump(std::chrono::milliseconds(200));
+  EXPECT_EQ(Count(), stopped_at);
+
+  ASSERT_TRUE(session.Send("\n").has_value());  // to the shell's read, then `fg`
+  EXPECT_TRUE(CountsPast(Count() + 2, session)) << "kubectl stays stopped";
+  EXPECT_FALSE(Halted(run));
+  std::ofstream(finish_) << "";
+  EXPECT_TRUE(session.WaitForOutput("ended:0", std::chrono::seconds(20))) << session.output();
+  auto status = session.Wait(std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value()) << session.output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(EndsSoon(tool));
+  for (const pid_t pid : {tool, shim}) {
+    if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
+  }
+}
+
+// The editor shares the run's terminal group: when the terminal closes, the kernel hangs up
+// the run alone, and the run sends the hang-up on, so that the editor can save and end.
+TEST_F(ChildrenTest, ClosingTheTerminalHangsUpTheEditor) {
+  const std::string editor = cli_.HomePath("ed.sh");
+  const std::string editor_pid = cli_.HomePath("editor.pid");
+  std::ofstream(editor) << "#!/bin/sh\necho $$ > '" << editor_pid << "'\n"
+                        << "trap \"echo HUP >> '" << got_ << "'; exit 0\" HUP\n"
+                        << "for _ in $(seq 600); do sleep 0.05; done\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  auto s = OnATerminal({"compute", "disk", "edit", kDiskId}, {"EDITOR=" + editor});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  const pid_t pid = PidIn(editor_pid, &session);
+  ASSERT_GT(pid, 0) << "the editor never ran: " << session.output();
+  session.Hangup();
+  auto status = session.Wait(std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(EndsSoon(pid)) << "the editor outlived the run";
+  EXPECT_EQ(ReadAll(got_), "HUP\n") << "the editor was not told of the hang-up";
+  if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(platform_->Calls("/quorix.compute.v1.DiskService/Update").empty());
+}
+
+// An editor's text with quotes is the user's shell's: its variables are expanded, its
+// quotes keep a folder's blank, and the file's path is one argument after the rest.
+TEST_F(ChildrenTest, AnEditorWithQuotesIsRunByTheUsersShell) {
+  const std::string folder = cli_.HomePath("my bin");
+  std::filesystem::create_directories(folder);
+  const std::string log = cli_.HomePath("editor.log");
+  std::ofstream(folder + "/ed")
+      << "#!/bin/sh\necho \"$*\" > '" << log << "'\n"
+      << "for f; do :; done\nsed -i 's/name: disk-1/name: disk-2/' \"$f\"\n";
+  std::filesystem::permissions(folder + "/ed", std::filesystem::perms::owner_all);
+  const std::string tmp = cli_.HomePath("tmp");
+  std::filesystem::create_directories(tmp);
+  cli_.SetEnv("TMPDIR", tmp);
+  const struct {
+    std::string name;
+    std::optional<std::string> shell;
+  } cases[] = {{"SHELL", "/bin/sh"}, {"no SHELL", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_->ClearCalls();
+    std::filesystem::remove(log);
+    cli_.SetEnv("SHELL", c.shell);
+    cli_.SetEnv("EDITOR", R"("$HOME/my bin/ed" -w)");
+    const RunResult r = cli_.Run({"compute", "disk", "edit", kDiskId}, "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(ReadAll(log),
+                MatchesRegex("-w " + tmp + "/computedisk-e00d1-[0-9]+-edit\\.yaml\n"));
+    EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Update").size(), 1u);
+    // The disk as it was, for the next case.
+    quorix::compute::v1::Disk disk;
+    disk.mutable_metadata()->set_id(kDiskId);
+    disk.mutable_metadata()->set_parent_id(kProject);
+    disk.mutable_metadata()->set_name("disk-1");
+    disk.mutable_spec()->set_size_gibibytes(8);
+    platform_->Put(disk);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::e2e::children
