@@ -68,6 +68,35 @@ TEST(FlagScopeTest, AnswersAsTheMergedSetDoes) {
   }
 }
 
+// A name made persistent nearer than the one a merge copied in, after that merge, is found
+// nearer: the copy the merge left among the own flags names the further flag, not the name.
+TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterAMergeShadowsTheMergedInCopy) {
+  for (const bool at_leaf : {false, true}) {
+    for (const bool by_letter : {false, true}) {
+      Tree tree;
+      Command& nearer = at_leaf ? tree.leaf : tree.group;
+      SCOPED_TRACE(std::string(nearer.Name()) + (by_letter ? ", by letter" : ", by name"));
+      tree.root.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
+      tree.leaf.MergePersistentFlags();
+      const flags::Flag* further = tree.root.PersistentFlags().Lookup("region");
+      ASSERT_EQ(tree.leaf.Flags().Lookup("region"), further);
+      nearer.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
+      const flags::Flag* defined = nearer.PersistentFlags().Lookup("region");
+      ASSERT_NE(defined, further);
+
+      const Command::FlagScope scope(tree.leaf);
+      EXPECT_EQ(by_letter ? scope.ShorthandLookup('r') : scope.Lookup("region"), defined);
+      EXPECT_EQ(ReadFlagWord(scope, by_letter ? "-r" : "--region").last, defined);
+      EXPECT_EQ(scope.AsSet().Lookup("region"), defined);
+      // The next merge makes the same choice.
+      tree.leaf.MergePersistentFlags();
+      EXPECT_EQ(
+          by_letter ? tree.leaf.Flags().ShorthandLookup('r') : tree.leaf.Flags().Lookup("region"),
+          defined);
+    }
+  }
+}
+
 std::vector<const flags::Flag*> Listed(const flags::FlagSet& set) {
   return {set.Ordered().begin(), set.Ordered().end()};
 }

@@ -1,6 +1,14 @@
 #include "cli/core/typed_path.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace quorix::cli {
+namespace {
+
+std::atomic<size_t> g_words_read{0};
+
+}  // namespace
 
 std::string_view CalledAs(const ResolvedLine& line, const Command& cmd) {
   if (&cmd == line.request) return line.request_word;
@@ -18,13 +26,17 @@ std::string_view CalledAs(const Command& cmd) {
 
 std::string TypedPath(const ResolvedLine& line, size_t end) {
   std::string path = line.from != nullptr ? line.from->CommandPath() : std::string();
-  for (size_t i = 0; i < end && i < line.words.size(); ++i) {
+  const size_t last = std::min(end, line.words.size());
+  for (size_t i = 0; i < last; ++i) {
     if (line.roles[i] != WordRole::kCommand) continue;
     path += ' ';
     path += line.named[i]->Name();
   }
+  g_words_read.fetch_add(last, std::memory_order_relaxed);
   return path;
 }
+
+size_t TypedPathWordsRead() { return g_words_read.load(std::memory_order_relaxed); }
 
 std::string TypedPath(const ResolvedLine& line) { return TypedPath(line, line.words.size()); }
 

@@ -36,6 +36,10 @@ std::string TypedPath(const ResolvedLine& line);
 /// The path typed to `cmd` by the line in its context, where that line reached it; else its
 /// path.
 std::string TypedPath(const Command& cmd);
+/// The words the forms above that read a line have read, in this process so far: a reader
+/// that builds the path anew at each word of a line reads the square of its words, and the
+/// tests hold the readers to about one reading of each word.
+size_t TypedPathWordsRead();
 /// The aliases the line in `cmd`'s context passed on its way to `cmd`, first passed first;
 /// none where that line did not reach it.
 std::vector<Command*> AliasesPassed(const Command& cmd);

@@ -16,11 +16,11 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "cli/app/deps/deps.h"
-#include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/styling.h"
 #include "cli/core/typed_path.h"
+#include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
@@ -130,15 +130,15 @@ void PagedHelp(Command& cmd, const Environment& env, bool styled) {
     const PagerResult r = TryPager(line, text, env);
     if (r.ok) return;
     if (!r.error_output.empty()) {
-      warnings::PrintLocalWarning(
-          cmd, fmt::format("Pager from env {} tried and failed.", Quote(name)), r.error_output);
+      AppendWarningToContainer(cmd, fmt::format("Pager from env {} tried and failed.", Quote(name)),
+                               r.error_output);
     }
   }
   const PagerResult r = TryPager("less -r", text, env);
   if (r.ok) return;
   if (!r.error_output.empty()) {
-    warnings::PrintLocalWarning(cmd, fmt::format("Pager {} tried and failed.", Quote("less -r")),
-                                r.error_output);
+    AppendWarningToContainer(cmd, fmt::format("Pager {} tried and failed.", Quote("less -r")),
+                             r.error_output);
   }
   cmd.OutOrStdout() << text;
 }
@@ -267,6 +267,18 @@ PagerResult TryPager(std::string_view line, std::string_view input, const Enviro
         std::string(Utf8Truncate(result.error_output, kPagerErrorLimit)) + kPagerErrorCut;
   }
   return result;
+}
+
+void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details) {
+  std::shared_ptr<headers::Container> container =
+      headers::ContainerFromContext(RunCallContext(cmd.GetContext()));
+  if (container == nullptr) return;
+  auto warnings = std::make_shared<quorix::common::v1::Warnings>();
+  quorix::common::v1::Warning* w = warnings->add_warnings();
+  w->set_target(quorix::common::v1::Warning::TARGET_CLI);
+  w->set_summary(std::move(summary));
+  w->set_details(std::move(details));
+  container->AddOwnWarnings(std::move(warnings));
 }
 
 }  // namespace quorix::cli::usage

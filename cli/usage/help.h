@@ -6,9 +6,10 @@
 // Pagers, tried in order: $QUORIX_PAGER, $MANPAGER, $PAGER (when set and not empty), then
 // "less -r". A pager line is split at single spaces into a program and its arguments
 // and run directly (never through a shell). A pager that fails and wrote to its error
-// output is told on the run's warning line, its text as it wrote it. When none works, or standard
-// output is no terminal, or QUORIX_NO_ALTERNATE_SCREEN is "1" or "true" (any case), the help is
-// written to the command's output. Written there without styles, the page may come from
+// output leaves a warning, its text as it wrote it, that the run prints at its end, after
+// the help. When none works, or standard output is no terminal, or
+// QUORIX_NO_ALTERNATE_SCREEN is "1" or "true" (any case), the help is written to the
+// command's output. Written there without styles, the page may come from
 // pages rendered before the run (SetStoredHelpPages) instead of being rendered.
 #ifndef QUORIX_CLI_USAGE_HELP_H_
 #define QUORIX_CLI_USAGE_HELP_H_
@@ -86,6 +87,10 @@ struct PagerResult {
 /// SIGQUIT are its own until it ends. A program that cannot start (one found only through
 /// an empty or relative entry of PATH among them) fails with no output.
 PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env);
+
+/// Files a warning (target CLI) of the run's own for the end of the run, in the container
+/// of `cmd`'s run call context; nothing where it has none.
+void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details);
 
 }  // namespace quorix::cli::usage
 

@@ -332,8 +332,10 @@ TEST_F(PagerTest, WhenEveryPagerFailsTheHelpIsWrittenOnce) {
   const size_t first = out.find("Manage disks.");
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_EQ(out.find("Manage disks.", first + 1), std::string::npos);
-  EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed.\n  no way"),
-            std::string::npos);
+  // The warning is the run's last word, after the page.
+  const size_t warning = out.find("Warning: Pager from env \"PAGER\" tried and failed.\n  no way");
+  ASSERT_NE(warning, std::string::npos) << out;
+  EXPECT_GT(warning, first) << out;
 }
 
 // On a terminal the page is styled, which a stored page is not: it is rendered.

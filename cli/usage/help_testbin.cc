@@ -1,4 +1,5 @@
-// A small tree with the help function installed, for the help tests: runs its arguments.
+// A small tree with the help function installed, for the help tests: runs its arguments
+// with a run's warning container, then prints its warnings as the entry does.
 // With HELP_TESTBIN_STORED set, that text is the stored page of "quorix disk get", and with
 // HELP_TESTBIN_STORED_ALIAS that text is its stored page typed "quorix fetch" (the alias),
 // at the width HELP_TESTBIN_STORED_WIDTH or else at this run's help width.
@@ -8,9 +9,11 @@
 
 #include "base/environment.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/warnings/process_warnings.h"
 #include "cli/core/command.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/aliasing/alias.h"
+#include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
 #include "cli/usage/template_help.h"
 #include "tests/testmain/live_environment.h"
@@ -59,7 +62,13 @@ int main(int argc, char** argv) {
         });
   }
 
+  auto container = std::make_shared<quorix::cli::headers::Container>();
+  root.SetContext(quorix::cli::WithRunCallContext(
+      root.GetContext(),
+      quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container)));
   std::vector<std::string> args(argv + 1, argv + argc);
   root.SetArgs(args);
-  return root.Execute() ? 0 : 1;
+  const quorix::Status s = root.Execute();
+  quorix::cli::warnings::ProcessWarnings(root, *container);
+  return s ? 0 : 1;
 }

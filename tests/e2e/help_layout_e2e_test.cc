@@ -1,7 +1,8 @@
 // The layout of help pages through the real binary: an indented paragraph that wraps keeps
 // its indentation on every line, within the word-wrap column, whether the page is the one
-// stored at build time (a pipe) or rendered for a narrower terminal; and the old help lists
-// the global flags by name on every kind of command.
+// stored at build time (a pipe) or rendered for a narrower terminal; the old help lists
+// the global flags by name on every kind of command; and the warnings of pagers that
+// failed come at the end of the run, after the page.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -238,6 +239,53 @@ TEST(HelpLayoutTest, APagersLongErrorOutputIsShownCut) {
                              "  bad {{ option }}\n  " +
                              std::string(4096 - 17, 'e') + "... (truncated)\n"));
   EXPECT_THAT(out, Not(HasSubstr(std::string(4097, 'e'))));
+}
+
+// Every pager fails, each writing the same complaint: the page is written once, after what
+// the pagers printed, and then each pager's warning once, in the order they were tried.
+TEST(HelpLayoutTest, WhenEveryPagerFailsTheWarningsFollowThePage) {
+  CliRunner cli;
+  const std::string bin = cli.HomePath("bin");
+  std::filesystem::create_directories(bin);
+  const auto script = [&](const std::string& name, const std::string& body) {
+    const std::string path = bin + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n/bin/cat >/dev/null\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  };
+  const std::string p1 = script("p1", "echo 'p1 was here'\necho 'cannot page' >&2\nexit 1");
+  const std::string p2 = script("p2", "echo 'cannot page' >&2\nexit 2");
+  script("less", "echo 'cannot page' >&2\nexit 1");  // found first on PATH
+  auto s = quorix::testing::PtySession::Spawn(
+      {QuorixBinary(), "profile", "--help"},
+      {.cols = 100,
+       .rows = 30,
+       .env = {"HOME=" + cli.Home(), "TERM=xterm", "QUORIX_CLI_TEST=1", "MANPAGER=" + p1,
+               "PAGER=" + p2, "PATH=" + bin + ":/usr/bin:/bin"},
+       .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "QUORIX_NO_ALTERNATE_SCREEN"},
+       .cwd = {}});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  Result<int> status = (*s)->Wait();
+  ASSERT_TRUE(status.has_value()) << status.error().Message();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string out = WithoutStyles((*s)->output());
+  const std::string texts[] = {
+      "p1 was here\n",
+      "quorix profile\n",
+      "Warning: Pager from env \"MANPAGER\" tried and failed.\n  cannot page\n",
+      "Warning: Pager from env \"PAGER\" tried and failed.\n  cannot page\n",
+      "Warning: Pager \"less -r\" tried and failed.\n  cannot page\n",
+  };
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const size_t found = out.find(text, at);
+    ASSERT_NE(found, std::string::npos) << out;
+    EXPECT_EQ(out.find(text, found + 1), std::string::npos) << out;  // once
+    if (at > 0) EXPECT_EQ(out.rfind(text, at - 1), std::string::npos) << out;
+    at = found + text.size();
+  }
+  EXPECT_EQ(out.find("Warning:"), out.find(texts[2])) << out;  // none before the page ends
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 
 #include "base/excerpt.h"
@@ -22,6 +23,8 @@ namespace {
 using quorix::Error;
 using quorix::Result;
 using quorix::Status;
+
+std::atomic<size_t> g_decoded{0};
 
 // The file keys in the order of Profile's fields, which is the order they are written in.
 constexpr std::array<ProfileField, 15> kFields = {{
@@ -78,6 +81,13 @@ std::string ProfileKey(std::string_view profile, std::string_view key) {
   return fmt::format("profile {}: {}", quorix::Quote(profile), key);
 }
 
+// CheckText of a profile's value under ProfileKey, the name made only for an error: made
+// for every key of every profile it costs more than the rest of a save.
+Status CheckValue(std::string_view profile, std::string_view key, std::string_view value) {
+  if (quorix::TextFault(value).empty()) return quorix::Ok();
+  return quorix::CheckText(ProfileKey(profile, key), value);
+}
+
 Status CheckProfileName(std::string_view name) {
   const std::string_view fault = quorix::TextFault(name);
   if (fault.empty()) return quorix::Ok();
@@ -110,9 +120,7 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node
       Result<std::string> value = ReadString(*node.items[i + 1], f.key, stand_ins);
       if (!value) return quorix::Fail(value.error());
       // A value cut at a NUL would name another file or drop an ID without a word.
-      if (Status s = quorix::CheckText(ProfileKey(name, f.key), *value); !s) {
-        return quorix::Fail(s.error());
-      }
+      if (Status s = CheckValue(name, f.key, *value); !s) return quorix::Fail(s.error());
       (*profile).*f.member = std::move(*value);
     }
   }
@@ -190,6 +198,7 @@ Result<std::shared_ptr<Profile>> Config::GetProfile(std::string_view name) const
 }
 
 Status DecodeConfig(std::string_view text, Config& config) {
+  g_decoded.fetch_add(1, std::memory_order_relaxed);
   // A merge key and a tagged value (a !!binary one, whose text is base64) would give a
   // profile other values than the file means.
   constexpr quorix::yaml::StrictOptions kRules = {.refuse_merge_keys = true, .refuse_tags = true};
@@ -212,6 +221,8 @@ Status DecodeConfig(std::string_view text, Config& config) {
   if (Status s = Decode(*lenient, decoded, true); !s) return s;
   return refused;
 }
+
+size_t ConfigsDecoded() { return g_decoded.load(std::memory_order_relaxed); }
 
 std::string EncodeConfig(const Config& config) {
   quorix::yaml::MappingWriter w;
@@ -239,9 +250,9 @@ Status CheckWritable(const Config& config) {
     if (Status s = CheckProfileName(name); !s) return s;
     if (!profile) continue;
     for (const ProfileField& f : kFields) {
-      if (Status s = quorix::CheckText(ProfileKey(name, f.key), (*profile).*f.member); !s) {
-        return s;
-      }
+      const std::string& value = (*profile).*f.member;
+      if (value.empty()) continue;  // most keys of most profiles
+      if (Status s = CheckValue(name, f.key, value); !s) return s;
     }
   }
   return quorix::Ok();

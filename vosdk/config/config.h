@@ -23,6 +23,7 @@
 #ifndef QUORIX_VOSDK_CONFIG_CONFIG_H_
 #define QUORIX_VOSDK_CONFIG_CONFIG_H_
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <span>
@@ -115,6 +116,10 @@ Config NewConfig();
 /// a tag that changes what a value reads as) is refused with its line and column ("yaml:
 /// line 3, column 19: …").
 quorix::Status DecodeConfig(std::string_view text, Config& config);
+/// The texts DecodeConfig was handed in this process so far: decoding is most of what a
+/// read of a large file costs, and the tests hold a save to decoding only a file that
+/// changed since it was read.
+size_t ConfigsDecoded();
 
 /// The file text of `config`, laid out as the file comment shows.
 std::string EncodeConfig(const Config& config);

@@ -36,35 +36,41 @@ const Profile& OrEmpty(const std::shared_ptr<Profile>& profile) {
 }
 
 // Applies to `onto` what changed from `before` to `after`: the default, profiles added
-// (whole) or removed, and each key changed in a profile both have.
+// (whole) or removed, and each key changed in a profile both have. A profile of `onto` is
+// copied before it changes: it may be shared with `before`. The two maps are walked side
+// by side, in the order they share.
 void ApplyChanges(const vosdk::config::Config& before, const vosdk::config::Config& after,
                   vosdk::config::Config& onto) {
   if (after.default_profile != before.default_profile) {
     onto.default_profile = after.default_profile;
   }
-  for (const auto& [name, profile] : before.profiles) {
-    if (!after.profiles.contains(name)) onto.profiles.erase(name);
-  }
+  auto was = before.profiles.begin();
   for (const auto& [name, profile] : after.profiles) {
-    auto was = before.profiles.find(name);
+    for (; was != before.profiles.end() && was->first < name; ++was) {
+      onto.profiles.erase(was->first);
+    }
+    const bool added = was == before.profiles.end() || was->first != name;
+    const std::shared_ptr<Profile>* had = added ? nullptr : &(was++)->second;
     auto now = onto.profiles.find(name);
-    const bool added = was == before.profiles.end();
     // A profile another run removed comes back only when this one changed it.
-    if (added || (now == onto.profiles.end() && OrEmpty(profile) != OrEmpty(was->second))) {
+    if (added || (now == onto.profiles.end() && OrEmpty(profile) != OrEmpty(*had))) {
       onto.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
       continue;
     }
     if (now == onto.profiles.end()) continue;
+    bool copied = false;
     for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
       const std::string& value = OrEmpty(profile).*f.member;
-      if (value == OrEmpty(was->second).*f.member) continue;
-      if (!now->second) {
-        now->second = std::make_shared<Profile>();
-        now->second->name = name;
+      if (value == OrEmpty(*had).*f.member) continue;
+      if (!copied) {
+        now->second = now->second ? std::make_shared<Profile>(*now->second)
+                                  : std::make_shared<Profile>(Profile{.name = name});
+        copied = true;
       }
       (*now->second).*f.member = value;
     }
   }
+  for (; was != before.profiles.end(); ++was) onto.profiles.erase(was->first);
 }
 
 constexpr std::string_view kSavedAsPath = "Will be saved as path and read each time when used.";
@@ -165,11 +171,17 @@ vosdk::config::Config Snapshot(const vosdk::config::Config& config) {
 
 Status SaveChanges(ConfigReader& reader, const vosdk::config::Config& loaded) {
   const vosdk::config::Config& model = *reader.GetConfig();
+  // The text `loaded` was decoded from: where the file still holds it, the changes apply to
+  // `loaded` itself, which decoding the same text again would only make anew.
+  const std::optional<std::string> read = reader.TakeFileText();
   const Loader saver([&reader]() -> Result<std::string> { return reader.GetConfigPath(); });
   return saver.Update([&](const std::optional<std::string>& current) -> Result<std::string> {
     vosdk::config::Config written = vosdk::config::NewConfig();
     if (!current) {
       written = Snapshot(model);
+    } else if (read && *current == *read) {
+      written = loaded;
+      ApplyChanges(loaded, model, written);
     } else if (Status decoded = vosdk::config::DecodeConfig(*current, written); decoded) {
       ApplyChanges(loaded, model, written);
     } else {

@@ -85,7 +85,10 @@ vosdk::config::Config Snapshot(const vosdk::config::Config& config);
 /// written. What other processes wrote meanwhile survives; where both changed one key,
 /// this change wins. A text that the file cannot hold (a NUL byte, invalid UTF-8) is an
 /// invalid-argument error naming its key, and nothing is written; so is a file that no
-/// longer reads (a configuration error, DecodeConfig's).
+/// longer reads (a configuration error, DecodeConfig's). `loaded` is the snapshot taken
+/// right after the reader's load: where the file still holds the text that load read
+/// (ConfigReader::TakeFileText; the first save only), the changes apply to `loaded`
+/// without decoding the file again.
 Status SaveChanges(ConfigReader& reader, const vosdk::config::Config& loaded);
 
 /// The value of the profile field under YAML key `key` (any of the 15 keys); the default

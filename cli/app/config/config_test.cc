@@ -249,6 +249,66 @@ TEST_F(ConfigTest, SaveAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
   EXPECT_THAT(ReadFile(path), HasSubstr("tenant-id: t-2\n"));
 }
 
+// A save reads the file again under its lock, and decodes it only where it no longer holds
+// the text the load read: then the changes apply to the file as it is now, so that nothing
+// another writer put there is lost; else they apply to the state loaded, which decoding the
+// same text again would only make anew. Either way the same file is written.
+TEST_F(ConfigTest, SaveDecodesTheFileAgainOnlyWhereItChangedSinceItWasRead) {
+  const std::string path = home_.Path(".quorix/config.yaml");
+  const std::string original =
+      "default: a\nprofiles:\n    a:\n        endpoint: api.a\n    b:\n        endpoint: api.b\n"
+      "    gone: {}\n";
+  const std::string edited =
+      "default: new\nprofiles:\n    a:\n        endpoint: api.a\n        parent-id: project-1\n"
+      "    b:\n        endpoint: api.b\n    new:\n        endpoint: api.new\n";
+  struct Case {
+    const char* what;
+    std::string meanwhile;  // the file as another writer leaves it before the save
+    size_t decoded;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"left as read", "", 0, edited},
+      {"the same text written anew", original, 0, edited},
+      {"the same profiles written otherwise",
+       "default: a\nprofiles:\n  a: {endpoint: api.a}\n  b: {endpoint: api.b}\n  gone: {}\n", 1,
+       edited},
+      {"one byte changed, the size kept",
+       "default: a\nprofiles:\n    a:\n        endpoint: api.a\n    b:\n        endpoint: api.c\n"
+       "    gone: {}\n",
+       1,
+       "default: new\nprofiles:\n    a:\n        endpoint: api.a\n        parent-id: project-1\n"
+       "    b:\n        endpoint: api.c\n    new:\n        endpoint: api.new\n"},
+      {"another writer's profile and key", original + "    other:\n        tenant-id: t-other\n", 1,
+       "default: new\nprofiles:\n    a:\n        endpoint: api.a\n        parent-id: project-1\n"
+       "    b:\n        endpoint: api.b\n    new:\n        endpoint: api.new\n"
+       "    other:\n        tenant-id: t-other\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, original);
+    LoadedRun run = LoadedRun::Load();
+    if (!c.meanwhile.empty()) WriteFile(path, c.meanwhile);
+    ASSERT_TRUE(CreateProfile(run.Model(), "new"));
+    run.Get("new").endpoint = "api.new";
+    run.Get("a").parent_id = "project-1";
+    ASSERT_THAT(DeleteProfile(run.Model(), "gone"), IsOk());
+    ASSERT_THAT(SetDefaultProfile(run.Model(), "new"), IsOk());
+    const size_t before = vosdk::config::ConfigsDecoded();
+    ASSERT_THAT(run.Save(), IsOk());
+    EXPECT_EQ(vosdk::config::ConfigsDecoded() - before, c.decoded);
+    EXPECT_EQ(ReadFile(path), c.want);
+
+    // A later save of the run has no text of its load to go by: it decodes what it finds.
+    run.Get("b").tenant_id = "t-b";
+    const size_t again = vosdk::config::ConfigsDecoded();
+    ASSERT_THAT(run.Save(), IsOk());
+    EXPECT_EQ(vosdk::config::ConfigsDecoded() - again, 1u);
+    EXPECT_THAT(ReadFile(path), HasSubstr("        endpoint: api.new\n"));
+    EXPECT_THAT(ReadFile(path), HasSubstr("        tenant-id: t-b\n"));
+  }
+}
+
 // A text the file cannot hold is refused as bad input, naming the key; nothing is written.
 TEST_F(ConfigTest, SaveRefusesTextsTheFileCannotHold) {
   const std::string path = home_.Path(".quorix/config.yaml");

@@ -22,9 +22,17 @@ Key Hash(const Warning& w) {
           std::to_string(static_cast<int>(w.target()))};
 }
 
-bool HasText(const Warning& w) {
-  return !w.summary().empty() || !w.summary_fallback().empty() || !w.details().empty() ||
-         !w.details_fallback().empty();
+// The run's own warnings among the container's, each filed once: two pagers that failed
+// alike are two warnings.
+using Own = std::set<const Warning*>;
+
+Own OwnWarnings(const headers::Container& container) {
+  Own own;
+  for (const headers::Trailers& t : container.GetTrailers()) {
+    if (!t.Own || !t.Warnings) continue;
+    for (const Warning& w : t.Warnings->warnings()) own.insert(&w);
+  }
+  return own;
 }
 
 // An empty template takes its fallback's place; a fallback equal to its template goes.
@@ -37,20 +45,27 @@ void Fold(std::string& text, std::string& fallback) {
   fallback.clear();
 }
 
-}  // namespace
-
-WarningList CleanWarnings(const WarningList& warnings) {
+WarningList Clean(const WarningList& warnings, const Own& own) {
   WarningList kept;
   std::set<Key> seen;
   for (Warning* w : warnings) {
     Fold(*w->mutable_summary(), *w->mutable_summary_fallback());
     Fold(*w->mutable_details(), *w->mutable_details_fallback());
     if (w->summary().empty()) continue;
-    if (!seen.insert(Hash(*w)).second) continue;
+    if (!own.contains(w) && !seen.insert(Hash(*w)).second) continue;
     kept.push_back(w);
   }
   return kept;
 }
+
+bool HasText(const Warning& w) {
+  return !w.summary().empty() || !w.summary_fallback().empty() || !w.details().empty() ||
+         !w.details_fallback().empty();
+}
+
+}  // namespace
+
+WarningList CleanWarnings(const WarningList& warnings) { return Clean(warnings, Own()); }
 
 std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& container) {
   WarningList all;
@@ -62,7 +77,7 @@ std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& co
     }
   }
   WarningList warnings, errors;
-  for (Warning* w : CleanWarnings(all)) {
+  for (Warning* w : Clean(all, OwnWarnings(container))) {
     if (w->code() == Warning::CODE_DEPRECATED_TOOL_VERSION &&
         w->path() != kNewVersionAvailablePath) {
       errors.push_back(w);
@@ -122,11 +137,6 @@ std::string WarningForm(std::string_view prefix, std::string_view summary,
   return text;
 }
 
-void PrintLocalWarning(const Command& cmd, std::string_view summary, std::string_view details) {
-  io::PrintWarnCMD(cmd,
-                   textsafe::StripControlSequences(WarningForm("Warning: ", summary, details)));
-}
-
 bool ProcessWarnings(Command& cmd, const headers::Container& container, const RunSources& sources) {
   auto [warnings, errors] = CollectWarnings(container);
   if (warnings.empty() && errors.empty()) return false;
@@ -138,17 +148,29 @@ bool ProcessWarnings(Command& cmd, const headers::Container& container, const Ru
   RegisterFilters(engine, cmd);
   const liquid::Value::Map bindings = BuildBindings(cmd, sources);
 
+  const Own own = OwnWarnings(container);
+  const auto text = [&](const Warning* w, std::string_view prefix) {
+    // The run's own texts are told as they are: a local failure is never read as a template.
+    // The line end a program's output ends with is no line of its text.
+    if (own.contains(w)) {
+      std::string_view details = w->details();
+      while (details.ends_with('\n')) details.remove_suffix(1);
+      return WarningForm(prefix, w->summary(), details);
+    }
+    return WarningText(w, prefix, engine, bindings, logger);
+  };
   std::string warning_block;
   for (size_t i = 0; i < warnings.size(); ++i) {
-    warning_block += WarningText(warnings[i], "Warning: ", engine, bindings, logger);
+    warning_block += text(warnings[i], "Warning: ");
     if (i + 1 < warnings.size() || !errors.empty()) warning_block += "\n\n";
   }
   std::string error_block;
   for (size_t i = 0; i < errors.size(); ++i) {
     if (i > 0) error_block += "\n\n";
-    error_block += WarningText(errors[i], "Error: ", engine, bindings, logger);
+    error_block += text(errors[i], "Error: ");
   }
-  // The texts are the server's: no escape sequence of theirs reaches the terminal.
+  // The texts are the server's or another program's: no escape sequence of theirs reaches
+  // the terminal.
   if (!warning_block.empty()) {
     io::PrintWarnCMD(cmd, textsafe::StripControlSequences(warning_block));
   }

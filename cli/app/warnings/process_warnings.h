@@ -12,8 +12,10 @@
 // in yellow, then the warnings that declare this version of the tool deprecated, as
 // "Error: …" in red. Summaries and details may be Liquid templates over the bindings
 // below; a template that does not parse or render prints its fallback text, and the
-// failure is logged at error level. Everything printed that came from the server has its
-// terminal control sequences removed first.
+// failure is logged at error level. The run's own warnings (Container::AddOwnWarnings: a
+// pager that failed) are printed among them in the same form, their texts as they are
+// (never read as templates, never dropped as repeats). Everything printed that came from
+// the server or another program has its terminal control sequences removed first.
 //
 // Template bindings: CLI.Config.Path, CLI.Config.Profiles (by name), CLI.Profile,
 // CLI.Command (Name, CommandPath, Use, Short, Long, Example, Aliases, Deprecated, Hidden,
@@ -92,11 +94,6 @@ std::string TextWithIndent(std::string_view text);
 /// trailing blanks removed.
 std::string WarningForm(std::string_view prefix, std::string_view summary,
                         std::string_view details);
-
-/// A warning of the run's own, printed where it arises in the form of the service's
-/// warnings (WarningForm, "Warning: " first), its texts taken as they are: a local failure
-/// is told as it is, never read as a template.
-void PrintLocalWarning(const Command& cmd, std::string_view summary, std::string_view details);
 
 /// One warning's text: WarningForm of its rendered summary and details. Empty for a warning
 /// not meant for the command line.

@@ -177,6 +177,29 @@ TEST_F(ProcessWarningsTest, WarningsOfAllTrailersAreGatheredInOrder) {
   EXPECT_EQ(Process(), "Warning: one\n\n\nWarning: two\n\n\nWarning: three\n\n");
 }
 
+// The run's own warnings print among the service's, in the order filed, their texts as the
+// program that failed wrote them: no template is read in them, no line end it ended with is
+// kept, and two that say the same are still two.
+TEST_F(ProcessWarningsTest, TheRunsOwnWarningsAreToldAsTheyAre) {
+  const auto own = [&](std::vector<Warning> warnings) {
+    auto message = std::make_shared<Warnings>();
+    for (auto& w : warnings) *message->add_warnings() = std::move(w);
+    container_->AddOwnWarnings(std::move(message));
+  };
+  Add({Cli("from {{ CLI.Command.Name }}", "d", "p")});
+  own({Cli("Pager from env \"MANPAGER\" tried and failed.", "bad {{ option }} {% if x %}\n")});
+  own({Cli("Pager from env \"PAGER\" tried and failed.", "bad {{ option }} {% if x %}\n")});
+  own({Cli("{{ CLI.Command.Name }}", "two\nlines\n\n")});
+  Add({Cli("again from {{ CLI.Command.Name }}", "d", "p")});  // a repeat of the first
+  EXPECT_EQ(Process(),
+            "Warning: from create\n  d\n\n"
+            "Warning: Pager from env \"MANPAGER\" tried and failed.\n"
+            "  bad {{ option }} {% if x %}\n\n"
+            "Warning: Pager from env \"PAGER\" tried and failed.\n"
+            "  bad {{ option }} {% if x %}\n\n"
+            "Warning: {{ CLI.Command.Name }}\n  two\n  lines\n");
+}
+
 TEST_F(ProcessWarningsTest, TemplatesRenderAgainstTheCommand) {
   struct Case {
     const char* summary;

@@ -36,11 +36,15 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
   return out + " ?";
 }
 
-// The error for the first name or letter of the flag word `arg` that `cmd` has no flag
-// for, shown under `path`, its path as typed; nothing when it has all.
-Status CheckFlag(Command& cmd, const std::string& path, std::string_view arg) {
+// The error for the first name or letter of the flag word at `word` of `line` that `cmd`
+// has no flag for, shown under the path typed before it; nothing when it has all. The path
+// is built only for the error: built at every flag, a line's cost grows with the square of
+// its flags.
+Status CheckFlag(Command& cmd, const ResolvedLine& line, size_t word) {
+  const std::string_view arg = line.words[word];
   const FlagWord read = ReadFlagWord(Command::FlagScope(cmd), arg);
   if (read.unknown.empty()) return Ok();
+  const std::string path = TypedPath(line, word);
   if (read.unknown_shorthand) {
     return Fail(
         fmt::format("unknown flag -{} for {}{}", read.unknown, Quote(path), HelpHint(path)));
@@ -96,7 +100,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
         cmd = line.WentOnFrom(i);
         continue;
       case WordRole::kFlag:
-        if (Status s = CheckFlag(*cmd, TypedPath(line, i), args[i]); !s) {
+        if (Status s = CheckFlag(*cmd, line, i); !s) {
           return {cmd, std::move(s)};
         }
         continue;

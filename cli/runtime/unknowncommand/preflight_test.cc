@@ -8,6 +8,7 @@
 #include "cli/core/args.h"
 #include "cli/core/suggestions.h"
 #include "cli/core/testing/test_tree.h"
+#include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::io {
@@ -209,6 +210,33 @@ TEST_F(UnknownCommandPreflightTest, ThroughAnAliasAsWithoutIt) {
     auto [text, path] = Walk(c.args);
     EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.args);
     EXPECT_EQ(path, c.path) << ::testing::PrintToString(c.args);
+  }
+}
+
+// A line's check reads its words about once whatever their number: the path named in an
+// error is built for the error, not at each flag before it (which reads the square of the
+// flags: 10,000 uses of a flag cost most of a run).
+TEST_F(UnknownCommandPreflightTest, ReadsALongLineOnce) {
+  const struct {
+    const char* what;
+    std::vector<std::string> before, after;
+    bool fails;
+  } cases[] = {
+      {"accepted", {"compute", "instance", "create"}, {"my-vm"}, false},
+      {"an unknown flag last", {"compute", "instance", "create"}, {"--nope"}, true},
+      {"an unknown command last", {"compute", "instance"}, {"lst"}, true},
+  };
+  for (const auto& c : cases) {
+    for (const size_t uses : {10, 5000}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(uses) + " uses");
+      std::vector<std::string> args = c.before;
+      for (size_t i = 0; i < uses; ++i) args.push_back("--name=n" + std::to_string(i));
+      args.insert(args.end(), c.after.begin(), c.after.end());
+      const size_t read_before = TypedPathWordsRead();
+      const PreflightResult r = PreflightUnknownCommand(*root_, args);
+      EXPECT_EQ(!r.status, c.fails);
+      EXPECT_LE(TypedPathWordsRead() - read_before, args.size());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
@@ -107,6 +108,7 @@ Result<std::string> ConfigReader::GetConfigPath() {
 }
 
 Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
+  file_text_.reset();
   Result<std::string> path = GetConfigPath();
   if (!path) return quorix::Fail(Error::Wrap("get config path", path.error()));
   logger_.Debug("loading config", {{"path", *path}});
@@ -122,6 +124,8 @@ Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
     }
     return quorix::Fail(NewMissingConfigError(text.error()));
   }
+  // Only a record that is this text's decoding alone stands for the text.
+  const bool fresh = config_->default_profile.empty() && config_->profiles.empty();
   // A file torn by a write that was killed midway: the error names the copy it left.
   if (Status s = DecodeConfig(*text, *config_); !s) {
     return quorix::Fail(NewError(quorix::fs::WithLeftCopy(*path, s.error())));
@@ -129,8 +133,11 @@ Status ConfigReader::ReadFile(const conn::CallContext& ctx) {
   for (auto& [name, profile] : config_->profiles) {
     if (profile) profile->name = name;
   }
+  if (fresh) file_text_ = std::move(*text);
   return quorix::Ok();
 }
+
+std::optional<std::string> ConfigReader::TakeFileText() { return std::exchange(file_text_, {}); }
 
 bool ConfigReader::SetVMProfile(const conn::CallContext& ctx) {
   metadata_probe_ = metadata_probe_.WithDefaults();
@@ -204,6 +211,7 @@ std::shared_ptr<const Option> WithImpersonate(std::string service_account_id) {
 std::shared_ptr<const Option> WithPreloadedConfig(std::shared_ptr<Config> config) {
   return Make([config = std::move(config)](ConfigReader& r) {
     r.config_ = config;
+    r.file_text_.reset();
     r.preloaded_config_ = config != nullptr;
   });
 }

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ class ConfigReader : public ConfigInterface {
   AuthType GetAuthType() const;
   /// The configuration record.
   std::shared_ptr<Config> GetConfig() const { return config_; }
+  /// The file's text that the record was decoded from, given up to the caller (a save that
+  /// finds the file still holding it need not decode it again); nullopt when the record did
+  /// not come from one reading of the file alone (preloaded, a made-up profile, a second
+  /// load onto what an earlier one read) or the text was taken already.
+  std::optional<std::string> TakeFileText();
   /// The configuration file's path, the default one when none was set ("get default
   /// config path: <cause>" when the home directory is unknown).
   quorix::Result<std::string> GetConfigPath();
@@ -100,6 +106,7 @@ class ConfigReader : public ConfigInterface {
   quorix::Result<std::shared_ptr<auth::NamedTokener>> NamedExchangeSource(const Profile& profile);
 
   std::shared_ptr<Config> config_;
+  std::optional<std::string> file_text_;
   std::shared_ptr<Profile> profile_;
   std::string path_;
   std::string profile_name_;

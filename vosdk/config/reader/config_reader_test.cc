@@ -114,6 +114,38 @@ TEST_F(ReaderTest, APreloadedConfigurationIsUsedAndNeverTouched) {
   EXPECT_THAT(metrics->Events(), ElementsAre("ConfigLoad preloaded success"));
 }
 
+// The text handed on with the record is the one it is the decoding of, and only that: once,
+// and never for a record a file's reading alone did not make.
+TEST_F(ReaderTest, TheFileTextIsHandedOnOnceWithTheRecordItMade) {
+  WriteConfig(kTwoProfiles);
+  auto reader = Make();
+  ASSERT_THAT(reader->Load({}), IsOk());
+  EXPECT_EQ(reader->TakeFileText(), std::optional<std::string>(kTwoProfiles));
+  EXPECT_EQ(reader->TakeFileText(), std::nullopt);
+
+  // A second load decodes onto what the first read: the record is no one text's.
+  auto twice = Make();
+  ASSERT_THAT(twice->Load({}), IsOk());
+  ASSERT_THAT(twice->Load({}), IsOk());
+  EXPECT_EQ(twice->TakeFileText(), std::nullopt);
+
+  // A profile the file does not have fails the load, not the reading.
+  const char kNoDefault[] = "profiles:\n  a: {}\n  b: {}\n";
+  WriteConfig(kNoDefault);
+  auto unselected = Make();
+  EXPECT_THAT(unselected->Load({}), IsErrorKind<GetProfileError>());
+  EXPECT_EQ(unselected->TakeFileText(), std::optional<std::string>(kNoDefault));
+
+  WriteConfig("profiles: [\n");
+  auto broken = Make();
+  EXPECT_FALSE(broken->Load({}));
+  EXPECT_EQ(broken->TakeFileText(), std::nullopt);
+
+  auto preloaded = Make({WithPreloadedConfig(std::make_shared<Config>(NewConfig()))});
+  (void)preloaded->Load({});
+  EXPECT_EQ(preloaded->TakeFileText(), std::nullopt);
+}
+
 TEST_F(ReaderTest, LoadFailures) {
   struct Case {
     std::optional<std::string> file;  // none: no file

@@ -26,6 +26,13 @@ void Container::AddTrailers(std::shared_ptr<quorix::common::v1::Warnings> warnin
   trailers_.emplace_back(index, Trailers{std::move(warnings)});
 }
 
+void Container::AddOwnWarnings(std::shared_ptr<quorix::common::v1::Warnings> warnings) {
+  std::lock_guard lock(mu_);
+  const size_t index = trailer_count_++;
+  if (warnings == nullptr) return;
+  trailers_.emplace_back(index, Trailers{std::move(warnings), true});
+}
+
 std::vector<Headers> Container::GetHeaders() const {
   std::lock_guard lock(mu_);
   std::vector<Headers> all(header_count_);

@@ -3,9 +3,10 @@
 // The entry makes one Container per run and puts it into the run's call context; the
 // CLI's incoming-headers interceptor and HTTP transport append one Headers and one
 // Trailers entry per response; at the end of the run the warning printer reads the
-// trailers and the error report the headers. Both lists only grow. An entry with nothing
-// in it (no identifier, no warning) is only counted, so that a list of thousands of pages
-// from a service that sends none keeps nothing for them.
+// trailers and the error report the headers; the run files its own warnings there too.
+// Both lists only grow. An entry with nothing in it (no identifier, no warning) is only
+// counted, so that a list of thousands of pages from a service that sends none keeps
+// nothing for them.
 #ifndef QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_
 #define QUORIX_CLI_RUNTIME_GRPC_HEADERS_CONTAINER_H_
 
@@ -29,9 +30,11 @@ struct Headers {
   bool operator==(const Headers&) const = default;
 };
 
-/// The warnings of one response; null when the response carried none.
+/// The warnings of one response; null when the response carried none. Own: the run's own
+/// warnings (AddOwnWarnings), whose texts are shown as they are, never read as templates.
 struct Trailers {
   std::shared_ptr<quorix::common::v1::Warnings> Warnings;
+  bool Own = false;
 };
 
 /// The run's collector; shared by every thread that makes calls. See the file comment.
@@ -39,6 +42,9 @@ class Container {
  public:
   void AddHeaders(std::string request_id, std::string trace_id, std::string trace_url);
   void AddTrailers(std::shared_ptr<quorix::common::v1::Warnings> warnings);
+  /// Files warnings of the run's own (a pager that failed, say) among the responses' ones,
+  /// for the warning printer at the end of the run.
+  void AddOwnWarnings(std::shared_ptr<quorix::common::v1::Warnings> warnings);
   /// Copies of the entries, in the order they were added.
   std::vector<Headers> GetHeaders() const;
   /// Copies of the entries; the Warnings messages are shared, not copied.
