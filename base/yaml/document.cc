@@ -57,9 +57,7 @@ std::string TextOf(fy_token* token) {
 
 // The text of a single-quoted scalar whose source between the quotes is `raw`: each "''"
 // one quote, lines folded (a break between two lines a space, each empty line between
-// them a line feed; the spaces and tabs around a break dropped). The parser gives a quote
-// too many for "''''" and cuts the text by as many, so a scalar that holds a doubled
-// quote is read here.
+// them a line feed; the spaces and tabs around a break dropped).
 std::string SingleQuotedText(std::string_view raw) {
   std::vector<std::string_view> lines;
   for (size_t start = 0;;) {
@@ -124,6 +122,22 @@ std::string CharacterProblem(std::string_view text, const CharacterFault& fault)
   return ProblemAt(at.line, at.column, fault.problem);
 }
 
+// Where the "?" or ":" of an empty key stands, the first thing after `offset` past blanks,
+// line breaks and comments; none when something else comes first.
+std::optional<size_t> NextIndicator(std::string_view text, size_t offset) {
+  for (size_t i = offset; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '{') continue;
+    if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+      continue;
+    }
+    if (c == ':' || c == '?') return i;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // The first error the parser told, with its place (the parser's diagnostics count lines
 // and columns from 1).
 Error TooDeep(int line, int column, int max_depth) {
@@ -149,23 +163,166 @@ ParserError FirstError(fy_diag* diag, const Place& last) {
           .problem = "invalid YAML"};
 }
 
+// The lines of a text: where each starts and where its line break (or the text) ends it.
+struct LineSpan {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+std::vector<LineSpan> LinesOf(std::string_view text) {
+  std::vector<LineSpan> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    lines.push_back({start, i});
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back({start, text.size()});
+  return lines;
+}
+
+// The offset of a line and column (counted from 1, a column a character), or none past
+// the text.
+std::optional<size_t> OffsetAt(std::string_view text, const std::vector<LineSpan>& lines, int line,
+                               int column) {
+  if (line < 1 || static_cast<size_t>(line) > lines.size()) return std::nullopt;
+  size_t at = lines[line - 1].start;
+  for (int c = 1; c < column && at < lines[line - 1].end; ++c) at += DecodeUtf8(text, at).size;
+  return at;
+}
+
+size_t IndentOf(std::string_view text, const LineSpan& line) {
+  size_t i = line.start;
+  while (i < line.end && text[i] == ' ') ++i;
+  return i - line.start;
+}
+
+bool IsBlankLine(std::string_view text, const LineSpan& line) {
+  return text.substr(line.start, line.end - line.start).find_first_not_of(" \t") ==
+         std::string_view::npos;
+}
+
+// The parser's error told as what is wrong where the user would look: an unclosed quote at
+// the quote (the parser says a scalar it takes to go on over the next lines is wrongly
+// indented, and places the end of the text after the quote), and a block scalar's blank
+// line indented deeper than its text at the block's key, naming both lines.
+ParserError Explained(std::string_view text, ParserError error) {
+  const std::vector<LineSpan> lines = LinesOf(text);
+  for (const std::string_view style : {"double", "single"}) {
+    const std::string quoted = fmt::format("{}-quoted scalar", style);
+    const bool indented = error.problem == "wrongly indented " + quoted;
+    if (!indented && error.problem != quoted + " without closing quote") continue;
+    const char quote = style == "double" ? '"' : '\'';
+    std::optional<size_t> at = OffsetAt(text, lines, error.line, error.column);
+    if (!at) return error;
+    if (*at >= text.size() || text[*at] != quote) {
+      if (*at == 0 || text[*at - 1] != quote) return error;
+      --*at;
+    }
+    const TextPosition opened = TextPositionAt(text, *at);
+    std::string problem = quoted + " without closing quote";
+    if (indented) {
+      // Its key's column: the line's first character past any "- " and "? ".
+      const LineSpan& own = lines[opened.line - 1];
+      size_t key = own.start + IndentOf(text, own);
+      while (key + 1 < own.end && (text[key] == '-' || text[key] == '?') && text[key + 1] == ' ') {
+        key += 2;
+        while (key < own.end && text[key] == ' ') ++key;
+      }
+      for (size_t n = opened.line; n < lines.size(); ++n) {
+        if (!IsBlankLine(text, lines[n]) && IndentOf(text, lines[n]) <= key - own.start) {
+          problem += fmt::format(" before line {}, which is not indented under its key", n + 1);
+          break;
+        }
+      }
+    }
+    return {.line = opened.line, .column = opened.column, .problem = std::move(problem)};
+  }
+  if (error.problem == "block scalar with wrongly indented line after spaces only") {
+    // The header is on the last line before the spaces-only ones; the text on the first
+    // line after them.
+    size_t blank = static_cast<size_t>(error.line) - 1;
+    if (blank >= lines.size() || blank == 0) return error;
+    size_t header = blank - 1;
+    while (header > 0 && IsBlankLine(text, lines[header])) --header;
+    size_t content = blank;
+    while (content < lines.size() && IsBlankLine(text, lines[content])) ++content;
+    if (content >= lines.size()) return error;
+    // The parser names the first of the blank lines; the fault is the first one deeper.
+    for (size_t n = header + 1; n < content; ++n) {
+      if (IndentOf(text, lines[n]) > IndentOf(text, lines[content])) {
+        blank = n;
+        break;
+      }
+    }
+    const LineSpan& head = lines[header];
+    const TextPosition key = TextPositionAt(text, head.start + IndentOf(text, head));
+    return {.line = key.line,
+            .column = key.column,
+            .problem = fmt::format("block scalar whose line {} of spaces only is indented deeper "
+                                   "than its first line of text (line {})",
+                                   blank + 1, content + 1)};
+  }
+  return error;
+}
+
 // Where a flow collection opens nested deeper than `max_depth` flow collections,
-// as far as a look at the brackets tells (quoted scalars and comments skipped); none when
-// none does. The parser reads a flow collection to its end before it tells of its start, so
-// a fault after a collection too deep to read would be told first: this finds the depth
-// of a text the parser refused.
+// as far as a look at the brackets tells (quoted scalars, block scalars, the lines that go
+// on with a plain scalar and comments skipped); none when none does. The parser reads a
+// flow collection to its end before it tells of its start, so a fault after a collection
+// too deep to read would be told first: this finds the depth of a text the parser refused.
 std::optional<size_t> FlowTooDeepAt(std::string_view text, int max_depth) {
   int depth = 0;
   char before = '\n';  // the last character that is not a blank
+  int indent = 0;      // of the line
+  // Outside flow collections: the indentation of the line whose scalar the lines indented
+  // deeper go on with (a block scalar, a plain one); -1 when none does.
+  int scalar_indent = -1;
+  const auto blank_or_end = [&](size_t i) {
+    return i >= text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
+           text[i] == '\r';
+  };
+  const auto line_end = [&](size_t i) {
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+    return i;
+  };
   for (size_t i = 0; i < text.size(); ++i) {
+    if (i == 0 || text[i - 1] == '\n' || (text[i - 1] == '\r' && text[i] != '\n')) {
+      size_t first = i;
+      while (first < text.size() && text[first] == ' ') ++first;
+      const bool empty = first >= text.size() || text[first] == '\n' || text[first] == '\r' ||
+                         text[first] == '\t' || text[first] == '#';
+      indent = static_cast<int>(first - i);
+      if (depth == 0 && scalar_indent >= 0) {
+        if (empty || indent > scalar_indent) {
+          // To the line break, which counts as such.
+          if (const size_t end = line_end(i); end > i) {
+            i = end - 1;
+            continue;
+          }
+        } else {
+          scalar_indent = -1;
+        }
+      }
+      // A document marker is no scalar: what follows it is a node.
+      if (depth == 0 && indent == 0 && (text.substr(i, 3) == "---" || text.substr(i, 3) == "...") &&
+          blank_or_end(i + 3)) {
+        scalar_indent = -1;
+        before = '-';
+        i += 2;
+        continue;
+      }
+    }
     const char c = text[i];
+    const bool node_place =
+        depth > 0 || before == ':' || before == '-' || before == '?' || before == '\n';
     if (c == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' ||
                      text[i - 1] == '\r')) {
-      while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+      i = line_end(i) - 1;
       continue;
     }
-    if ((c == '"' || c == '\'') && (depth > 0 || before == ':' || before == '-' || before == '?' ||
-                                    before == '\n' || before == ',')) {
+    if ((c == '"' || c == '\'') && (node_place || before == ',')) {
       for (++i; i < text.size() && text[i] != c; ++i) {
         if (c == '"' && text[i] == '\\') ++i;
         if (c == '\'' && text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'') ++i;
@@ -173,11 +330,22 @@ std::optional<size_t> FlowTooDeepAt(std::string_view text, int max_depth) {
       before = c;
       continue;
     }
-    if ((c == '[' || c == '{') &&
-        (depth > 0 || before == ':' || before == '-' || before == '?' || before == '\n')) {
+    if ((c == '[' || c == '{') && node_place) {
       if (++depth > max_depth) return i;
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
+    } else if (depth == 0 && node_place && (c == '|' || c == '>')) {
+      // A block scalar: its header is the rest of the line.
+      scalar_indent = indent;
+      i = line_end(i) - 1;
+      before = c;
+      continue;
+    } else if (depth == 0 && c == ':' && blank_or_end(i + 1)) {
+      scalar_indent = -1;  // the plain scalar before it is a key
+    } else if (depth == 0 && node_place && c != ' ' && c != '\t' && c != '\n' && c != '\r' &&
+               std::string_view("]},&*!%@`").find(c) == std::string_view::npos &&
+               !((c == '-' || c == '?' || c == ':') && blank_or_end(i + 1))) {
+      scalar_indent = indent;  // a plain scalar, which the lines indented deeper go on with
     }
     if (c != ' ' && c != '\t') before = c == '\r' ? '\n' : c;
   }
@@ -204,10 +372,13 @@ const Node* Node::Find(std::string_view key) const {
 
 Result<Document> Document::Parse(std::string_view text, const ParseOptions& options) {
   // The parser reads bytes that a stream may not hold (a control character, invalid
-  // UTF-8) into scalars: they are refused before. When only the first document is read,
-  // one after the part read is no fault of it.
+  // UTF-8) into scalars, and loops for good on some of them in a directive: none reaches
+  // it. When only the first document is read, one after that document is no fault of it:
+  // the parser is given the text before the fault, and the fault is told unless the first
+  // document ended before it, by "..." or by the "---" of the next one.
   const std::optional<CharacterFault> fault = FindCharacterFault(text);
   if (fault && !options.first_only) return Fail(CharacterProblem(text, *fault));
+  const std::string_view readable = fault ? text.substr(0, fault->offset) : text;
 
   fy_diag_cfg diag_cfg;
   fy_diag_cfg_default(&diag_cfg);
@@ -225,7 +396,8 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
       .diag = diag.get(),
   };
   const std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
-  if (parser == nullptr || fy_parser_set_string(parser.get(), text.data(), text.size()) != 0) {
+  if (parser == nullptr ||
+      fy_parser_set_string(parser.get(), readable.data(), readable.size()) != 0) {
     return Fail("cannot start the YAML reader");
   }
 
@@ -236,8 +408,7 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
   std::vector<bool> open_block;
   std::map<std::string, const Node*, std::less<>> anchors;  // complete nodes by anchor
   int documents = 0;
-  Place last;       // where the last event ended: the place of an empty scalar
-  size_t read = 0;  // how far into the text the events reach
+  Place last;  // where the last event ended: the place of an empty scalar
 
   const auto attach = [&](const Node* node) {
     if (open.empty()) {
@@ -255,9 +426,11 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
     doc.nodes_.push_back(std::move(node));
     return raw;
   };
+  // Whether the first document ended before the end of what the parser was given.
+  bool ended = false;
   // A read of only the first document ends here; the bytes it read must all be good.
   const auto finish = [&]() -> Result<Document> {
-    if (fault && fault->offset <= read) return Fail(CharacterProblem(text, *fault));
+    if (fault && !ended) return Fail(CharacterProblem(text, *fault));
     return std::move(doc);
   };
 
@@ -275,7 +448,8 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
             return Fail(TooDeep(deep_at.line, deep_at.column, options.max_depth));
           }
         }
-        return Fail(ProblemAt(error.line, error.column, error.problem));
+        const ParserError told = Explained(text, error);
+        return Fail(ProblemAt(told.line, told.column, told.problem));
       }
       return finish();
     }
@@ -294,20 +468,26 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
       if (property.Known() && property.Before(at)) at = property;
     }
     if (!at.Known()) at = last;
-    if (const Place end = PlaceOf(fy_event_end_mark(event)); end.Known()) {
-      last = end;
-      read = std::max(read, end.offset);
-    }
+    if (const Place end = PlaceOf(fy_event_end_mark(event)); end.Known()) last = end;
     switch (event->type) {
       case FYET_STREAM_END:
         return finish();
       case FYET_DOCUMENT_START:
         if (++documents > 1) {
+          // Read only to see what ended the first document.
+          if (options.first_only) {
+            ended = true;
+            return finish();
+          }
           return Fail(ProblemAt(at.line, at.column, "more than one document"));
         }
         break;
       case FYET_DOCUMENT_END:
-        if (options.first_only) return finish();
+        // An implicit end may be the end of the text given: what comes next tells.
+        if (options.first_only && (!fault || !event->document_end.implicit)) {
+          ended = true;
+          return finish();
+        }
         break;
       case FYET_SCALAR: {
         fy_token* token = fy_event_get_token(event);
@@ -322,6 +502,14 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
         // these files do; the parser takes longer ones.
         const bool key = !open.empty() && open.back()->kind == Node::Kind::kMapping &&
                          open.back()->items.size() % 2 == 0;
+        // An empty key has no place of its own: it stands at the indicator after it.
+        if (key && !PlaceOf(fy_event_start_mark(event)).Known() && anchor_token == nullptr &&
+            tag_token == nullptr && at.offset <= text.size()) {
+          if (const std::optional<size_t> next = NextIndicator(text, at.offset)) {
+            const TextPosition p = TextPositionAt(text, *next);
+            at = {.line = p.line, .column = p.column, .offset = *next};
+          }
+        }
         if (key && at.Known() && token != nullptr) {
           const Place end = PlaceOf(fy_token_end_mark(token));
           const size_t stop = std::min(text.size(), end.offset + (quoted ? 1 : 0));
@@ -335,16 +523,19 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
           }
         }
         Node* node = add(Node::Kind::kScalar, at);
-        node->value = TextOf(token);
+        // A single-quoted scalar's text is read from its source here: the parser's own
+        // reading miscounts doubled quotes, and on some of them keeps memory it never frees.
+        bool read_here = false;
         if (style == FYSS_SINGLE_QUOTED) {
           const Place start = StartOf(token);
           const Place end = PlaceOf(fy_token_end_mark(token));
           if (start.Known() && end.Known() && start.offset <= end.offset &&
               end.offset <= text.size()) {
-            const std::string_view raw = text.substr(start.offset, end.offset - start.offset);
-            if (raw.find("''") != std::string_view::npos) node->value = SingleQuotedText(raw);
+            node->value = SingleQuotedText(text.substr(start.offset, end.offset - start.offset));
+            read_here = true;
           }
         }
+        if (!read_here) node->value = TextOf(token);
         node->plain = style == FYSS_PLAIN;
         node->tag = TextOf(tag_token);
         if (anchor_token != nullptr) anchors[TextOf(anchor_token)] = node;

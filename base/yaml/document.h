@@ -11,7 +11,8 @@
 // scalar's continuation lines under its indentation refused): the exact text of every
 // scalar, errors that name the line and column, and reading that is iterative, so that no
 // document exhausts the stack; collections nested deeper than the limit are refused as soon
-// as they open. A byte a YAML stream may not hold is refused before (characters.h). Aliases
+// as they open. A byte a YAML stream may not hold is refused before the parser sees it
+// (characters.h), whoever calls: the parser loops for good on some of them. Aliases
 // refer to the node of their anchor (an anchor must be complete before it is used, so a
 // document cannot refer to itself), or stay aliases when asked. A stream with more than
 // one document is refused unless only the first is asked for.
@@ -64,7 +65,8 @@ struct Node {
 /// How a text is read.
 struct ParseOptions {
   /// Only the first document is read: the reading stops at its end. Otherwise a second
-  /// document is an error.
+  /// document is an error. A byte a stream may not hold is refused unless the first
+  /// document ended before it, by "..." or by the "---" of the next one.
   bool first_only = false;
   /// Each alias stays a node of its own (Kind::kAlias, its anchor's name as `value`)
   /// rather than the node of its anchor, and no anchor is looked up: for a reader that

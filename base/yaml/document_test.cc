@@ -94,6 +94,39 @@ TEST(DocumentTest, RefusesInvalidDocumentsWithTheirPlace) {
   }
 }
 
+// A fault the parser names by what it made of the text is told as what is wrong, where
+// the user looks for it: a quote left open at the quote, whatever follows it; a block
+// scalar whose blank line is indented deeper than its text at its key.
+TEST(DocumentTest, FaultsAreToldAsWhatIsWrongWhereItIs) {
+  const struct {
+    std::string_view text;
+    std::string_view error;
+  } cases[] = {
+      {"default: \"abc\n", "line 1, column 10: double-quoted scalar without closing quote"},
+      {"default: \"abc\nprofiles:\n  a: 1\n",
+       "line 1, column 10: double-quoted scalar without closing quote before line 2, which is "
+       "not indented under its key"},
+      {"a:\n  x: \"abc\n   def\n\nb: 1\n",
+       "line 2, column 6: double-quoted scalar without closing quote before line 5, which is "
+       "not indented under its key"},
+      {"- x: 'abc\n  y: 1\n",
+       "line 1, column 6: single-quoted scalar without closing quote before line 2, which is "
+       "not indented under its key"},
+      {"a: 'abc\n", "line 1, column 4: single-quoted scalar without closing quote"},
+      {"a: [ \"abc\n", "line 1, column 6: double-quoted scalar without closing quote"},
+      {"a: b\nkey: |\n   \n  text\n",
+       "line 2, column 1: block scalar whose line 3 of spaces only is indented deeper than its "
+       "first line of text (line 4)"},
+      {"p:\n  key: >-\n\n     \n   text\n",
+       "line 2, column 3: block scalar whose line 4 of spaces only is indented deeper than its "
+       "first line of text (line 5)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_THAT(Document::Parse(c.text), IsErrorWithMessage(std::string(c.error)));
+  }
+}
+
 // Nodes start where they are written: a quoted scalar at its quote, a node with properties
 // at the first of them, a mapping of one flow pair at its key.
 TEST(DocumentTest, NodesStartWhereTheyAreWritten) {
@@ -105,6 +138,15 @@ TEST(DocumentTest, NodesStartWhereTheyAreWritten) {
   EXPECT_EQ(at(root.items[3]), std::pair(2, 4));
   EXPECT_EQ(at(root.items[5]), std::pair(3, 4));
   EXPECT_EQ(at(root.items[7]->items[0]), std::pair(4, 5));
+  // An empty key stands at its indicator, past comments; an empty value at its key's colon.
+  auto empty = Document::Parse("a: 1 # c\n# d\n: 2\n? \n: 3\n{x: 1, : 4}: 5\nb:\n");
+  ASSERT_THAT(empty, IsOk());
+  const Node& keys = *empty->root();
+  ASSERT_EQ(keys.items.size(), 10u);
+  EXPECT_EQ(at(keys.items[2]), std::pair(3, 1));
+  EXPECT_EQ(at(keys.items[4]), std::pair(4, 1));
+  EXPECT_EQ(at(keys.items[6]->items[2]), std::pair(6, 8));
+  EXPECT_EQ(at(keys.items[9]), std::pair(7, 2));
 }
 
 TEST(DocumentTest, KeepsEachScalarAsWrittenWithItsPlaceAndStyle) {
@@ -242,6 +284,84 @@ TEST(DocumentTest, OnlyTheFirstDocumentIsReadWhenAsked) {
   EXPECT_EQ(empty->root(), nullptr);
 }
 
+// A byte a stream may not hold never reaches the parser, which loops for good on some of
+// them in a directive: in the first document, or before a "---" or "..." ends it, it is
+// refused where it stands, whatever comes before; after that end it is no fault of the
+// part read.
+TEST(DocumentTest, ABadByteIsRefusedBeforeTheParserSeesIt) {
+  const struct {
+    std::string_view text;
+    std::string_view error;  // empty: read, its root a mapping
+  } cases[] = {
+      {"%Ntry: mpain.p\216\ne: x\n", "line 1, column 15: invalid leading UTF-8 octet: \\x8e"},
+      {"name: x\n%Y \216\n", "line 2, column 4: invalid leading UTF-8 octet: \\x8e"},
+      {"%YAML 1.2\n%TAG ! \216\n---\na: 1\n",
+       "line 2, column 8: invalid leading UTF-8 octet: \\x8e"},
+      {"a: 1\nb: 2\n# \x01\n", "line 3, column 3: control characters are not allowed: \\x01"},
+      {"a: [1,\n  2\xff]\n", "line 2, column 4: invalid leading UTF-8 octet: \\xff"},
+      {"\xff", "line 1, column 1: invalid leading UTF-8 octet: \\xff"},
+      {"a: 1\n...\n%Y \216\n", ""},
+      {"a: 1\n---\nb: \216\n", ""},
+      {"a: 1\n--- \216\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto first = Document::Parse(c.text, {.first_only = true, .keep_aliases = true});
+    if (c.error.empty()) {
+      ASSERT_THAT(first, IsOk());
+      EXPECT_EQ(first->root()->items[0]->value, "a");
+    } else {
+      EXPECT_THAT(first, IsErrorWithMessage(std::string(c.error)));
+    }
+    // A whole stream is refused for a fault in any document, where it stands.
+    EXPECT_THAT(Document::Parse(c.text),
+                IsErrorWithMessage(c.error.empty()
+                                       ? ::testing::Matcher<std::string>(::testing::ContainsRegex(
+                                             "^line [0-9]+, column [0-9]+: "))
+                                       : ::testing::Matcher<std::string>(std::string(c.error))));
+  }
+}
+
+// A key on its value's line is read up to 1,024 characters, whatever their width in bytes:
+// one more is refused at the key, plain or quoted (the quotes count); an explicit key has
+// no bound.
+TEST(DocumentTest, AKeyOnItsValuesLineHoldsAtMost1024Characters) {
+  const auto repeat = [](std::string_view c, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += c;
+    return out;
+  };
+  const std::string refused =
+      "line 2, column 3: a key on its value's line longer than 1024 characters";
+  const struct {
+    std::string name;
+    std::string key;
+    bool taken;
+  } cases[] = {
+      {"ASCII", repeat("k", 1024), true},
+      {"ASCII, one more", repeat("k", 1025), false},
+      {"two bytes each", repeat("\xc3\xa9", 1024), true},
+      {"two bytes each, one more", repeat("\xc3\xa9", 1025), false},
+      {"three bytes each", repeat("\xe6\x97\xa5", 1024), true},
+      {"four bytes each, one more", repeat("\xf0\x9f\x98\x80", 1025), false},
+      {"mixed widths", repeat("a\xc3\xa9", 512), true},
+      {"quoted, two bytes each", "\"" + repeat("\xc3\xa9", 1022) + "\"", true},
+      {"quoted, two bytes each, one more", "\"" + repeat("\xc3\xa9", 1023) + "\"", false},
+      {"single-quoted, one more", "'" + repeat("\xc3\xa9", 1023) + "'", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = Document::Parse("p:\n  " + c.key + ": 1\n");
+    if (c.taken) {
+      ASSERT_THAT(doc, IsOk());
+      EXPECT_EQ(doc->root()->items[1]->items[1]->value, "1");
+    } else {
+      EXPECT_THAT(doc, IsErrorWithMessage(refused));
+    }
+    EXPECT_THAT(Document::Parse("p:\n  ? " + c.key + "\n  : 1\n"), IsOk());
+  }
+}
+
 TEST(DocumentTest, RefusesCollectionsDeeperThanTheLimit) {
   const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_THAT(Document::Parse(nested(3), {.max_depth = 3}), IsOk());
@@ -259,10 +379,66 @@ TEST(DocumentTest, RefusesCollectionsDeeperThanTheLimit) {
     auto refused = Document::Parse(text, {.max_depth = 3});
     EXPECT_TRUE(!refused && refused.error().Is<TooDeepError>()) << refused.error().Message();
   }
-  // Brackets in quotes and comments are no collections: the fault is the text's own.
-  auto quoted = Document::Parse("a: \"[[[[[[\" # [[[[[[\nb: ]\n", {.max_depth = 3});
-  ASSERT_FALSE(quoted);
-  EXPECT_FALSE(quoted.error().Is<TooDeepError>()) << quoted.error().Message();
+  // Brackets in quotes, comments, block scalars and the lines that go on with a plain
+  // scalar are no collections: the fault is the text's own, where it stands.
+  const std::string brackets(6, '[');
+  const struct {
+    std::string text;
+    std::string error;
+  } texts[] = {
+      {"a: \"[[[[[[\" # [[[[[[\nb: ]\n", "line 2, column 4: "},
+      {"p:\n  key: |\n    " + brackets + "\n\n    x\n  k: ]\n", "line 6, column 6: "},
+      {"- >\n " + brackets + "\n- ]\n", "line 3, column 3: "},
+      {"a: text\n  " + brackets + "\n  more\nb: ]\n", "line 4, column 4: "},
+      {"- text\n  " + brackets + "\n- ]\n", "line 3, column 3: "},
+      {"key:\n  # " + brackets + "\n  'a': ]\n", "line 3, column 8: "},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.text);
+    auto refused = Document::Parse(t.text, {.max_depth = 3});
+    ASSERT_FALSE(refused);
+    EXPECT_FALSE(refused.error().Is<TooDeepError>());
+    EXPECT_THAT(refused.error().Message(), ::testing::StartsWith(t.error));
+  }
+  // Flow collections count on from the block ones they stand in, with or without a fault
+  // after them: at the limit the text is read (or its own fault told), one more is refused
+  // at the bracket that passes the limit.
+  const struct {
+    std::string text;
+    std::string error;  // empty: read
+  } bounds[] = {
+      {"a:\n  b: {c: [[x]]}\n", ""},
+      {"a:\n  b: {c: [[x]]}\n  ]\n", "line 3, column 3: "},
+      {"a:\n  b: {c: [[[x]]]}\n", "line 2, column 12: nested deeper than 5 levels"},
+      {"a:\n  b: {c: [[[x]]]}\n  ]\n", "line 2, column 12: nested deeper than 5 levels"},
+      // The parser reads these to their end before it tells of their start.
+      {"- - [[[x]]]\n]\n", "line 2, column 1: "},
+      {"- - [[[[x]]]]\n]\n", "line 1, column 8: nested deeper than 5 levels"},
+      {"- - - - [x]\n", ""},
+      {"- - - - [x]\n]\n", "line 2, column 1: "},
+      {"- - - - [[x]]\n]\n", "line 1, column 10: nested deeper than 5 levels"},
+      {"- - {a: [[x], [y]]}\n- [[[[[z]]]]]\n- ]\n",
+       "line 2, column 7: nested deeper than 5 levels"},
+  };
+  for (const auto& b : bounds) {
+    SCOPED_TRACE(b.text);
+    auto doc = Document::Parse(b.text, {.max_depth = 5});
+    if (b.error.empty()) {
+      EXPECT_THAT(doc, IsOk());
+      continue;
+    }
+    EXPECT_THAT(doc, IsErrorWithMessage(::testing::StartsWith(b.error)));
+    EXPECT_EQ(!doc && doc.error().Is<TooDeepError>(),
+              b.error.find("nested deeper") != std::string::npos);
+  }
+  // After a block scalar or a plain one, a collection too deep is found again.
+  for (const std::string& text :
+       {"a: |\n  x\nb: " + brackets + "\n", "a: x\n  y\nb:\n  " + brackets + "\n",
+        "a: x\nb: " + brackets + "\n", "--- " + brackets + "\n"}) {
+    SCOPED_TRACE(text);
+    auto refused = Document::Parse(text, {.max_depth = 3});
+    EXPECT_TRUE(!refused && refused.error().Is<TooDeepError>());
+  }
 }
 
 }  // namespace

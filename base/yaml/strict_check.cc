@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +48,113 @@ bool IsMergeKey(const Node& key) {
          (key.plain && key.tag.empty() && key.value == "<<");
 }
 
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits of `s` in base `base` (2 to 16, no sign or prefix), all of them valid, as a
+// decimal number; none when some are not.
+std::optional<std::string> Decimal(std::string_view s, int base) {
+  if (s.empty()) return std::nullopt;
+  std::vector<int> digits;  // decimal, least significant first
+  for (char c : s) {
+    const int d = IsDigit(c)               ? c - '0'
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                           : 99;
+    if (d >= base) return std::nullopt;
+    int carry = d;
+    for (int& digit : digits) {
+      const int v = digit * base + carry;
+      digit = v % 10;
+      carry = v / 10;
+    }
+    for (; carry > 0; carry /= 10) digits.push_back(carry % 10);
+  }
+  std::string out;
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(char('0' + *it));
+  return out.empty() ? "0" : out;
+}
+
+// An integer of the core schema ([-+]?[0-9]+, 0o[0-7]+, 0x[0-9a-fA-F]+) in its decimal
+// form.
+std::optional<std::string> IntValue(std::string_view s) {
+  if (s.starts_with("0o")) return Decimal(s.substr(2), 8);
+  if (s.starts_with("0x")) return Decimal(s.substr(2), 16);
+  bool negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  std::optional<std::string> value = Decimal(s, 10);
+  if (!value) return std::nullopt;
+  return negative && *value != "0" ? "-" + *value : *value;
+}
+
+// A float of the core schema, infinities and NaN among them, as a number.
+std::optional<std::string> FloatValue(std::string_view s) {
+  const auto any_of = [s](std::initializer_list<std::string_view> forms) {
+    return std::find(forms.begin(), forms.end(), s) != forms.end();
+  };
+  if (any_of({".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF"})) return "inf";
+  if (any_of({"-.inf", "-.Inf", "-.INF"})) return "-inf";
+  if (any_of({".nan", ".NaN", ".NAN"})) return "nan";
+  // [-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  const size_t whole = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  bool digits = i > whole;
+  if (i < s.size() && s[i] == '.') {
+    const size_t fraction = ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    digits = digits || i > fraction;
+  }
+  if (!digits) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    const size_t exponent = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    if (i == exponent) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  return fmt::format("{}", std::strtod(std::string(s).c_str(), nullptr));
+}
+
+std::optional<bool> BoolValue(std::string_view s) {
+  if (s == "true" || s == "True" || s == "TRUE") return true;
+  if (s == "false" || s == "False" || s == "FALSE") return false;
+  return std::nullopt;
+}
+
+// The value a scalar key reads as, as a text that is the same for two keys exactly when
+// YAML (its core schema) makes the same value of them: each spelling of null one, of true
+// one, of an integer one (1, +1, 0o1 and 0x1 alike); a quoted or block scalar, or a !!str
+// one, its text.
+std::string KeyValue(const Node& key) {
+  if (key.IsNull()) return "null";
+  const std::string_view text = key.value;
+  const std::string_view tag = std::string_view(key.tag).starts_with(kCoreTagPrefix)
+                                   ? std::string_view(key.tag).substr(kCoreTagPrefix.size())
+                                   : std::string_view();
+  const bool resolved = key.plain && key.tag.empty();
+  if (resolved || tag == "bool") {
+    if (std::optional<bool> b = BoolValue(text)) return *b ? "bool:true" : "bool:false";
+  }
+  if (resolved || tag == "int") {
+    if (std::optional<std::string> i = IntValue(text)) return "int:" + *i;
+  }
+  if (resolved || tag == "float") {
+    if (std::optional<std::string> f = FloatValue(text)) return "float:" + *f;
+  }
+  if (resolved || key.tag.empty() || key.tag == "!" || tag == "str") return "str:" + key.value;
+  return "tag:" + key.tag + '\0' + key.value;
+}
+
+// How a message names a key: null as such, any other by its text.
+std::string KeyName(const Node& key) {
+  return key.IsNull() ? std::string("null") : QuotedExcerpt(key.value);
+}
+
 }  // namespace
 
 Status CheckStrictly(const Document& doc, const StrictOptions& options) {
@@ -61,19 +172,28 @@ Status CheckStrictly(const Document& doc, const StrictOptions& options) {
                             fmt::format("unsupported tag {}", Excerpt(TagName(node->tag)))));
     }
     if (node->kind == Node::Kind::kMapping) {
-      std::map<std::string_view, const Node*> keys;
+      // Two keys are one when YAML makes one value of them, and when a reader that looks
+      // keys up by their text (Node::Find: null apart) would find both.
+      std::map<std::string, const Node*> values;
+      std::map<std::string_view, const Node*> texts;
       for (size_t i = 0; i + 1 < node->items.size(); i += 2) {
         const Node* key = node->items[i];
         if (options.refuse_merge_keys && IsMergeKey(*key)) {
           return Fail(ProblemAt(key->line, key->column, "unsupported merge key \"<<\""));
         }
         if (key->kind != Node::Kind::kScalar) continue;
-        auto [first, fresh] = keys.emplace(key->value, key);
-        if (!fresh) {
-          return Fail(ProblemAt(
-              key->line, key->column,
-              fmt::format("key {} given twice (first at line {}, column {})",
-                          QuotedExcerpt(key->value), first->second->line, first->second->column)));
+        const Node* first = nullptr;
+        if (auto [same, fresh] = values.emplace(KeyValue(*key), key); !fresh) {
+          first = same->second;
+        } else if (!key->IsNull()) {
+          if (auto [alike, fresh_text] = texts.emplace(key->value, key); !fresh_text) {
+            first = alike->second;
+          }
+        }
+        if (first != nullptr) {
+          return Fail(ProblemAt(key->line, key->column,
+                                fmt::format("key {} given twice (first at line {}, column {})",
+                                            KeyName(*key), first->line, first->column)));
         }
       }
     }

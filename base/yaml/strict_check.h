@@ -28,9 +28,12 @@ struct StrictOptions {
   bool refuse_tags = false;
 };
 
-/// Whether no mapping of `doc` has two scalar keys of the same text, written plain or
-/// quoted alike, nor anything `options` refuses: "line %d, column %d: key \"k\" given
-/// twice (first at line %d, column %d)" at the second key; the first fault in the order of
+/// Whether no mapping of `doc` has two scalar keys that are one, nor anything `options`
+/// refuses. Two keys are one when YAML's core schema makes one value of them (~, null and
+/// an empty key; true and True; 1, +1, 0o1 and 0x1; 1e3 and 1000.0) or when they have one
+/// text, null apart (a plain 1 and a quoted "1", which a lookup by text finds alike; a
+/// quoted "" is no null). "line %d, column %d: key \"k\" given twice (first at line %d,
+/// column %d)" at the second key, a null one named `null`; the first fault in the order of
 /// the text.
 quorix::Status CheckStrictly(const Document& doc, const StrictOptions& options = {});
 

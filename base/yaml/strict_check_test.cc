@@ -37,6 +37,49 @@ TEST(StrictCheckTest, RefusesWhatALenientReaderTakesWithTheLineAndColumn) {
   }
 }
 
+// Keys are one by the value YAML makes of them, or by their text to a lookup by text; a
+// null key is named as such.
+TEST(StrictCheckTest, KeysAreComparedAsTheValuesTheyReadAs) {
+  struct Case {
+    std::string text;
+    std::string error;  // empty: taken
+  };
+  const Case cases[] = {
+      {"~: 1\nnull: 2\n", "line 2, column 1: key null given twice (first at line 1, column 1)"},
+      {"Null: 1\n? \n: 2\n", "line 2, column 1: key null given twice (first at line 1, column 1)"},
+      {"{NULL: 1, !!null x: 2}\n", "line 1, column 11: key null given twice"},
+      {"true: 1\nTrue: 2\n", "line 2, column 1: key \"True\" given twice"},
+      {"1: a\n0x1: b\n", "line 2, column 1: key \"0x1\" given twice"},
+      {"8: a\n0o10: b\n", "line 2, column 1: key \"0o10\" given twice"},
+      {"-0: a\n0: b\n", "line 2, column 1: key \"0\" given twice"},
+      {"18446744073709551617: a\n0x10000000000000001: b\n",
+       "line 2, column 1: key \"0x10000000000000001\" given twice"},
+      {"1e3: a\n1000.0: b\n", "line 2, column 1: key \"1000.0\" given twice"},
+      {".inf: a\n+.Inf: b\n", "line 2, column 1: key \"+.Inf\" given twice"},
+      {"!!int 7: a\n7: b\n", "line 2, column 1: key \"7\" given twice"},
+      // One text to a lookup by text, though YAML reads two values.
+      {"1: a\n\"1\": b\n", "line 2, column 1: key \"1\" given twice"},
+      {"\"true\": a\ntrue: b\n", "line 2, column 1: key \"true\" given twice"},
+      // A text and a null, whatever their texts.
+      {"\"\": 1\n: 2\n", ""},
+      {"\"~\": 1\n~: 2\n", ""},
+      {"'null': 1\nnull: 2\n", ""},
+      {"!!str null: 1\nnull: 2\n", ""},
+      // Values of their own.
+      {"1: a\n1.0: b\n01: c\n", "line 3, column 1: key \"01\" given twice"},
+      {"1: a\n1.0: b\ntrue: c\nyes: d\n0x: e\n0o: f\n.5: g\n", ""},
+      {"a: 1\nA: 2\nTRUE_: 3\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.error.empty()) {
+      EXPECT_THAT(ReadStrictly(c.text), IsOk());
+    } else {
+      EXPECT_THAT(ReadStrictly(c.text), IsErrorWithMessage(StartsWith(c.error)));
+    }
+  }
+}
+
 // What both readers refuse the check refuses too, with the place of the fault.
 TEST(StrictCheckTest, RefusesWhatNoReaderTakes) {
   struct Case {

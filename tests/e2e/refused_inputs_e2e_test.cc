@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -101,23 +102,26 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .config = "        token-file: \"" + token_ + kNul + "/x\"\n",
        .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
        .exit_code = 4,
-       .error = "Error: config: profile \"dev\": token-file: the value holds a NUL byte"},
+       .error = "Error: config: profile \"dev\": token-file: line 5, column 21: the value holds "
+                "a NUL byte"},
       {.name = "service-account-credentials-file-path",
        .config = "        auth-type: service account\n"
                  "        service-account-credentials-file-path: \"" +
                  creds_ + kNul + ".not-this\"\n",
        .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
        .exit_code = 4,
-       .error = "config: profile \"dev\": service-account-credentials-file-path: the value "
-                "holds a NUL byte"},
+       .error = "config: profile \"dev\": service-account-credentials-file-path: line 6, "
+                "column 48: the value holds a NUL byte"},
       {.name = "parent-id",
        .config = "        parent-id: \"" + std::string(kProject) + kNul + "bbbbbbb\"\n",
        .exit_code = 4,
-       .error = "config: profile \"dev\": parent-id: the value holds a NUL byte"},
+       .error = "config: profile \"dev\": parent-id: line 5, column 20: the value holds a NUL "
+                "byte"},
       {.name = "not UTF-8",
        .config = "        tenant-id: tenant-\xff\n",
        .exit_code = 4,
-       .error = "config: profile \"dev\": tenant-id: the value is not valid UTF-8"},
+       .error = "config: profile \"dev\": tenant-id: line 5, column 20: the value is not valid "
+                "UTF-8"},
       {.name = "a byte the reader quotes",
        .config = "        tenant-id: \"t\\\x1b[2J\"\n",
        .exit_code = 4,
@@ -127,7 +131,8 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .config = "        parent-id: \"p\\u0000\"\n",
        .args = {"profile", "list"},
        .exit_code = 4,
-       .error = "config: profile \"dev\": parent-id: the value holds a NUL byte"},
+       .error = "config: profile \"dev\": parent-id: line 5, column 20: the value holds a NUL "
+                "byte"},
   };
   for (const Row& row : rows) ExpectRefused(row);
 }
@@ -232,6 +237,71 @@ TEST_F(RefusedInputsTest, ADocumentByteTheReaderRefusesIsShownWhereItStands) {
                 "that is not UTF-8: \\xc3\n"},
   };
   for (const Row& row : rows) ExpectRefused(row);
+}
+
+// A byte the reader refuses in a directive once made the YAML parser loop for good: a run
+// configuration holding one kept `ai job run` at full CPU until it was killed. Every YAML
+// input of the program refuses it where it stands, before the parser sees it, within the
+// runner's bound.
+TEST_F(RefusedInputsTest, ABadByteInADirectiveIsRefusedWhereItStandsByEveryYamlReader) {
+  const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
+  const std::string before = "%Ntry: mpain.p\216\ne: x\n";  // the byte at line 1, column 15
+  const std::string after = "name: x\n%Y \216\n";           // at line 2, column 4
+  const std::string run_config = cli_.HomePath("run.yaml");
+  std::ofstream(run_config, std::ios::binary) << after;
+  const std::string document = cli_.HomePath("disk.yaml");
+  std::ofstream(document, std::ios::binary) << "spec:\n  size_gibibytes: 1\n%Y \216\n";
+  const std::vector<Row> rows = {
+      {.name = "configuration",
+       .config = sound + "%Y \216\n",
+       .exit_code = 4,
+       .error = "Error: config: yaml: line 6, column 4: invalid leading UTF-8 octet: \\x8e\n"},
+      {.name = "--file YAML",
+       .config = sound,
+       .args = {"compute", "disk", "create", "--file", document},
+       .exit_code = 2,
+       .error = "Error: read protoyaml from file specified by --file: line 3, column 4: invalid "
+                "leading UTF-8 octet: \\x8e\n"},
+      {.name = "standard input YAML",
+       .config = sound,
+       .args = {"compute", "disk", "create", "-"},
+       .input = before,
+       .exit_code = 2,
+       .error = "Error: read protoyaml from stdin: line 1, column 15: invalid leading UTF-8 "
+                "octet: \\x8e\n"},
+      {.name = "run configuration by flag",
+       .config = sound,
+       .args = {"ai", "job", "run", "--run-config", run_config, "--detach"},
+       .exit_code = 3,
+       .error = "Error: parse config " + run_config +
+                ": line 2, column 4: invalid leading UTF-8 octet: \\x8e\n"},
+  };
+  for (const Row& row : rows) ExpectRefused(row);
+
+  // The run configuration read by default from the working folder.
+  std::ofstream(cli_.HomePath("quorix.yaml"), std::ios::binary) << before;
+  ExpectRefused({.name = "run configuration by default",
+                 .config = sound,
+                 .args = {"ai", "job", "run", "--detach"},
+                 .exit_code = 3,
+                 .error = "Error: parse config " + cli_.HomePath("quorix.yaml") +
+                          ": line 1, column 15: invalid leading UTF-8 octet: \\x8e\n"});
+  std::filesystem::remove(cli_.HomePath("quorix.yaml"));
+
+  // The kubeconfig that get-credentials rewrites, left as it was.
+  std::filesystem::create_directories(cli_.HomePath(".kube"));
+  const std::string kubeconfig = "apiVersion: v1\n%Y \216\nkind: Config\n";
+  std::ofstream(cli_.HomePath(".kube/config"), std::ios::binary) << kubeconfig;
+  cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" + sound);
+  RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_LT(r.exit_code, 128) << "ended by a signal";
+  EXPECT_THAT(r.err, HasSubstr("Error: parse kubeconfig: line 2, column 4: a byte that is not "
+                               "UTF-8: \\x8e\n"));
+  std::ifstream kept(cli_.HomePath(".kube/config"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), kubeconfig);
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
 // What the files named by a profile hold: the token and the credentials, each of which

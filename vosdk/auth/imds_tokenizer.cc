@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_check.h"
 #include "base/text.h"
+#include "base/text_fault.h"
+#include "base/text_position.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/http/url.h"
 
@@ -16,6 +19,18 @@ using std::chrono::steady_clock;
 
 std::chrono::nanoseconds Since(steady_clock::time_point start) {
   return steady_clock::now() - start;
+}
+
+// What keeps `body` from being one JSON value, and where: "line %d, column %d: <why>".
+std::optional<std::string> JsonFaultOf(std::string_view body) {
+  constexpr std::string_view kNotJson = "the answer is not JSON: ";
+  if (quorix::Status utf8 = quorix::CheckDocumentUtf8(body); !utf8) {
+    return std::string(kNotJson) + utf8.error().Message();
+  }
+  const std::optional<quorix::JsonFault> fault = quorix::CheckJson(body);
+  if (!fault) return std::nullopt;
+  const quorix::TextPosition at = quorix::TextPositionAt(body, fault->pos);
+  return fmt::format("{}line {}, column {}: {}", kNotJson, at.line, at.column, fault->problem);
 }
 
 }  // namespace
@@ -102,6 +117,8 @@ Result<BearerToken> IMDSTokenizer::Decode(const conn::CallContext& ctx,
     failure = body.error();
   } else if (body->size() > kIMDSTokenBodyLimit) {
     failure = quorix::Error("the answer is larger than 1 MiB");
+  } else if (std::optional<std::string> fault = JsonFaultOf(*body)) {
+    failure = quorix::Error(*fault);
   } else {
     try {
       const nlohmann::json doc = nlohmann::json::parse(*body);

@@ -121,10 +121,27 @@ TEST_F(IMDSTokenizerTest, ATokenAnswerLargerThanItsBoundIsRefused) {
 }
 
 TEST_F(IMDSTokenizerTest, AnswersThatAreNotTokens) {
-  Serve({{200, "not json"}});
-  quorix::Result<BearerToken> t = Make()->BearerToken({});
-  EXPECT_THAT(t, IsErrorWithMessage(HasSubstr("decode IMDS token response: ")));
-  EXPECT_EQ(Requests(), 1);
+  // An answer that is not JSON is told by what is wrong and where, never by the JSON
+  // library's own words.
+  const struct {
+    std::string answer;
+    std::string error;
+  } not_json[] = {
+      {"not json", "line 1, column 1: "},
+      {"", "line 1, column 1: "},
+      {"{\"access_token\": \"t\",\n \"expires_at\": }", "line 2, column 16: "},
+      {"{\"access_token\": \"t\"} no", "line 1, column 23: "},
+      {"{\"access_token\": \"t\xff\"}", "line 1, column 20: a byte that is not UTF-8: \\xff"},
+  };
+  for (const auto& c : not_json) {
+    SCOPED_TRACE(c.answer);
+    Serve({{200, c.answer}});
+    quorix::Result<BearerToken> t = Make()->BearerToken({});
+    EXPECT_THAT(t, IsErrorWithMessage(::testing::StartsWith(
+                       "decode IMDS token response: the answer is not JSON: " + c.error)));
+    EXPECT_THAT(t, IsErrorWithMessage(::testing::Not(HasSubstr("json.exception"))));
+    EXPECT_EQ(Requests(), 1);
+  }
   Serve({{200, R"({"access_token": 5})"}});
   EXPECT_THAT(Make()->BearerToken({}),
               IsErrorWithMessage(

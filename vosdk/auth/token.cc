@@ -21,9 +21,20 @@ bool EqualToTheSecond(const BearerToken& a, const BearerToken& b) {
   return a.token == b.token && ExpiryUnixSeconds(a) == ExpiryUnixSeconds(b);
 }
 
+namespace {
+
+bool IsHeaderBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
 std::string_view TokenHeaderFault(std::string_view token) {
   static_assert(kMaxTokenSize == 4096, "the text below names the bound");
   if (token.size() > kMaxTokenSize) return "the value is longer than 4096 bytes";
+  // A header's value neither begins nor ends with white space: a peer strips or refuses
+  // it, so such a token would be sent as another one, or not at all.
+  if (!token.empty() && (IsHeaderBlank(token.front()) || IsHeaderBlank(token.back()))) {
+    return "the value begins or ends with white space";
+  }
   // The header's value is "Bearer " and the token; the scheme is printable.
   return conn::HeaderFault("authorization", token);
 }

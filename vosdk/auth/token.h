@@ -52,8 +52,9 @@ inline bool IsUsable(const BearerToken& t, TimePoint now) {
 inline constexpr std::size_t kMaxTokenSize = 4096;
 
 /// Why `token` cannot be sent as the "authorization" header of a call (longer than
-/// kMaxTokenSize; conn::HeaderFault: a byte other than printable ASCII, a TAB or any other
-/// control among them), or empty when it can.
+/// kMaxTokenSize; a blank or TAB first or last, which a header's value may not have;
+/// conn::HeaderFault: a byte other than printable ASCII, a TAB or any other control among
+/// them), or empty when it can.
 std::string_view TokenHeaderFault(std::string_view token);
 
 /// Fails, naming why but never the token, when the token a service issued is empty ("the

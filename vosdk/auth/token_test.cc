@@ -143,7 +143,7 @@ TEST(BearerTokenTest, EqualityIsByTextAndInstant) {
 // token.
 TEST(BearerTokenTest, AnIssuedTokenMustFitARequestHeader) {
   for (const std::string& fits :
-       {std::string("v1.abc-DEF_123"), std::string(" ~!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}"),
+       {std::string("v1.abc-DEF_123"), std::string("a ~!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}"),
         std::string(kMaxTokenSize, 'a')}) {
     EXPECT_THAT(CheckIssuedToken(BearerToken{fits, kNow}), quorix::IsOk()) << fits.size();
     EXPECT_EQ(TokenHeaderFault(fits), "");

@@ -104,6 +104,24 @@ Status CheckProfileNameAt(const Node& key, std::string_view name) {
                       quorix::yaml::ProblemAt(key.line, key.column, checked.error().Message()));
 }
 
+// CheckText of a value the file holds: "<where>: line %d, column %d: the value <fault>",
+// at the value.
+Status CheckValueAt(const Node& value, std::string_view where, std::string_view text) {
+  const std::string_view fault = quorix::TextFault(text);
+  if (fault.empty()) return quorix::Ok();
+  return quorix::Fail(fmt::format(
+      "{}: {}", where,
+      quorix::yaml::ProblemAt(value.line, value.column, fmt::format("the value {}", fault))));
+}
+
+// CheckValueAt of a profile's value under ProfileKey, the name made only for an error, as
+// CheckValue does.
+Status CheckProfileValueAt(const Node& value, std::string_view profile, std::string_view key,
+                           std::string_view text) {
+  if (quorix::TextFault(text).empty()) return quorix::Ok();
+  return CheckValueAt(value, ProfileKey(profile, key), text);
+}
+
 Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node& node,
                                              bool stand_ins) {
   if (node.IsNull()) return std::shared_ptr<Profile>();
@@ -117,10 +135,13 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node
     if (k.kind != Node::Kind::kScalar) continue;
     for (const ProfileField& f : kFields) {
       if (f.key != k.value) continue;
-      Result<std::string> value = ReadString(*node.items[i + 1], f.key, stand_ins);
+      const Node& v = *node.items[i + 1];
+      Result<std::string> value = ReadString(v, f.key, stand_ins);
       if (!value) return quorix::Fail(value.error());
       // A value cut at a NUL would name another file or drop an ID without a word.
-      if (Status s = CheckValue(name, f.key, *value); !s) return quorix::Fail(s.error());
+      if (Status s = CheckProfileValueAt(v, name, f.key, *value); !s) {
+        return quorix::Fail(s.error());
+      }
       (*profile).*f.member = std::move(*value);
     }
   }
@@ -142,7 +163,7 @@ Status Decode(const quorix::yaml::Document& doc, Config& config, bool stand_ins)
     if (k.value == "default") {
       Result<std::string> value = ReadString(node, k.value, stand_ins);
       if (!value) return quorix::Fail(value.error());
-      if (Status s = quorix::CheckText(k.value, *value); !s) return s;
+      if (Status s = CheckValueAt(node, k.value, *value); !s) return s;
       default_profile = std::move(*value);
     } else if (k.value == "profiles") {
       if (node.IsNull()) continue;

@@ -163,9 +163,11 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
   const Case cases[] = {
       {"unterminated double quote",
        "profiles:\n    a:\n        endpoint: \"api.example.invalid\n" + b,
-       "yaml: line 3, column 19: wrongly indented double-quoted scalar"},
+       "yaml: line 3, column 19: double-quoted scalar without closing quote before line 4, "
+       "which is not indented under its key"},
       {"unterminated single quote", "profiles:\n    a:\n        endpoint: 'api.a\n" + b,
-       "yaml: line 3, column 19: wrongly indented single-quoted scalar"},
+       "yaml: line 3, column 19: single-quoted scalar without closing quote before line 4, "
+       "which is not indented under its key"},
       {"a comment glued to a quoted value",
        "profiles:\n    a:\n        endpoint: \"api.example.invalid\"# comment\n",
        "yaml: line 3, column 40: "},
@@ -191,7 +193,8 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
   // its place.
   Config config = NewConfig();
   EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\"\n" + b, config),
-              IsErrorWithMessage("profile \"a\": endpoint: the value is not valid UTF-8"));
+              IsErrorWithMessage("profile \"a\": endpoint: line 3, column 19: the value is not "
+                                 "valid UTF-8"));
   EXPECT_THAT(DecodeConfig("profiles:\n    b\xffx:\n        endpoint: x\n", config),
               IsErrorWithMessage("yaml: line 2, column 5: profile name \"b\\xffx\" is not valid "
                                  "UTF-8"));
@@ -315,30 +318,34 @@ TEST(ConfigTest, WhatIsWrittenReadsBackAsWritten) {
   }
 }
 
+// A value is told by its profile and key, and by where it stands.
 TEST(ConfigTest, TextsThatCannotBePassedOnAreRefusedNamingTheProfileAndKey) {
   struct Case {
     std::string text, message;
   };
   std::vector<Case> cases = {
-      {"default: \"a\\0b\"\n", "default: the value holds a NUL byte"},
+      {"default: \"a\\0b\"\n", "default: line 1, column 10: the value holds a NUL byte"},
+      {"default: e\xff\n", "default: line 1, column 10: the value is not valid UTF-8"},
       // A name is told by its place as well: two names may look alike once escaped.
       {"profiles:\n  \"d\\x00ev\": {}\n",
        "yaml: line 2, column 3: profile name \"d\\x00ev\" holds a NUL byte"},
       {"profiles:\n  \xc3\xa9: {}\n  b\xffx:\n    endpoint: e\n",
        "yaml: line 3, column 3: profile name \"b\\xffx\" is not valid UTF-8"},
       {"profiles:\n  dev:\n    token-file: \"/etc/hostname\\0/x\"\n",
-       "profile \"dev\": token-file: the value holds a NUL byte"},
+       "profile \"dev\": token-file: line 3, column 17: the value holds a NUL byte"},
       {"profiles:\n  dev:\n    parent-id: \"project-e00\\u0000x\"\n",
-       "profile \"dev\": parent-id: the value holds a NUL byte"},
+       "profile \"dev\": parent-id: line 3, column 16: the value holds a NUL byte"},
       {"profiles:\n  dev:\n    parent-id: project-\xff\n",
-       "profile \"dev\": parent-id: the value is not valid UTF-8"},
+       "profile \"dev\": parent-id: line 3, column 16: the value is not valid UTF-8"},
       {"profiles:\n  ok: {}\n  dev:\n    endpoint: api\xc3\n",
-       "profile \"dev\": endpoint: the value is not valid UTF-8"},
+       "profile \"dev\": endpoint: line 4, column 15: the value is not valid UTF-8"},
   };
   // Every key is judged, not only those that name files.
   for (const ProfileField& f : ProfileFields()) {
     cases.push_back({"profiles:\n  p:\n    " + std::string(f.key) + ": \"v\\0\"\n",
-                     "profile \"p\": " + std::string(f.key) + ": the value holds a NUL byte"});
+                     "profile \"p\": " + std::string(f.key) + ": line 3, column " +
+                         std::to_string(std::string_view(f.key).size() + 7) +
+                         ": the value holds a NUL byte"});
   }
   for (const Case& c : cases) {
     Config config = NewConfig();

@@ -18,6 +18,7 @@
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
+#include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/configerror/config_error.h"
@@ -196,6 +197,25 @@ class SharedText : public std::streambuf {
   std::string text_;
 };
 
+// The user's part of a sign-in without a browser: an HTTP client that trusts the test CA
+// opens the link shown, at `origin`, and follows the provider's redirect to the callback.
+std::thread FollowTheLink(SharedText& shown, const std::string& origin) {
+  return std::thread([&shown, origin] {
+    const std::string link = shown.WaitForLine(origin);
+    ASSERT_THAT(link, StartsWith(origin + "/oauth2/authorize?"));
+    httplib::Client to_provider(origin);
+    to_provider.set_ca_cert_path(quorix::testing::TestCA().ca_path.c_str());
+    to_provider.enable_server_certificate_verification(true);
+    auto redirect = to_provider.Get(link.substr(origin.size()));
+    ASSERT_TRUE(redirect) << httplib::to_string(redirect.error());
+    const std::string callback = redirect->get_header_value("Location");
+    ASSERT_THAT(callback, StartsWith("http://127.0.0.1:"));
+    const size_t path = callback.find('/', std::string("http://").size());
+    httplib::Client to_callback(callback.substr(0, path));
+    EXPECT_TRUE(to_callback.Get(callback.substr(path)));
+  });
+}
+
 // The sign-in with a provider that speaks only HTTPS, named by host and port alone (so
 // "https://" is put in front). The user's part is played by an HTTPS client that trusts
 // the test CA: it opens the printed link and follows the provider's redirect to the
@@ -206,20 +226,7 @@ class HttpsSignInTest : public ::testing::Test {
     SharedText shown;
     std::ostream out(&shown);
     const std::string bare = "127.0.0.1:" + std::to_string(provider.port());
-    std::thread user([&] {
-      const std::string link = shown.WaitForLine("https://");
-      ASSERT_THAT(link, StartsWith("https://" + bare + "/oauth2/authorize?"));
-      httplib::Client to_provider("https://" + bare);
-      to_provider.set_ca_cert_path(quorix::testing::TestCA().ca_path.c_str());
-      to_provider.enable_server_certificate_verification(true);
-      auto redirect = to_provider.Get(link.substr(("https://" + bare).size()));
-      ASSERT_TRUE(redirect) << httplib::to_string(redirect.error());
-      const std::string callback = redirect->get_header_value("Location");
-      ASSERT_THAT(callback, StartsWith("http://127.0.0.1:"));
-      const size_t path = callback.find('/', std::string("http://").size());
-      httplib::Client to_callback(callback.substr(0, path));
-      EXPECT_TRUE(to_callback.Get(callback.substr(path)));
-    });
+    std::thread user = FollowTheLink(shown, "https://" + bare);
     auto [ctx, cancel] = conn::CallContext().WithTimeout(std::chrono::seconds(30));
     quorix::Result<AuthorizeResult> result =
         Authorize(ctx, "quorix-cli", bare, "fed-1", logger, &out, /*no_browser=*/true);
@@ -252,6 +259,43 @@ TEST_F(HttpsSignInTest, ATokenEndpointThatCannotBeVerifiedNeverSeesTheCode) {
                                  "/oauth2/token\": tls: failed to verify certificate: unable to "
                                  "get local issuer certificate"));
   EXPECT_EQ(provider.TokenRequests(), 0);
+}
+
+// A token the provider grants that no call could carry fails the federation source with
+// the reason, never the token, after the one token request; a sound one is handed on as
+// granted.
+TEST(FederationTokenerTest, AnIssuedTokenNoCallCanUseIsRefused) {
+  config::testing::TempHome home;
+  std::vector<testing::UnsendableToken> cases = testing::UnsendableTokens();
+  cases.push_back({"sound", "v1.signed-in part", ""});
+  for (const testing::UnsendableToken& u : cases) {
+    SCOPED_TRACE(u.name);
+    // An empty token is no grant at all: the provider's answer is refused before.
+    if (u.token.empty()) continue;
+    Provider provider(Provider::Mode::kGrant, u.token);
+    SharedText shown;
+    std::ostream out(&shown);
+    auto [logger, capture] = testing::LogCapture::Make();
+    auto source = NewFederationTokener("quorix-cli", provider.Endpoint(), "fed-1", "p",
+                                       {std::make_shared<LoggerOption>(logger),
+                                        WithFederationWriter(&out), WithFederationNoBrowserOpen()});
+    source->set_auth_timeout(std::chrono::seconds(30));
+    std::thread user = FollowTheLink(shown, provider.Endpoint());
+    quorix::Result<BearerToken> token = source->BearerToken({});
+    user.join();
+    EXPECT_EQ(provider.TokenRequests(), 1);
+    if (u.error.empty()) {
+      ASSERT_THAT(token, IsOk());
+      EXPECT_EQ(token->token, u.token);
+      continue;
+    }
+    EXPECT_THAT(token, IsErrorWithMessage(u.error));
+    EXPECT_TRUE(capture->Matching("federation token received").empty());
+    if (u.token.find_first_not_of(' ') == std::string::npos) continue;
+    for (const std::string& line : capture->Lines()) {
+      EXPECT_THAT(line, ::testing::Not(HasSubstr(u.token)));
+    }
+  }
 }
 
 TEST(CallbackServer, TheFirstCallbackDecides) {

@@ -1,7 +1,8 @@
 // Tokens a service might issue that no call can use: empty, longer than a request header
-// carries (token.h, kMaxTokenSize), or holding a TAB, NEL, the line separator U+2028 or a
-// C0 control inside an otherwise ordinary token. Tests of the sources that receive tokens
-// give each to the source and expect it refused with the error of its entry.
+// carries (token.h, kMaxTokenSize), of blanks only or with a blank at an end, or holding a
+// TAB, NEL, the line separator U+2028 or a C0 control inside an otherwise ordinary token. Tests of
+// the sources that receive tokens give each to the source and expect it refused with the error of
+// its entry.
 #ifndef QUORIX_VOSDK_AUTH_TESTING_UNSENDABLE_TOKENS_H_
 #define QUORIX_VOSDK_AUTH_TESTING_UNSENDABLE_TOKENS_H_
 
@@ -20,6 +21,10 @@ inline constexpr char kUnsendableTokenError[] =
 inline constexpr char kOversizedTokenError[] =
     "the token the service issued cannot be sent in a request header: the value is longer "
     "than 4096 bytes";
+/// The refusal of a token that begins or ends with white space.
+inline constexpr char kBlankEndedTokenError[] =
+    "the token the service issued cannot be sent in a request header: the value begins or "
+    "ends with white space";
 /// The refusal of an empty token.
 inline constexpr char kEmptyTokenError[] = "the token the service issued is empty";
 
@@ -37,6 +42,9 @@ inline const std::vector<UnsendableToken>& UnsendableTokens() {
       {"C0 byte", "v1.issued\x01part", kUnsendableTokenError},
       {"64 KiB", "v1.issued" + std::string(64 * 1024, 'a'), kOversizedTokenError},
       {"a byte too long", "v1." + std::string(kMaxTokenSize - 2, 'a'), kOversizedTokenError},
+      {"blanks only", "   ", kBlankEndedTokenError},
+      {"a trailing blank", "sa-good-token-123 ", kBlankEndedTokenError},
+      {"a leading blank", " sa-good-token-123", kBlankEndedTokenError},
       {"empty", "", kEmptyTokenError},
   };
   return tokens;
