@@ -295,6 +295,7 @@ int Run(int argc, char** argv, const TreeExtension& extend, cli::StandardTermina
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Command& root = KeepUntilExit(AssembleTree({}, terminals, extend));
+  root.AddDefaultCommands();
   return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
 }
 
@@ -309,7 +310,9 @@ std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std
   if (table.empty() || !AsksForHelpOrCompletion(args)) return std::nullopt;
   Command& root = KeepUntilExit(TableTree(table, terminals));
   if (WriteStoredHelpOfLine(root, args)) return FinishOutput(0, root);
+  // The tree is whole before its first run: the global flags, help and completion.
   BindGlobalFlags(root);
+  root.AddDefaultCommands();
   cli::ResolvedLine line = root.ResolveRun(args);
   if (!TableAnswers(line)) return std::nullopt;
   return FinishOutput(RunOn(root, std::move(line)), root);
@@ -334,6 +337,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages,
   // Every other line, and one the table could not answer, on the live tree it needs; the
   // live root binds global flags of its own.
   Command& root = KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals));
+  root.AddDefaultCommands();
   return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
 }
 

@@ -31,16 +31,18 @@ namespace {
 using cli::Args;
 using cli::Command;
 
-// The usage texts that every start formats, as named arrays: a string literal lands where
+// The usage texts that every start reads, as named arrays: a string literal lands where
 // the link's merging of strings puts it (these, as literals, on four pages apart), and
-// named data is placed with the rest of what start-up reads (main/startup_order.txt).
-constexpr char kTimeoutUsage[] = "Set the timeout for the main request, default is {}.";
+// named data is placed with the rest of what start-up reads (main/startup_order.txt). The
+// durations' defaults are written out, not formatted at every start; a test holds each text
+// to its flag's default.
+constexpr char kTimeoutUsage[] = "Set the timeout for the main request, default is 1m0s.";
 constexpr char kAuthTimeoutUsage[] =
-    "Set the timeout for the request including authentication process, default is {}.";
-constexpr char kPerRetryTimeoutUsage[] = "Set the timeout for each retry attempt, default is {}.";
+    "Set the timeout for the request including authentication process, default is 15m0s.";
+constexpr char kPerRetryTimeoutUsage[] = "Set the timeout for each retry attempt, default is 20s.";
 constexpr char kUnreachableTimeoutUsage[] =
     "Set how long an operation wait retries while the service cannot be reached, default is "
-    "{}.";
+    "10m0s.";
 constexpr char kRetriesUsage[] =
     "Set the number of retry attempts, 1 is disable retries, default is {}.";
 constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
@@ -103,20 +105,12 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.BoolVar(&g.no_browser, "no-browser", false, "Do not open browser automatically on auth.");
   f.StringVar(&g.impersonate_service_account_id, {"impersonate-service-account-id", 'I'}, "",
               "Impersonate into the service account and use its token for a command");
-  const auto timeout = std::chrono::seconds(60);
-  const auto auth_timeout = std::chrono::minutes(15);
-  const auto per_retry_timeout = std::chrono::seconds(20);
-  f.DurationVar(&g.timeout, "timeout", timeout,
-                fmt::format(kTimeoutUsage, FormatDuration(timeout)));
-  f.DurationVar(&g.auth_timeout, "auth-timeout", auth_timeout,
-                fmt::format(kAuthTimeoutUsage, FormatDuration(auth_timeout)));
-  f.DurationVar(&g.per_retry_timeout, "per-retry-timeout", per_retry_timeout,
-                fmt::format(kPerRetryTimeoutUsage, FormatDuration(per_retry_timeout)));
-  const auto operation_unreachable_timeout = std::chrono::minutes(10);
-  f.DurationVar(
-      &g.operation_unreachable_timeout, "operation-unreachable-timeout",
-      operation_unreachable_timeout,
-      fmt::format(kUnreachableTimeoutUsage, FormatDuration(operation_unreachable_timeout)));
+  f.DurationVar(&g.timeout, "timeout", std::chrono::seconds(60), kTimeoutUsage);
+  f.DurationVar(&g.auth_timeout, "auth-timeout", std::chrono::minutes(15), kAuthTimeoutUsage);
+  f.DurationVar(&g.per_retry_timeout, "per-retry-timeout", std::chrono::seconds(20),
+                kPerRetryTimeoutUsage);
+  f.DurationVar(&g.operation_unreachable_timeout, "operation-unreachable-timeout",
+                std::chrono::minutes(10), kUnreachableTimeoutUsage);
   f.Uint32Var(&g.retries, "retries", 3, fmt::format(kRetriesUsage, 3));
   f.StringVar(&g.config_path, {"config", 'c'}, "", "Provide path to config file.");
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");

@@ -99,5 +99,18 @@ TEST(RunRecordOfTheRootTest, DecidedBeforeTheFlagsAreParsed) {
   EXPECT_EQ(cli::SharedRunRecordOf(tree.root->GetContext())->err, nullptr);
 }
 
+// The timeouts' usages write their defaults out; each names the default its flag has, as
+// the flag shows it.
+TEST(GlobalFlagUsageTest, EachTimeoutNamesItsDefault) {
+  Tree tree;
+  for (const char* name :
+       {"timeout", "auth-timeout", "per-retry-timeout", "operation-unreachable-timeout"}) {
+    SCOPED_TRACE(name);
+    const cli::flags::Flag* flag = tree.root->PersistentFlags().Lookup(name);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->Usage().ends_with(", default is " + flag->DefValue() + ".")) << flag->Usage();
+  }
+}
+
 }  // namespace
 }  // namespace quorix::entry

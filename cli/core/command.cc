@@ -154,6 +154,7 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
       old->children_.erase(it);
     }
     if (old->help_command_ == c) old->help_command_ = nullptr;
+    if (old->completion_command_ == c) old->completion_command_ = nullptr;
   }
   EnsureChildren();
   c->parent_ = this;
@@ -178,6 +179,7 @@ std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
   children_.erase(it);
   out->parent_ = nullptr;
   if (help_command_ == child) help_command_ = nullptr;
+  if (completion_command_ == child) completion_command_ = nullptr;
   ++g_tree_generation;
   return out;
 }
@@ -188,8 +190,20 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   children_.clear();
   for (auto& c : out) c->parent_ = nullptr;
   help_command_ = nullptr;
+  completion_command_ = nullptr;
   ++g_tree_generation;
   return out;
+}
+
+Command& Command::AddInPlace(std::unique_ptr<Command> child) {
+  const bool sorted = children_sorted_ && g_command_sorting;
+  Command& added = AddCommand(std::move(child));
+  if (!sorted) return added;
+  const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
+  const auto last = children_.end() - 1;
+  std::rotate(std::upper_bound(children_.begin(), last, *last, by_name), last, children_.end());
+  children_sorted_ = true;
+  return added;
 }
 
 void Command::EnsureChildren() const {
@@ -206,7 +220,14 @@ void Command::SortCommands() const {
   if (children_sorted_ || !g_command_sorting) return;
   const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
   // Children added in name order (the stored tree's are) need no sort.
-  if (!std::is_sorted(children_.begin(), children_.end(), by_name)) {
+  // A few added after a sorted run of children (the default commands) are put in place one
+  // by one, which costs less than a sort.
+  const auto unsorted = std::is_sorted_until(children_.begin(), children_.end(), by_name);
+  if (unsorted != children_.end() && children_.end() - unsorted <= 4) {
+    for (auto it = unsorted; it != children_.end(); ++it) {
+      std::rotate(std::upper_bound(children_.begin(), it, *it, by_name), it, it + 1);
+    }
+  } else if (unsorted != children_.end()) {
     std::stable_sort(children_.begin(), children_.end(), by_name);
   }
   children_sorted_ = true;
@@ -224,6 +245,11 @@ Command& Command::Root() {
 }
 
 const Command& Command::Root() const { return const_cast<Command*>(this)->Root(); }
+
+bool Command::IsDefaultCommand() const {
+  return parent_ != nullptr &&
+         (parent_->help_command_ == this || parent_->completion_command_ == this);
+}
 
 bool Command::IsAvailableCommand() const {
   if (!deprecated_.empty() || hidden_) return false;

@@ -11,7 +11,8 @@
 // Names. A command's name is the first word of its use line; it is also found by its
 // aliases. Children are listed sorted by name (unless sorting is switched off for the
 // process). Commands are owned by their parent; they can be added, removed and moved
-// between parents while the tree is assembled.
+// between parents while the tree is assembled, which ends with AddDefaultCommands (help,
+// completion and the completion request); no run adds or removes one.
 //
 // Flags. Each command has its own flags (Flags()) and persistent flags
 // (PersistentFlags()) that its descendants inherit. Before parsing, the inherited sets
@@ -460,12 +461,22 @@ class Command {
   void SetHelpCommand(std::unique_ptr<Command> help);
   /// The help command of this root, or null.
   Command* HelpCommand() const { return help_command_; }
-  /// Adds the `help` command to a root with children, unless it has one.
-  void InitDefaultHelpCmd();
   /// Adds "-h, --help" unless the command's flags have "help".
   void InitDefaultHelpFlag();
-  /// Adds the `completion` command to a root with children, unless disabled or present.
-  void InitDefaultCompletionCmd();
+  /// Makes, once, the commands a root has beside the tree's own, as the last step of making
+  /// the tree: the `help` and `completion` children of a root with children (unless the tree
+  /// brings its own, or the completion options leave `completion` out), and the completion
+  /// request command (`__complete`), which the root keeps beside its children, as the walk
+  /// never looks for it: a request line names it (ResolveRun). A root run before it made
+  /// them makes them before its first walk; no run adds or removes a command.
+  void AddDefaultCommands();
+  /// Whether this is the `help` or the `completion` child AddDefaultCommands made.
+  bool IsDefaultCommand() const;
+  /// Whether AddDefaultCommands was done.
+  bool DefaultCommandsAdded() const { return defaults_added_; }
+  /// The completion request command of this root once its default commands are made, else
+  /// null. Its parent is the root, though it is none of the root's children.
+  Command* CompleteRequest() const { return complete_request_.get(); }
 
   // ---- Streams.
 
@@ -497,15 +508,16 @@ class Command {
 
   /// The arguments Execute uses instead of the process's command line.
   void SetArgs(std::vector<std::string> args);
-  /// The line the root runs (SetArgs, else the process's command line), walked once: the
-  /// `help` and `completion` commands it may need added first, and for a completion request
-  /// (`__complete`) the request added, its line the words it completes after.
+  /// The line the root runs (SetArgs, else the process's command line), walked once; for a
+  /// completion request (`__complete`) the line of the words it completes after, which names
+  /// the request command (CompleteRequest). The root's default commands are made first when
+  /// they are not yet (AddDefaultCommands).
   ResolvedLine ResolveRun();
   /// The same for the line `args`, which the root then runs instead.
   ResolvedLine ResolveRun(Args args);
   /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
   /// as long as the root, a completion request's command included: through aliases, the
-  /// command the words reach under the last original.
+  /// command the words reach under the last original. It adds, removes and moves no command.
   ExecuteResult ExecuteLine(ResolvedLine line);
   /// ExecuteLine(ResolveRun()).
   ExecuteResult ExecuteC();
@@ -546,6 +558,8 @@ class Command {
   Pass Find(ResolvedLine& line, std::span<const size_t> at) const;
   Pass Traverse(ResolvedLine& line, std::span<const size_t> at) const;
   Status ExecuteSelf(Args args);
+  // Adds `child` where the listing order puts it, the children staying sorted when they were.
+  Command& AddInPlace(std::unique_ptr<Command> child);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 
   Text use_;
@@ -600,13 +614,12 @@ class Command {
   mutable std::vector<std::unique_ptr<Command>> children_;
   mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
   mutable bool children_sorted_ = true;
-  Command* help_command_ = nullptr;  // a child of this command, or null
-  // The `__complete` child while a request runs: it stays, as the walk finds commands only
-  // among children, so the request is one for the time of its run.
-  Command* complete_request_ = nullptr;
-  // The last request's command after its run, no longer a child: it stays, as a run's result
-  // names the command it ran and its readers (warnings, error report) outlive the run.
-  std::unique_ptr<Command> finished_request_;
+  Command* help_command_ = nullptr;        // a child of this command, or null
+  Command* completion_command_ = nullptr;  // the default `completion` child, or null
+  // The completion request command, made with the default commands; its parent is this root,
+  // and it is no child, so that a root's children are the same for every line.
+  std::unique_ptr<Command> complete_request_;
+  bool defaults_added_ = false;
   // The variable the default help flag is bound to, as every flag is bound at definition.
   bool help_flag_value_ = false;
 

@@ -258,13 +258,14 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
 }
 
 std::unique_ptr<Command> NewCompleteRequestCommand() {
-  auto cmd = std::make_unique<Command>(fmt::format("{} [command-line]", kShellCompRequestCmd));
+  // Literals: every run's tree makes this command.
+  static_assert(kShellCompRequestCmd == "__complete");
+  auto cmd = std::make_unique<Command>("__complete [command-line]");
   cmd->SetAliases({std::string(kShellCompNoDescRequestCmd)});
   cmd->SetShort("Request shell completion choices for the specified command-line");
-  cmd->SetLong(fmt::format(
-      "{} is a special command that is used by the shell completion logic\nto request completion "
-      "choices for the specified command-line.",
-      kShellCompRequestCmd));
+  cmd->SetLong(
+      "__complete is a special command that is used by the shell completion logic\nto request "
+      "completion choices for the specified command-line.");
   cmd->SetHidden(true);
   cmd->SetDisableFlagParsing(true);
   cmd->SetDisableFlagsInUseLine(true);

@@ -352,6 +352,10 @@ struct Shell {
   std::string_view load;  // how to load it, for the long help
 };
 
+// Adds the command of each shell to `completion`.
+void AddShellCommands(Command& completion, std::string_view program,
+                      const CompletionOptions& options);
+
 }  // namespace
 
 std::string BashCompletionScript(std::string_view program, bool descriptions) {
@@ -374,14 +378,29 @@ std::unique_ptr<Command> NewCompletionCommand(std::string_view program,
                                               const CompletionOptions& options) {
   auto completion = std::make_unique<Command>("completion");
   completion->SetShort("Generate the autocompletion script for the specified shell");
-  completion->SetLong(
-      fmt::format("Generate the autocompletion script for {} for the specified shell.\nSee each "
-                  "sub-command's help for details on how to use the generated script.\n",
-                  program));
+  // Joined, not formatted: every run's tree makes this command.
+  std::string long_text = "Generate the autocompletion script for ";
+  long_text += program;
+  long_text +=
+      " for the specified shell.\nSee each sub-command's help for details on how to use the "
+      "generated script.\n";
+  completion->SetLong(std::move(long_text));
   completion->SetArgsValidator(NoArgs);
   completion->SetValidArgsFunction(NoFileCompletions);
   completion->SetHidden(options.hidden_default_cmd);
 
+  // The shells' commands are made when first asked for: every run's tree has this command,
+  // few lines reach its children.
+  completion->SetChildrenBuilder([program = std::string(program), options](Command& completion) {
+    AddShellCommands(completion, program, options);
+  });
+  return completion;
+}
+
+namespace {
+
+void AddShellCommands(Command& completion, std::string_view program,
+                      const CompletionOptions& options) {
   const bool no_desc_flag = !options.disable_no_desc_flag && !options.disable_descriptions;
   const Shell shells[] = {
       {"bash", BashCompletionScript, "source <({0} completion bash)"},
@@ -418,18 +437,10 @@ std::unique_ptr<Command> NewCompletionCommand(std::string_view program,
         return Ok();
       });
     }
-    completion->AddCommand(std::move(sub));
+    completion.AddCommand(std::move(sub));
   }
-  return completion;
 }
 
-void Command::InitDefaultCompletionCmd() {
-  if (completion_options_.disable_default_cmd || !HasSubCommands()) return;
-  EnsureChildren();
-  for (const auto& child : children_) {
-    if (child->Name() == "completion" || child->HasAlias("completion")) return;
-  }
-  AddCommand(NewCompletionCommand(DisplayName(), completion_options_));
-}
+}  // namespace
 
 }  // namespace quorix::cli

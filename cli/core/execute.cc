@@ -12,8 +12,10 @@
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
+#include "cli/core/completion_scripts.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
+#include "cli/core/help.h"
 #include "cli/core/suggestions.h"
 
 namespace quorix::cli {
@@ -26,11 +28,8 @@ std::string FormatList(const std::vector<std::string>& items) {
 // The positional-argument rule of a command without a check of its own: anything goes
 // on a command without children; a root with children accepts only its subcommands.
 // `word` is the first word left that may name a command (null when none is left).
-Status LegacyArgs(const Command& cmd, const std::string* word, const Command* ignored_child) {
-  const auto& children = cmd.Commands();
-  const bool has_children = std::any_of(children.begin(), children.end(),
-                                        [&](const auto& c) { return c.get() != ignored_child; });
-  if (!has_children) return Ok();
+Status LegacyArgs(const Command& cmd, const std::string* word) {
+  if (cmd.Commands().empty()) return Ok();
   if (!cmd.HasParent() && word != nullptr) {
     return Fail(fmt::format("unknown command {} for {}{}", QuotedExcerpt(*word),
                             Quote(cmd.CommandPath()), SuggestionText(cmd, *word)));
@@ -167,10 +166,9 @@ void Command::WalkLine(ResolvedLine& line) const {
   line.args.reserve(at.size());
   for (size_t p : at) line.args.push_back(line.words[p]);
   if (line.status && !reached.args_validator_) {
-    line.status = LegacyArgs(
-        reached,
-        line.first_unknown != ResolvedLine::kNone ? &line.words[line.first_unknown] : nullptr,
-        Root().complete_request_);
+    line.status = LegacyArgs(reached, line.first_unknown != ResolvedLine::kNone
+                                          ? &line.words[line.first_unknown]
+                                          : nullptr);
   }
 }
 
@@ -346,6 +344,7 @@ Status Command::ValidateFlagGroups() {
     return fmt::format("{}", fmt::join(shown(group), " "));
   };
   fs.VisitAll([&](const flags::Flag& f) {
+    if (f.Annotations().empty()) return;  // most flags are in no group
     collect(f, kRequiredTogetherAnnotation, together);
     collect(f, kOneRequiredAnnotation, one_required);
     collect(f, kMutuallyExclusiveAnnotation, exclusive);
@@ -442,44 +441,49 @@ ResolvedLine Command::ResolveRun() {
 ResolvedLine Command::ResolveRun(Args args) {
   if (parent_ != nullptr) return Root().ResolveRun(args);
   if (!has_ctx_) SetContext(Context());
-
-  // The `help` and `completion` commands are made only when the run may need them: when
-  // the first word does not name another child (no words, help, completion, a request
-  // for completions, an unknown word that gets suggestions).
-  std::vector<size_t> all(args.size());
-  for (size_t k = 0; k < all.size(); ++k) all[k] = k;
-  const size_t word = FirstCommandWord(WalkFlags(*this, AnyFlagWord(args, all)).get(), args, all, 0,
-                                       std::vector<bool>(args.size()));
-  bool other_child = false;
-  if (word < args.size()) {
-    for (const auto& child : Commands()) {
-      if ((child->Name() == args[word] || child->HasAlias(args[word])) &&
-          child.get() != help_command_ && child->Name() != "completion") {
-        other_child = true;
-        break;
-      }
-    }
-  }
-  if (!other_child) {
-    InitDefaultHelpCmd();
-    InitDefaultCompletionCmd();
-  }
-
-  // The completion request command is a child only while a request runs, so that it never
-  // turns a root without children into one with a child. The walk reads the words it
-  // completes after: those between its own word and the word being completed.
-  if (args.empty() || (args[0] != kShellCompRequestCmd && args[0] != kShellCompNoDescRequestCmd) ||
-      complete_request_ != nullptr) {
+  if (!defaults_added_) AddDefaultCommands();
+  // A completion request's walk reads the words it completes after: those between its own
+  // word and the word being completed.
+  if (args.empty() || (args[0] != kShellCompRequestCmd && args[0] != kShellCompNoDescRequestCmd)) {
     return Resolve(args);
   }
-  Command* request = &AddCommand(NewCompleteRequestCommand());
-  complete_request_ = request;
   const Args typed = args.size() > 1 ? args.subspan(1, args.size() - 2) : Args();
   ResolvedLine line = Resolve(typed);
-  line.request = request;
+  line.request = complete_request_.get();
   line.request_word = args[0];
   if (args.size() > 1) line.completing = args.back();
   return line;
+}
+
+void Command::AddDefaultCommands() {
+  if (parent_ != nullptr || defaults_added_) return;
+  defaults_added_ = true;
+  if (HasSubCommands()) {
+    // Whether the tree brings its own: found by name in the sorted listing, as the walk finds
+    // a child; the completion command by an alias too.
+    const auto& children = Commands();
+    const auto named = [&](std::string_view name) {
+      if (!children_sorted_ || !CommandSorting()) return ChildNamed(name) != nullptr;
+      const auto it =
+          std::lower_bound(children.begin(), children.end(), name,
+                           [](const auto& c, std::string_view n) { return c->Name() < n; });
+      return it != children.end() && (*it)->Name() == name;
+    };
+    const bool own_help = named("help");
+    bool own_completion = named("completion");
+    for (const auto& child : children) {
+      own_completion =
+          own_completion || (!child->aliases_.empty() && child->HasAlias("completion"));
+    }
+    if (!own_help && help_command_ == nullptr) {
+      help_command_ = &AddInPlace(NewHelpCommand(DisplayName()));
+    }
+    if (!own_completion && !completion_options_.disable_default_cmd) {
+      completion_command_ = &AddInPlace(NewCompletionCommand(DisplayName(), completion_options_));
+    }
+  }
+  complete_request_ = NewCompleteRequestCommand();
+  complete_request_->parent_ = this;
 }
 
 ExecuteResult Command::ExecuteLine(ResolvedLine given) {
@@ -493,21 +497,6 @@ ExecuteResult Command::ExecuteLine(ResolvedLine given) {
       runs != nullptr && runs->has_ctx_ && given.request == nullptr && given.aliases.empty();
   const Context run_ctx = WithLine(own_context ? runs->ctx_ : ctx_, std::move(given));
   const ResolvedLine& line = *LineOf(run_ctx);
-  // The request's result may name it, so the root keeps it, detached, until the next
-  // request: what reads the result after the run (the warnings, the error report) reads a
-  // live command under its run's path.
-  struct RemoveRequest {
-    Command* root;
-    Command* request;
-    ~RemoveRequest() {
-      if (request != nullptr && root->complete_request_ == request) {
-        root->complete_request_ = nullptr;
-        root->finished_request_ = root->RemoveCommand(request);
-        root->finished_request_->parent_ = root;
-      }
-    }
-  } remove_request{this, line.request};
-
   // A line that names no command, or whose flags on the way do not parse, runs nothing.
   const auto refuse = [this](Command* c, Status s) -> ExecuteResult {
     if (!c->silence_errors_ && !silence_errors_) {

@@ -503,6 +503,53 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   EXPECT_THAT(log, IsEmpty());
 }
 
+// The default commands are made once, before the first walk; no line changes the tree after
+// that: the children (the request command among none of them) and their order stay, and a
+// request's result names the root's one request command.
+TEST(ExecuteTest, NoRunAddsOrRemovesACommand) {
+  struct Case {
+    const char* name;
+    bool with_child;
+    std::vector<std::vector<std::string>> lines;
+    std::vector<std::string> children;  // the root's, by name, after the default commands
+  } cases[] = {
+      {"a root with children",
+       true,
+       {{"leaf"}, {"help"}, {"__complete", ""}, {"__completeNoDesc", "le"}, {"nope"}, {}},
+       {"completion", "help", "leaf"}},
+      {"a root without children", false, {{"__complete", "--"}, {}, {"--help"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Captured tree(std::make_unique<Command>("quorix"));
+    tree.root->SetRun([](Command&, Args) { return Ok(); });
+    tree.root->SetSilenceErrors(true);
+    std::vector<std::string> log;
+    if (c.with_child) tree.root->AddCommand(Leaf("leaf", &log));
+    EXPECT_EQ(tree.root->CompleteRequest(), nullptr);
+    tree.root->AddDefaultCommands();
+    Command* request = tree.root->CompleteRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->Parent(), tree.root.get());
+    std::vector<const Command*> before;
+    std::vector<std::string> names;
+    for (const auto& child : tree.root->Commands()) {
+      before.push_back(child.get());
+      names.emplace_back(child->Name());
+      EXPECT_EQ(child->IsDefaultCommand(), child->Name() != "leaf") << child->Name();
+    }
+    EXPECT_EQ(names, c.children);
+    for (const std::vector<std::string>& line : c.lines) {
+      const ExecuteResult r = tree.Run(line);
+      if (!line.empty() && line[0].starts_with("__complete")) EXPECT_EQ(r.command, request);
+      std::vector<const Command*> after;
+      for (const auto& child : tree.root->Commands()) after.push_back(child.get());
+      EXPECT_EQ(after, before) << (line.empty() ? "" : line[0]);
+      EXPECT_EQ(tree.root->CompleteRequest(), request);
+    }
+  }
+}
+
 // The walk reads a command's flags as merging its inherited ones would make them (the
 // nearest definition of a name winning, names read by the command's own normaliser), yet
 // merges nothing: the run does, when it parses.

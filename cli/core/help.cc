@@ -145,15 +145,6 @@ void Command::SetHelpCommand(std::unique_ptr<Command> help) {
   help_command_ = help ? &AddCommand(std::move(help)) : nullptr;
 }
 
-void Command::InitDefaultHelpCmd() {
-  if (!HasSubCommands() || help_command_ != nullptr) return;
-  EnsureChildren();
-  for (const auto& child : children_) {
-    if (child->Name() == "help") return;  // the tree brings its own
-  }
-  help_command_ = &AddCommand(NewHelpCommand(DisplayName()));
-}
-
 void Command::InitDefaultHelpFlag() {
   // Asked of the scope, so that no merge is needed: the own set answers first where it has
   // the flag (its own, or one a run's merge put there).
@@ -169,10 +160,11 @@ void Command::InitDefaultHelpFlag() {
 std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
   auto help = std::make_unique<Command>("help [command]");
   help->SetShort("Help about any command");
-  help->SetLong(fmt::format(
-      "Help provides help for any command in the application.\nSimply type {} help [path to "
-      "command] for full details.",
-      program));
+  // Joined, not formatted: every run's tree makes this command.
+  std::string long_text = "Help provides help for any command in the application.\nSimply type ";
+  long_text += program;
+  long_text += " help [path to command] for full details.";
+  help->SetLong(std::move(long_text));
   help->SetValidArgsFunction([](Command& c, Args args, std::string_view to_complete) {
     Completions out{{}, kShellCompDirectiveNoFileComp};
     const ResolvedLine found = c.Root().Resolve(args);

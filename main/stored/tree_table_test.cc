@@ -268,9 +268,10 @@ TEST(TreeTableTest, AHelpMakesOnlyTheGroupsOnItsWay) {
   };
   const Case cases[] = {
       {{"compute", "instance", "create", "--help"}, {"compute"}},
-      // The small completion group is read by the help command and by a completion line.
-      {{"help", "storage"}, {"completion", "storage"}},
-      {{"__complete", "compute", "disk", "list", "--format", ""}, {"completion", "compute"}},
+      // The completion command's shells are made only for a line that reaches them.
+      {{"help", "storage"}, {"storage"}},
+      {{"__complete", "compute", "disk", "list", "--format", ""}, {"compute"}},
+      {{"completion", "bash", "--help"}, {"completion"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args[1]);

@@ -152,6 +152,8 @@ std::string FirstUnframedSchema(std::string_view text, size_t& json_flags) {
 void WriteTree(Command& cmd, std::ostream& out) {
   // An alias stands for its original, which the walk meets where it lives.
   if (quorix::cli::HasAnnotation(cmd, quorix::cli::kAliasOf)) return;
+  // The records are of the program's own commands, not the framework's help and completion.
+  if (cmd.IsDefaultCommand()) return;
   quorix::cli::flags::FlagSet& flags = cmd.Flags();  // the flags builder records the method
   const std::string path = cmd.CommandPath();
   out << "command\t" << path << "\t" << cmd.Annotation(quorix::cli::kApiMethod).value_or("")

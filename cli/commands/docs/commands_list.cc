@@ -85,6 +85,8 @@ Result<ordered_json> Collect(Command& cmd, std::set<Command*>& visiting,
   if (!visiting.contains(&target)) {
     visiting.insert(&target);
     for (const auto& child : target.Commands()) {
+      // The list is of the program's own commands, not the framework's help and completion.
+      if (child->IsDefaultCommand()) continue;
       Result<ordered_json> c = Collect(*child, visiting, o);
       if (!c) {
         visiting.erase(&target);
@@ -160,6 +162,7 @@ Status PrintCommand(Command& cmd, std::set<Command*>& visiting, const std::strin
   if (visiting.contains(&target)) return Ok();
   visiting.insert(&target);
   for (const auto& child : target.Commands()) {
+    if (child->IsDefaultCommand()) continue;
     if (Status s = PrintCommand(*child, visiting, line, w, o); !s) {
       visiting.erase(&target);
       return Fail(

@@ -49,14 +49,8 @@ namespace {
 
 DocsDeps DepsOf(Command& cmd) { return {.tree = &cmd.Root(), .io = CommandIO(cmd)}; }
 
-// The tree as a run has it: the framework's help and completion commands, which a run makes
-// only when its words may need them, included.
-Command& RunningTree(const DocsDeps& deps) {
-  Command& root = deps.tree->Root();
-  root.InitDefaultHelpCmd();
-  root.InitDefaultCompletionCmd();
-  return root;
-}
+// The tree as a run has it, the framework's help and completion commands included.
+Command& RunningTree(const DocsDeps& deps) { return deps.tree->Root(); }
 
 std::unique_ptr<Command> GenerateCommand() {
   auto cmd = std::make_unique<Command>("generate <dir>");
