@@ -155,6 +155,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
       std::exit(2);
     }
   };
+  // A completion's candidates are its output: the run's debug lines stay out of them.
   register_completion("profile", cli::ProfilesArgsFunction([&g](Command&) {
                         return cli::config::ListProfiles(vosdk::conn::CallContext(),
                                                          cli::ReaderFlagsOf(g), log::Logger());
