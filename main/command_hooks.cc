@@ -7,10 +7,9 @@
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
-#include "cli/terminal/console.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/conn/grpc_log.h"
 
@@ -32,13 +31,16 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   if (!cli::HasDeps(cmd.GetContext())) {
     // The flags as the command line set them: the run's deps keep a copy.
     const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
+    // The run's logger, --debug and styling: its record's, decided as the flags were parsed.
+    const cli::RunRecord& run = cli::RunRecordOf(cmd.GetContext());
     cli::Deps base;
     base.env = cli::EnvironmentOf(cmd.GetContext());
-    base.logger = cli::io::CreateDefaultLogger(globals.debug);
+    base.logger = run.logger;
+    base.debug = run.debug;
     vosdk::conn::RouteGrpcLogs(base.logger);
     vosdk::conn::RouteProtobufLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();
-    base.styling = cli::io::StylingOf(cmd);
+    base.styling = run.styling;
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base, globals);
     if (!deps) return Fail(deps.error());
     cmd.SetContext(cli::WithDeps(cmd.GetContext(), *deps));

@@ -72,9 +72,14 @@ cli::Completions FormatCompletions(Command&, Args, std::string_view) {
 
 std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals terminals) {
   auto root = std::make_unique<Command>("quorix");
+  // The run's record before its flags are parsed (help may be written then): the one read
+  // of the styling's variables, the switch at its default.
+  auto run = std::make_shared<cli::RunRecord>(cli::StartingRunRecord(env, terminals));
   // The terminals first: the environment, asked far more often, is found a step sooner.
-  root->SetContext(cli::WithEnvironment(cli::WithStandardTerminals(root->GetContext(), terminals),
-                                        std::move(env)));
+  root->SetContext(cli::WithRunRecord(
+      cli::WithEnvironment(cli::WithStandardTerminals(root->GetContext(), terminals),
+                           std::move(env)),
+      std::move(run)));
   root->SetShort("Manage Quorix resources.");
   root->SetArgsValidator(cli::NoArgs);
   root->SetRun([](Command& cmd, Args) { return cmd.Help(); });
@@ -95,10 +100,11 @@ std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals 
 cli::GlobalOptions& BindGlobalFlags(Command& root) {
   auto values = std::make_shared<GlobalFlagValues>();
   cli::GlobalOptions& g = values->options;
-  const Environment& env = cli::EnvironmentOf(root.GetContext());
+  // The record the root was made with, which the flags below fill in.
+  values->run = cli::RunRecordOf(root.GetContext());
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
-  f.BoolVar(&g.debug, "debug", false, "Enable debug logs.");
+  f.BoolVar(&values->run.debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
   f.BoolVar(&g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
@@ -116,9 +122,8 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.StringVar(&g.profile, {"profile", 'p'}, "", "Set a profile for interacting with the cloud.");
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
-  f.BoolVar(&g.color, "color",
-            // Every root the entry makes carries the run's answers (NewRootCommand).
-            cli::term::ColorSwitchDefault(env, cli::StandardTerminalsOf(root.GetContext())->err),
+  // The switch's default is the record's, as the root was made.
+  f.BoolVar(&values->run.styling.color_switch, "color", values->run.styling.color_switch,
             "Enable colored output.");
   // The root's context keeps the values, and so the record, as long as the tree lives.
   root.SetFlagsParsed(
@@ -144,6 +149,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
       std::exit(2);
     }
   };
+  // A completion's candidates are its output: the run's debug lines stay out of them.
   register_completion("profile", cli::ProfilesArgsFunction([&g](Command&) {
                         return cli::config::ListProfiles(vosdk::conn::CallContext(),
                                                          cli::ReaderFlagsOf(g), log::Logger());
@@ -153,10 +159,17 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 }
 
 cli::RunRecord DecideRunRecord(const Command& root) {
-  const cli::GlobalOptions& g = cli::GlobalsOf(root.GetContext());
-  return {.no_progress = g.no_progress,
-          .debug = g.debug,
-          .styling = cli::io::StylingOf(root),
+  const cli::Context& ctx = root.GetContext();
+  // The record the flags are bound to: --debug and --color as parsed, the environment's
+  // answers as the root was made; no variable is read again.
+  const cli::RunRecord& bound = cli::RunRecordOf(ctx);
+  cli::term::Styling styling = bound.styling;
+  styling.stdout_terminal = cli::io::IsTerminalIn(ctx, root.OutOrStdout());
+  styling.stderr_terminal = cli::io::IsTerminalIn(ctx, root.ErrOrStderr());
+  return {.no_progress = cli::GlobalsOf(ctx).no_progress,
+          .debug = bound.debug,
+          .logger = cli::io::CreateDefaultLogger(bound.debug),
+          .styling = styling,
           .in = &root.InOrStdin(),
           .out = &root.OutOrStdout(),
           .err = &root.ErrOrStderr()};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "cli/core/args.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
+#include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
+#include "cli/usage/help.h"
 
 namespace quorix::entry {
 namespace {
@@ -109,6 +114,89 @@ TEST(GlobalFlagUsageTest, EachTimeoutNamesItsDefault) {
     const cli::flags::Flag* flag = tree.root->PersistentFlags().Lookup(name);
     ASSERT_NE(flag, nullptr);
     EXPECT_TRUE(flag->Usage().ends_with(", default is " + flag->DefValue() + ".")) << flag->Usage();
+  }
+}
+
+// An environment of NO_COLOR=1 and TERM=xterm that counts how often each is looked up.
+std::map<std::string, int> looked_up;
+
+char* CountingLookup(const char* name) noexcept {
+  static char no_color[] = "1";
+  static char term[] = "xterm";
+  ++looked_up[name];
+  if (std::strcmp(name, "NO_COLOR") == 0) return no_color;
+  if (std::strcmp(name, "TERM") == 0) return term;
+  return nullptr;
+}
+
+// However many writers of a run ask for its styling, before its flags are parsed (help)
+// or after (warnings, prompts, the record's decision), the run reads the styling's
+// variables once: as its root is made.
+TEST(RunRecordOfTheRootTest, ARunReadsTheStylingsVariablesOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a command that asks again and again", {"get", "--color"}},
+      {"--debug after the command words", {"get", "--debug"}},
+      {"help", {"get", "--help"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    looked_up.clear();
+    std::unique_ptr<Command> root =
+        NewRootCommand(Environment(&CountingLookup), cli::StandardTerminals{});
+    BindGlobalFlags(*root);
+    std::ostringstream out, err;
+    root->SetOut(&out);
+    root->SetErr(&err);
+    cli::term::Styling seen;
+    auto child = std::make_unique<Command>("get");
+    child->SetShort("Get it.");
+    child->SetRun([&seen](Command& cmd, cli::Args) {
+      for (int i = 0; i < 3; ++i) cli::io::PrintWarnCMD(cmd, "careful");
+      seen = cli::io::StylingOf(cmd);
+      return Ok();
+    });
+    cli::usage::InstallHelp(*child);
+    root->AddCommand(std::move(child));
+    cli::usage::InstallHelp(*root);
+    // The Markdown page, whose kind (paged, styled, plain) the styling decides; the
+    // program's other tests have none.
+    cli::usage::SetMarkdownSource(cli::usage::NamePage);
+    const Status run = root->ExecuteLine(root->ResolveRun(c.args)).status;
+    cli::usage::SetMarkdownSource({});
+    ASSERT_THAT(run, IsOk());
+    EXPECT_EQ(looked_up["NO_COLOR"], 1);
+    EXPECT_EQ(looked_up["TERM"], 1);
+    if (c.args[1] == "--help") {
+      EXPECT_NE(out.str().find("Get it."), std::string::npos) << out.str();
+      continue;
+    }
+    // The one answer: NO_COLOR keeps the lines plain under --color.
+    EXPECT_TRUE(seen.no_color);
+    EXPECT_EQ(err.str().find("\x1b["), std::string::npos) << err.str();
+  }
+}
+
+// --debug before or after the command words decides the record's one logger, which the
+// commands run without the default hooks get in their Deps.
+TEST(RunRecordOfTheRootTest, DebugAnywhereOnTheLineDecidesTheRunsLogger) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool debug;
+  } cases[] = {
+      {"no --debug", {"get"}, false},
+      {"--debug before the command", {"--debug", "get"}, true},
+      {"--debug after the command", {"get", "--debug"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    ASSERT_THAT(tree.Run(c.args), IsOk());
+    EXPECT_EQ(tree.seen.debug, c.debug);
+    EXPECT_EQ(tree.seen.logger.Enabled(log::Level::kDebug), c.debug);
   }
 }
 

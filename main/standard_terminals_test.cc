@@ -44,9 +44,9 @@ TEST(StandardTerminalsTest, AskedOnceEachAndHandedToTheRun) {
   const TreeExtension extend = [&seen](cli::Command& root) {
     auto probe = std::make_unique<cli::Command>("terminals-probe");
     probe->SetRun([&seen](cli::Command& cmd, cli::Args) -> Status {
-      const cli::term::Styling styling = cli::io::StylingOf(cmd);
+      const cli::term::Styling& styling = cli::io::StylingOf(cmd);
       const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
-      seen = Seen{styling.stdout_terminal, styling.stderr_terminal, globals.color,
+      seen = Seen{styling.stdout_terminal, styling.stderr_terminal, styling.color_switch,
                   globals.format->ToTerminal()};
       return Ok();
     });

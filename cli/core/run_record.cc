@@ -24,6 +24,13 @@ std::istream& RunRecord::In() const { return in != nullptr ? *in : std::cin; }
 std::ostream& RunRecord::Out() const { return out != nullptr ? *out : std::cout; }
 std::ostream& RunRecord::Err() const { return err != nullptr ? *err : std::cerr; }
 
+RunRecord StartingRunRecord(const Environment& env, StandardTerminals terminals) {
+  RunRecord run;
+  run.styling = term::Styling::Of(env, false, terminals.out, terminals.err);
+  run.styling.color_switch = run.styling.SwitchDefault();
+  return run;
+}
+
 Context WithRunRecord(const Context& ctx, Held run) {
   return ctx.WithValue(kRunRecordKey, std::move(run));
 }

@@ -1,23 +1,31 @@
-// RunRecord: what a run decided about itself once its global flags were parsed, handed to
-// every writer of the run instead of being kept by the process.
+// RunRecord: what a run decided about itself, made once and handed to every reader of the
+// run instead of being kept by the process or asked again.
 //
-// The entry decides it from the root of the run's tree (--no-progress, --debug, the run's
-// styling of io::StylingOf, the root's streams) as soon as the flags are parsed, and puts
-// it into the root's context and the run's call context; a run that ends before its flags
-// are parsed has the flags' defaults decided the same way. Writers read it from what they
-// are handed: a command's context, the call context of a wait or a hook, or the record
-// itself. A context that carries none (a test's) answers with the defaults: progress
-// shown, no debug lines, nothing styled, the process's standard streams.
+// The entry makes it with the run's root (main/root_command.h): the styling's answers of
+// the environment (NO_COLOR, TERM: read there, once) and of the standard streams, the
+// colour switch at its default. The global flags --color and --debug are bound to it, and
+// once the run's flags are parsed it is decided whole: the styling with the switch as
+// given and the root's streams' answers, the run's logger of --debug (the one logger every
+// dependency is handed), --no-progress, the root's streams. A run that ends before its
+// flags are parsed has the flags' defaults decided the same way. Readers take it from
+// what they are handed: a command's context (io::StylingOf reads its styling), the call
+// context of a wait or a hook, the run's Deps, or the record itself. A context that
+// carries none (a test's) answers with the defaults: progress shown, no debug lines, a
+// logger that discards, nothing styled, the process's standard streams.
 //
 //   const RunRecord& run = RunRecordOf(cmd.GetContext());
 //   auto stop = interactive::StartSpinner(run, {interactive::WithSpinnerWriter(out)});
+//   run.logger.Debug("loading config", {{"path", path}});
 #ifndef QUORIX_CLI_CORE_RUN_RECORD_H_
 #define QUORIX_CLI_CORE_RUN_RECORD_H_
 
 #include <iosfwd>
 #include <memory>
 
+#include "base/environment.h"
+#include "base/log.h"
 #include "cli/core/context.h"
+#include "cli/core/run_terminals.h"
 #include "cli/core/styling.h"
 #include "vosdk/conn/call_context.h"
 
@@ -26,8 +34,11 @@ namespace quorix::cli {
 struct RunRecord {
   /// --no-progress: no spinners, no progress display, no feedback suggestion.
   bool no_progress = false;
-  /// --debug: the run's default logger writes from debug level.
+  /// --debug: the run's logger writes from debug level.
   bool debug = false;
+  /// The run's logger: lines on standard error from debug level under --debug, else one
+  /// that discards (io::CreateDefaultLogger, made once as the flags are decided).
+  log::Logger logger;
   /// The run's styling, as decided for its root.
   term::Styling styling;
   /// The root's streams; null stands for the process's standard ones.
@@ -39,6 +50,11 @@ struct RunRecord {
   std::ostream& Out() const;
   std::ostream& Err() const;
 };
+
+/// The record a run starts with, before its flags are parsed: the styling of `env` (its
+/// NO_COLOR and TERM, read here, the one read of them in a run) and of `terminals`, the
+/// colour switch at its default; the other fields at their defaults.
+RunRecord StartingRunRecord(const Environment& env, StandardTerminals terminals);
 
 /// `ctx` carrying `run`; the record is read where it is, so one written later (as the
 /// flags are parsed) is what the readers see.

@@ -32,8 +32,4 @@ bool Styling::On(Text text, Stream stream) const {
   return false;
 }
 
-bool ColorSwitchDefault(const Environment& env, bool terminal) {
-  return terminal && env.Value("TERM") != "dumb";
-}
-
 }  // namespace quorix::cli::term

@@ -14,10 +14,13 @@
 //   kViews     NO_COLOR not set at all (even empty), TERM not "dumb", the stream a
 //              terminal (the progress view)
 //
-// The switch's default is the error stream's answer (ColorSwitchDefault): the lines it
-// colours go there; the kinds that look at their stream look at the one they write to.
+// The switch's default is the error stream's answer (SwitchDefault): the lines it colours
+// go there; the kinds that look at their stream look at the one they write to.
 //
-//   const term::Styling styling = io::StylingOf(cmd);
+// A run reads NO_COLOR and TERM once, where its record is made (cli/core/run_record.h);
+// every writer of the run is handed that answer, a command's through its context:
+//
+//   const term::Styling& styling = io::StylingOf(cmd);  // RunRecordOf(ctx).styling
 //   const bool on = styling.On(term::Text::kOutput, term::Stream::kStdout);
 //   out << term::Paint(on, text, {term::kBold});  // cli/terminal/interactive/term/style.h
 #ifndef QUORIX_CLI_CORE_STYLING_H_
@@ -47,19 +50,20 @@ struct Styling {
   bool stderr_terminal = false;
 
   /// The styling of a run in `env` whose colour switch is `color_switch` and whose
-  /// standard streams are terminals as given.
+  /// standard streams are terminals as given. It reads NO_COLOR and TERM of `env`: a run
+  /// asks it once, as its record is made.
   static Styling Of(const Environment& env, bool color_switch, bool stdout_terminal,
                     bool stderr_terminal);
+
+  /// The colour switch's value when the command line does not give it: TERM is not
+  /// "dumb" and the error stream is a terminal.
+  bool SwitchDefault() const { return stderr_terminal && !dumb_terminal; }
 
   /// Whether `text` written to `stream` is styled; see the file comment.
   bool On(Text text, Stream stream) const;
 
   bool operator==(const Styling&) const = default;
 };
-
-/// The colour switch's value when the command line does not give it: TERM is not "dumb"
-/// and `terminal` (the error stream's) holds.
-bool ColorSwitchDefault(const Environment& env, bool terminal);
 
 }  // namespace quorix::cli::term
 

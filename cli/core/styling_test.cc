@@ -73,9 +73,10 @@ TEST(StylingTest, NothingIsStyledBeforeARunDecides) {
 }
 
 TEST(StylingTest, SwitchDefaultIgnoresNoColor) {
-  EXPECT_TRUE(ColorSwitchDefault(Environment::Of({{"NO_COLOR", "1"}}), true));
-  EXPECT_FALSE(ColorSwitchDefault(Environment::Of({{"TERM", "dumb"}}), true));
-  EXPECT_FALSE(ColorSwitchDefault(Environment(), false));
+  EXPECT_TRUE(
+      Styling::Of(Environment::Of({{"NO_COLOR", "1"}}), false, false, true).SwitchDefault());
+  EXPECT_FALSE(Styling::Of(Environment::Of({{"TERM", "dumb"}}), false, true, true).SwitchDefault());
+  EXPECT_FALSE(Styling::Of(Environment(), false, true, false).SwitchDefault());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/run_record.h"
 #include "cli/engine/recipe.h"
 #include "cli/globals/global_options.h"
 #include "cli/output/list_output.h"
@@ -158,7 +159,7 @@ Status EndOperation(Command& cmd, const GlobalOptions& globals, const log::Logge
   logger.Debug("Operation created", {{"id", id},
                                      {"created_at", FormatTimeText(operation->CreatedAt())},
                                      {"resource_id", resource_id}});
-  if (!globals.debug) {
+  if (!RunRecordOf(cmd.GetContext()).debug) {
     io::PrintWarnCMD(cmd, resource_id.empty()
                               ? "waiting for operation " + Quote(id) + " to complete"
                               : "waiting for operation " + Quote(id) + " over resource " +

@@ -40,7 +40,8 @@ operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
 
 std::vector<operationwait::Option> WaitOptionsOf(Command& cmd, const GlobalOptions& globals) {
   operationwait::Bounds bounds = WaitBoundsOf(cmd, globals);
-  return {operationwait::WithWriter(cmd.OutOrStdout()), operationwait::WithColoring(globals.color),
+  return {operationwait::WithWriter(cmd.OutOrStdout()),
+          operationwait::WithColoring(bounds.styling.color_switch),
           operationwait::WithStyling(bounds.styling), operationwait::WithBounds(std::move(bounds))};
 }
 

@@ -74,8 +74,9 @@ void PrintErrorCMD(const Command& cmd, std::string_view text) {
 }
 
 log::Logger CreateDefaultLogger(bool debug) {
-  log::Logger logger =
-      debug ? log::Logger(log::NewTextHandler(stderr, log::Level::kDebug)) : log::Logger();
+  // Without --debug every run makes one: a logger that discards has nothing to say.
+  if (!debug) return log::Logger();
+  log::Logger logger(log::NewTextHandler(stderr, log::Level::kDebug));
   logger.Debug("logger has been successfully setup");
   return logger;
 }

@@ -3,9 +3,10 @@
 //
 // Texts are composed by the caller (several values joined by one blank make one text).
 // Warnings and errors are coloured as the run's styling answers for lines (term::Text::kLines:
-// --color, and NO_COLOR set to anything non-empty turns it off): a command's, of its run
-// (StylingOf, command_styling.h); a bare stream's, the styling its caller hands. The default logger
-// follows the --debug its caller is handed (the run's flags or its record, run_record.h).
+// --color, and NO_COLOR set to anything non-empty turns it off): a command's, of its run's
+// record (StylingOf, command_styling.h); a bare stream's, the styling its caller hands. The
+// default logger is made once a run, as its record is decided (run_record.h); every reader
+// is handed that one.
 #ifndef QUORIX_CLI_TERMINAL_CONSOLE_H_
 #define QUORIX_CLI_TERMINAL_CONSOLE_H_
 
@@ -38,7 +39,7 @@ void PrintWarnCMD(const Command& cmd, std::string_view text);
 void PrintErrorCMD(const Command& cmd, std::string_view text);
 
 /// A new logger: text lines on standard error from debug level when `debug` (--debug),
-/// else one that discards everything.
+/// else one that discards everything. The entry makes the run's one, into its record.
 log::Logger CreateDefaultLogger(bool debug);
 
 /// Whether `out` is an operating-system file that is a terminal (a string stream never is).

@@ -12,6 +12,8 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/command.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
+#include "cli/core/run_terminals.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"
@@ -27,7 +29,11 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   quorix::cli::usage::RegisterHelpTemplateFuncs();
   Command root(Text("quorix"));
-  root.SetContext(quorix::cli::WithEnvironment(root.GetContext(), quorix::ProcessEnvironment()));
+  // As the entry does: the run's record, its styling read once of that environment.
+  root.SetContext(quorix::cli::WithRunRecord(
+      quorix::cli::WithEnvironment(root.GetContext(), quorix::ProcessEnvironment()),
+      std::make_shared<quorix::cli::RunRecord>(quorix::cli::StartingRunRecord(
+          quorix::ProcessEnvironment(), quorix::cli::AskStandardTerminals()))));
   bool debug = false;
   root.PersistentFlags().BoolVar(&debug, "debug", false, "enable debug logs");
   auto disk = std::make_unique<Command>(Text("disk"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/platform_fixture.h"
 #include "tests/pty/pty_session.h"
 
 namespace quorix::e2e {
@@ -107,6 +108,39 @@ TEST(GlobalFlagsTest, DebugReachesTheLoggerOfACommand) {
   EXPECT_THAT(r.err, HasSubstr("level=DEBUG msg=\"logger has been successfully setup\"\n"));
   EXPECT_THAT(r.err,
               HasSubstr("msg=\"loading config\" path=" + cli.HomePath(".quorix/config.yaml")));
+}
+
+class DebugFlagTest : public FakePlatformTest {};
+
+// --debug anywhere on the line makes the run's one logger write: the dependencies' (the
+// configuration's loading) and the SDK's (its set-up and the call) are that logger, made
+// once, so its first line stands once.
+TEST_F(DebugFlagTest, BeforeOrAfterTheCommandWordsItReachesTheDepsAndTheSdk) {
+  ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00own0001"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool debug;
+  } cases[] = {
+      {"no --debug", {"compute", "disk", "list"}, false},
+      {"--debug before the command words", {"--debug", "compute", "disk", "list"}, true},
+      {"--debug after them", {"compute", "disk", "list", "--debug"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = cli_.Run(c.args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Count(r.err, "msg=\"logger has been successfully setup\""), c.debug ? 1u : 0u)
+        << r.err;
+    EXPECT_EQ(Count(r.err, "msg=\"loading config\""), c.debug ? 1u : 0u) << r.err;
+    EXPECT_EQ(r.err.find("msg=\"SDK is initialized with config reader\"") != std::string::npos,
+              c.debug)
+        << r.err;
+    EXPECT_EQ(r.err.find("msg=\"finished call\" method=/quorix.compute.v1.DiskService/List") !=
+                  std::string::npos,
+              c.debug)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Building a run's dependencies:
 //
 //  0. the variables whose texts reach calls are judged (base/text_fault.h): bad input;
-//  1. members the base already has are kept, the global flags are the run's; a missing
-//     logger is the default one (debug lines under --debug);
+//  1. members the base already has are kept, the global flags are the run's; the logger
+//     is the base's, the run's own (a base without one logs nothing);
 //  2. the configuration is loaded with --config, --profile and
 //     --impersonate-service-account-id (a missing file is an error) and its reader becomes
 //     the SDK's configuration, unless the base brought one;
@@ -112,7 +112,6 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
   const bool test_mode = env.Value("QUORIX_CLI_TEST") == "1";
   if (Status s = CheckCallVariables(env); !s) return Fail(s.error());
   const GlobalOptions& g = deps->globals;
-  if (base == nullptr) deps->logger = io::CreateDefaultLogger(g.debug);
   if (deps->config == nullptr) {
     auto config = config::LoadConfig(ctx, ReaderFlagsOf(g), false, deps->logger);
     if (!config) return Fail(config.error());

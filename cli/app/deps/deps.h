@@ -2,13 +2,14 @@
 // (and the face of it the SDK reads), the SDK, the run's logger and the writer for sign-in
 // messages.
 //
-// The default pre-run builds them once per run from the flags the entry parsed and
-// stores them in the command's context. A hand-written command receives them through
-// RunWithDeps (run_with_deps.h) and takes what its Run needs from them; no command reads
-// the context for them, and the shared parts below the groups take what they need (a
-// client, an SDK, a logger) as arguments. The commands that run without the default
-// hooks (config, profile, feedback, docs, …) get Deps holding only the global flags from
-// the same adapter (DepsNeed::kGlobalsOnly). A run of the first kind:
+// The default pre-run builds them once per run from the flags the entry parsed and the
+// run's record (its logger, --debug and styling) and stores them in the command's context. A
+// hand-written command receives them through RunWithDeps (run_with_deps.h) and takes what its Run
+// needs from them; no command reads the context for them, and the shared parts below the groups
+// take what they need (a client, an SDK, a logger) as arguments. The commands that run without the
+// default hooks (config, profile, feedback, docs, …) get Deps holding only the global flags from
+// the same adapter (DepsNeed::kGlobalsOnly), with the record's logger, --debug and styling. A run
+// of the first kind:
 //
 //   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
 //     auto client = vosdk::services::Services(deps.sdk).Compute().V1().Disk();
@@ -46,10 +47,13 @@ struct Deps {
   std::shared_ptr<vosdk::config::reader::ConfigInterface> sdk_config;
   /// Null when the assistant asked to skip it.
   std::shared_ptr<vosdk::SDK> sdk;
+  /// The run's logger, its record's (run_record.h): made once for the run, of --debug.
   log::Logger logger;
+  /// --debug, as the run's record holds it: the few plain debug lines besides the logger's.
+  bool debug = false;
   /// Where sign-in messages go: the command's error stream.
   std::ostream* writer = nullptr;
-  /// The run's styling (io::StylingOf of its command), for the warning lines of its own.
+  /// The run's styling (its record's), for the warning lines of its own.
   term::Styling styling;
 
   /// The current bearer token, after one authenticated call (which signs in when needed).
@@ -66,7 +70,8 @@ Result<std::shared_ptr<Deps>> GetDepsFromContext(const Context& ctx);
 bool HasDeps(const Context& ctx);
 
 /// Builds the dependencies for the run of `globals`, keeping every member `base` already
-/// has (its `globals` are replaced). See the file comment of deps.cc for the steps.
+/// has (its `globals` are replaced); the logger is the one `base` is handed (the run's),
+/// none is made here. See the file comment of deps.cc for the steps.
 Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ctx, const Deps* base,
                                               const GlobalOptions& globals);
 

@@ -68,13 +68,13 @@ TEST_F(DepsTest, AContextWithoutDepsIsAnInternalError) {
 
 TEST_F(DepsTest, TheRunsGlobalFlagsReplaceTheBases) {
   ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
-  globals_.color = true;
+  globals_.insecure = true;
   globals_.retries = 7;
   Deps base = live_;
   base.globals.retries = 1;
   auto deps = NewDepsWithBase(CallContext(), &base, globals_);
   ASSERT_TRUE(deps) << deps.error().Message();
-  EXPECT_TRUE((*deps)->globals.color);
+  EXPECT_TRUE((*deps)->globals.insecure);
   EXPECT_EQ((*deps)->globals.retries, 7u);
 }
 

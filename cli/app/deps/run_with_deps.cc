@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"
-#include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli {
 
@@ -17,7 +17,11 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
       deps.globals = GlobalsOf(cmd.GetContext());
       deps.env = EnvironmentOf(cmd.GetContext());
       deps.writer = &cmd.ErrOrStderr();
-      deps.styling = io::StylingOf(cmd);
+      // The run's logger, --debug and styling, as its record decided them.
+      const RunRecord& record = RunRecordOf(cmd.GetContext());
+      deps.logger = record.logger;
+      deps.debug = record.debug;
+      deps.styling = record.styling;
       return run(cmd, args, deps);
     };
   }

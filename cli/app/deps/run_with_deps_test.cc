@@ -40,12 +40,12 @@ struct Tree {
 TEST(RunWithDepsTest, TheRunGetsTheDependenciesOfItsContextAndItsArguments) {
   Tree tree;
   auto deps = std::make_shared<Deps>();
-  deps->globals.color = true;
+  deps->globals.insecure = true;
   tree.root.SetArgs({"run", "a", "b"});
   ASSERT_THAT(tree.root.ExecuteContext(WithDeps(Context(), deps)), IsOk());
   EXPECT_EQ(tree.calls, 1);
   EXPECT_EQ(tree.got, deps.get());
-  EXPECT_TRUE(tree.got->globals.color);
+  EXPECT_TRUE(tree.got->globals.insecure);
   EXPECT_THAT(tree.args, ElementsAre("a", "b"));
 }
 

@@ -141,9 +141,8 @@ bool ProcessWarnings(Command& cmd, const headers::Container& container, const Ru
   auto [warnings, errors] = CollectWarnings(container);
   if (warnings.empty() && errors.empty()) return false;
 
-  const log::Logger logger = sources.logger
-                                 ? *sources.logger
-                                 : io::CreateDefaultLogger(RunRecordOf(cmd.GetContext()).debug);
+  const log::Logger& logger =
+      sources.logger ? *sources.logger : RunRecordOf(cmd.GetContext()).logger;
   liquid::Engine engine;
   RegisterFilters(engine, cmd);
   const liquid::Value::Map bindings = BuildBindings(cmd, sources);

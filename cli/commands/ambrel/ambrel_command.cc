@@ -299,7 +299,7 @@ std::unique_ptr<Command> Build(Connection connection) {
     AmbrelOptions o = *flags;
     o.prompt = PromptOf(args);
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
-    const log::Logger logger = io::CreateDefaultLogger(deps.globals.debug);
+    const log::Logger& logger = deps.logger;
     std::ostream& out = c.OutOrStdout();
     AmbrelDeps run_deps;
     run_deps.client = std::make_shared<HttpChatClient>(

@@ -13,8 +13,9 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
+#include "cli/core/run_terminals.h"
 #include "cli/runtime/http/transport.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/testmain/live_environment.h"
@@ -47,10 +48,13 @@ int main(int argc, char** argv) {
   cli::Command root("quorix");
   root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
   root.SetSilenceUsage(true);
-  // As the entry does: the run's styling is made of the environment its context carries
-  // and its streams.
-  root.SetContext(cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()));
-  deps->styling = cli::io::StylingOf(root);
+  // As the entry does: the run's record, its styling made once of the environment and the
+  // standard streams, handed to the run's dependencies.
+  auto run = std::make_shared<cli::RunRecord>(
+      cli::StartingRunRecord(ProcessEnvironment(), cli::AskStandardTerminals()));
+  root.SetContext(cli::WithRunRecord(
+      cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()), run));
+  deps->styling = run->styling;
   root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
   Status s = root.Execute();
   std::cout.flush();

@@ -68,10 +68,9 @@ struct Active {
 };
 
 Result<Active> LoadActive(const ConfigDeps& deps) {
-  auto cfg = config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false,
-                                io::CreateDefaultLogger(deps.globals.debug));
+  auto cfg = config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false, deps.logger);
   if (!cfg) return Fail(cfg.error());
-  if (deps.globals.debug) {
+  if (deps.debug) {
     *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
   }
   vosdk::config::Config loaded = config::Snapshot(*(*cfg)->GetConfig());
@@ -116,6 +115,8 @@ ConfigDeps DepsOf(const Command& cmd, const Deps& deps) {
   return {.ctx = RunCallContext(cmd.GetContext()),
           .io = CommandIO(cmd),
           .globals = deps.globals,
+          .logger = deps.logger,
+          .debug = deps.debug,
           .styling = deps.styling};
 }
 

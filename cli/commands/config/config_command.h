@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/log.h"
 #include "base/result.h"
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
@@ -26,9 +27,13 @@ struct ConfigDeps {
   vosdk::conn::CallContext ctx;
   RunIO io;
   /// The run's global flags: --config, --profile and --impersonate-service-account-id
-  /// choose the file and profile; under --debug the file read is named on `io.err`.
+  /// choose the file and profile.
   GlobalOptions globals;
-  /// The run's styling (io::StylingOf), for the warning lines.
+  /// The run's logger, which the configuration's loading writes to.
+  log::Logger logger;
+  /// --debug: the file read is named on `io.err`.
+  bool debug = false;
+  /// The run's styling (its record's), for the warning lines.
   term::Styling styling;
 };
 

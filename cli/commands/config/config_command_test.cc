@@ -182,12 +182,11 @@ TEST_F(ConfigCommandTest, Failures) {
 TEST_F(ConfigCommandTest, RunWritesOnlyToItsStreams) {
   Write(kTwoProfiles);
   ::chmod(ConfigPath().c_str(), 0644);
-  globals_.debug = true;
   std::ostringstream out, err;
   RunIO io;
   io.out = &out;
   io.err = &err;
-  const ConfigDeps deps{.ctx = {}, .io = io, .globals = globals_};
+  const ConfigDeps deps{.ctx = {}, .io = io, .globals = globals_, .debug = true};
   ASSERT_THAT(RunConfigSet({.key = "tenant-id", .value = "tenant-z"}, deps), IsOk());
   EXPECT_EQ(out.str(), "");
   EXPECT_THAT(err.str(), HasSubstr("config loaded from " + ConfigPath() + "\n"));

@@ -26,9 +26,9 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
       [](Command& c, Args, const Deps& deps) -> Status {
-        return feedback::RunFeedbackCommand(
-            {.no_browser = deps.globals.no_browser}, RunCallContext(c.GetContext()),
-            io::CreateDefaultLogger(deps.globals.debug), CommandIO(c));
+        return feedback::RunFeedbackCommand({.no_browser = deps.globals.no_browser},
+                                            RunCallContext(c.GetContext()), deps.logger,
+                                            CommandIO(c));
       },
       DepsNeed::kGlobalsOnly));
 

@@ -315,12 +315,13 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
   if (profile.token_file.empty() || interactive) {
     // A reader over the edited model, which selects the profile as it is now.
     std::shared_ptr<config::ConfigReader> dup =
-        config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger(g.debug), cfg);
+        config::NewReader(ReaderFlagsOf(g), run.logger, cfg);
     if (Status s = config::Load(*dup, ctx); !s) return s;
     Deps base;
     base.env = run.io.env;
     base.config = dup;
-    base.logger = io::CreateDefaultLogger(g.debug);
+    base.logger = run.logger;
+    base.debug = run.debug;
     base.writer = run.io.err;
     base.styling = run.styling;
     auto built = NewDepsWithBase(ctx, &base, g);
@@ -367,8 +368,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
   }
 
   const CallContext& ctx = deps.ctx;
-  std::shared_ptr<config::ConfigReader> reader =
-      config::NewReader(ReaderFlagsOf(g), io::CreateDefaultLogger(g.debug));
+  std::shared_ptr<config::ConfigReader> reader = config::NewReader(ReaderFlagsOf(g), deps.logger);
   if (Status loaded = config::Load(*reader, ctx); !loaded) {
     const Error& e = loaded.error();
     const bool missing = e.Is<vosdk::config::MissingConfigError>();
@@ -376,7 +376,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
     const bool tolerated = (missing && !update) || e.Is<vosdk::config::GetProfileError>();
     if (!tolerated || (missing && update)) return Fail(e);
   }
-  if (g.debug) *deps.io.err << "config loaded from " << config::ConfigPath(*reader) << "\n";
+  if (deps.debug) *deps.io.err << "config loaded from " << config::ConfigPath(*reader) << "\n";
   const std::shared_ptr<vosdk::config::Config> cfg = reader->GetConfig();
   const vosdk::config::Config loaded = config::Snapshot(*cfg);
 
@@ -448,6 +448,8 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
             {.ctx = RunCallContext(c.GetContext()),
              .io = CommandIO(c),
              .globals = deps.globals,
+             .logger = deps.logger,
+             .debug = deps.debug,
              .styling = deps.styling,
              .select_profile =
                  [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },

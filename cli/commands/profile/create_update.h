@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/log.h"
 #include "base/result.h"
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
@@ -86,9 +87,13 @@ struct CreateUpdateDeps {
   RunIO io;
   /// The run's global flags: --config and --profile choose the file and profile,
   /// --impersonate-service-account-id is stored in it, and the sign-in's dependencies are
-  /// built with them; under --debug the file read is named on `io.err`.
+  /// built with them.
   GlobalOptions globals;
-  /// The run's styling (io::StylingOf), for the warning lines.
+  /// The run's logger, which the configuration's loading and the sign-in write to.
+  log::Logger logger;
+  /// --debug: the file read is named on `io.err`.
+  bool debug = false;
+  /// The run's styling (its record's), for the warning lines.
   term::Styling styling;
   /// Told the profile the command line names, for what follows the run: the error
   /// report's hints name it (SelectProfile on the command's context in the program).

@@ -55,6 +55,7 @@ class CreateUpdateRunTest : public ::testing::Test {
                          .interactive = nullptr,
                          .prompter = prompter_},
                   .globals = globals_,
+                  .debug = debug_,
                   .select_profile = [this](std::string name) { selected_ = std::move(name); },
                   .choose_tenant_and_project =
                       [this](const std::shared_ptr<vosdk::SDK>&, bool, config::Profile&) {
@@ -64,6 +65,7 @@ class CreateUpdateRunTest : public ::testing::Test {
   }
 
   GlobalOptions globals_;
+  bool debug_ = false;
   // The profile the run chose for the error report; "-" while none.
   std::string selected_ = "-";
   TempHome home_;
@@ -129,7 +131,7 @@ TEST_F(CreateUpdateRunTest, AnArgumentAndAnotherProfileFlagAreRefused) {
 }
 
 TEST_F(CreateUpdateRunTest, TheDebugLineGoesToTheRunsErrorStream) {
-  globals_.debug = true;
+  debug_ = true;
   ASSERT_THAT(Run(Options("d", false, "api.d.test", "t", true)), IsOk());
   EXPECT_THAT(err_.str(), HasSubstr("config loaded from "));
   EXPECT_EQ(out_.str(), "profile \"d\" configured and activated\n");

@@ -13,6 +13,7 @@
 #include "cli/commands/profile/create_update.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
@@ -26,10 +27,9 @@ Error InvalidArgument(std::string message) {
 
 Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps,
                                                    const config::ReaderFlags& flags) {
-  auto cfg =
-      config::LoadConfig(deps.ctx, flags, false, io::CreateDefaultLogger(deps.globals.debug));
+  auto cfg = config::LoadConfig(deps.ctx, flags, false, deps.logger);
   if (!cfg) return Fail(cfg.error());
-  if (deps.globals.debug) {
+  if (deps.debug) {
     *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
   }
   return cfg;
@@ -66,10 +66,12 @@ Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps) {
   return Load(deps, ReaderFlagsOf(deps.globals));
 }
 
-ProfileDeps DepsOf(Command& cmd, const GlobalOptions& globals) {
+ProfileDeps DepsOf(Command& cmd, const Deps& deps) {
   return {.ctx = RunCallContext(cmd.GetContext()),
           .io = CommandIO(cmd),
-          .globals = globals,
+          .globals = deps.globals,
+          .logger = deps.logger,
+          .debug = deps.debug,
           .select_profile = [&cmd](std::string name) {
             SelectProfile(cmd.GetContext(), std::move(name));
           }};
@@ -79,7 +81,7 @@ CompletionFunc CompleteProfiles() {
   return ProfilesArgsFunction([](Command& c) {
     const GlobalOptions& globals = GlobalsOf(c.GetContext());
     return config::ListProfiles(RunCallContext(c.GetContext()), ReaderFlagsOf(globals),
-                                io::CreateDefaultLogger(globals.debug));
+                                RunRecordOf(c.GetContext()).logger);
   });
 }
 
@@ -91,7 +93,7 @@ std::unique_ptr<Command> NewActiveCommand() {
       "variables. It can be set by 'profile activate' command.");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunProfileActive(DepsOf(c, deps.globals)); },
+      [](Command& c, Args, const Deps& deps) { return RunProfileActive(DepsOf(c, deps)); },
       DepsNeed::kGlobalsOnly));
   return cmd;
 }
@@ -105,7 +107,7 @@ std::unique_ptr<Command> NewCurrentCommand() {
       "QUORIX_PROFILE.");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunProfileCurrent(DepsOf(c, deps.globals)); },
+      [](Command& c, Args, const Deps& deps) { return RunProfileCurrent(DepsOf(c, deps)); },
       DepsNeed::kGlobalsOnly));
   return cmd;
 }
@@ -115,7 +117,7 @@ std::unique_ptr<Command> NewListCommand() {
   cmd->SetShort("List profiles");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunProfileList(DepsOf(c, deps.globals)); },
+      [](Command& c, Args, const Deps& deps) { return RunProfileList(DepsOf(c, deps)); },
       DepsNeed::kGlobalsOnly));
   return cmd;
 }
@@ -128,7 +130,7 @@ std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChang
   cmd->SetValidArgsFunction(CompleteProfiles());
   cmd->SetRun(RunWithDeps(
       [change](Command& c, Args args, const Deps& deps) {
-        return RunProfileChange({.name = args[0], .change = change}, DepsOf(c, deps.globals));
+        return RunProfileChange({.name = args[0], .change = change}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
   return cmd;

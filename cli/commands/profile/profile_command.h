@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/log.h"
 #include "base/result.h"
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
@@ -25,9 +26,12 @@ std::unique_ptr<Command> NewProfileCommand();
 struct ProfileDeps {
   vosdk::conn::CallContext ctx;
   RunIO io;
-  /// The run's global flags: --config and --profile choose the file and profile; under
-  /// --debug the file read is named on `io.err`.
+  /// The run's global flags: --config and --profile choose the file and profile.
   GlobalOptions globals;
+  /// The run's logger, which the configuration's loading writes to.
+  log::Logger logger;
+  /// --debug: the file read is named on `io.err`.
+  bool debug = false;
   /// Told the profile a change names, for what follows the run: the error report's hints
   /// name it (SelectProfile on the command's context in the program).
   std::function<void(std::string name)> select_profile = [](std::string) {};

@@ -18,7 +18,7 @@ std::unique_ptr<Command> NewUpdateCommand() {
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
       [](Command& c, Args, const Deps& deps) {
-        const log::Logger logger = io::CreateDefaultLogger(deps.globals.debug);
+        const log::Logger& logger = deps.logger;
         const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
         const RunIO io = CommandIO(c);
         selfupdate::UpdateEnv env;

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
-#include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
-#include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::io {
@@ -26,12 +25,6 @@ bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
   return IsTerminal(StandardTerminalsOf(ctx), stream);
 }
 
-term::Styling StylingOf(const Command& cmd) {
-  const Context& ctx = cmd.GetContext();
-  const StandardTerminals* standard = StandardTerminalsOf(ctx);
-  return term::Styling::Of(EnvironmentOf(ctx), GlobalsOf(ctx).color,
-                           IsTerminal(standard, cmd.OutOrStdout()),
-                           IsTerminal(standard, cmd.ErrOrStderr()));
-}
+const term::Styling& StylingOf(const Command& cmd) { return RunRecordOf(cmd.GetContext()).styling; }
 
 }  // namespace quorix::cli::io

@@ -1,15 +1,15 @@
 // The styling of a command's run: the one answer to "is this stream styled, for this kind
 // of text?" (term::Styling) for the run a command belongs to.
 //
-// It is made of what the run was handed, never of a process-wide value: the environment
-// and the colour switch (--color, as parsed, or its default) its context carries
-// (run_environment.h, run_globals.h), and whether the command's own output and error
-// streams are terminals (IsTerminalIn). So it answers before the run's flags are parsed
-// too (help), and for a test's command with string streams, nothing styled to them by
-// their stream. A writer below the command is handed the answer by its caller, as an
-// argument or in the run's dependencies.
+// It is the run's record's (cli/core/run_record.h), decided once for the run and carried by
+// the root's context: the colour switch (--color, as parsed, or its default), NO_COLOR and
+// TERM as the record read them, and which of the root's streams are terminals. Nothing is
+// read again here: help before the flags are parsed, a warning line and a prompt all get
+// that one answer. A command whose context carries no record (a test's) styles nothing by
+// the switch or by its streams. A writer below the command is handed the answer by its
+// caller, as an argument or in the run's dependencies.
 //
-//   const term::Styling styling = io::StylingOf(cmd);
+//   const term::Styling& styling = io::StylingOf(cmd);
 //   if (styling.On(term::Text::kOutput, term::Stream::kStdout)) ...
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_COMMAND_STYLING_H_
@@ -22,8 +22,8 @@
 
 namespace quorix::cli::io {
 
-/// The styling of the run `cmd` belongs to; see the file comment.
-term::Styling StylingOf(const Command& cmd);
+/// The styling of the run `cmd` belongs to: its record's; see the file comment.
+const term::Styling& StylingOf(const Command& cmd);
 
 /// Whether `stream` is a terminal in the run of `ctx`: for the process's standard output
 /// and error the answer the entry asked once and put there (cli/core/run_terminals.h), for

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
-#include "cli/core/run_environment.h"
-#include "cli/globals/run_globals.h"
+#include "cli/core/run_record.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -14,51 +14,49 @@ namespace {
 using term::Stream;
 using term::Text;
 
-// A command of a run handed `vars` and `color` as its --color; the child reads the root's.
-TEST(StylingOfTest, TheRunsEnvironmentSwitchAndStreamsAnswer) {
+// Every command of a tree answers with the record its root's context carries, as that
+// record is when it is asked: the one decision of the run, whatever the command's own
+// streams are.
+TEST(StylingOfTest, EveryCommandAnswersWithTheRunsRecord) {
+  auto run = std::make_shared<RunRecord>();
+  Command root("root");
+  root.SetContext(WithRunRecord(Context(), run));
+  auto child = std::make_unique<Command>("child");
+  Command& leaf = *child;
+  root.AddCommand(std::move(child));
+  std::ostringstream out;
+  root.SetOut(&out);
+  root.SetErr(&out);
+
   struct Case {
     std::string name;
-    Environment::Vars vars;
-    bool color;
-    bool lines;
-    bool emphasis;
+    term::Styling decided;
   };
   const Case cases[] = {
-      {"switch on", {{"TERM", "xterm"}}, true, true, true},
-      {"switch off", {{"TERM", "xterm"}}, false, false, false},
-      {"switch on, NO_COLOR", {{"NO_COLOR", "1"}}, true, false, true},
-      {"switch on, empty NO_COLOR", {{"NO_COLOR", ""}}, true, true, true},
+      {"before the flags are decided", {}},
+      {"switch on, terminals",
+       {.color_switch = true, .stdout_terminal = true, .stderr_terminal = true}},
+      {"switch on, NO_COLOR", {.color_switch = true, .no_color = true, .no_color_set = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GlobalOptions globals;
-    globals.color = c.color;
-    Command root("root");
-    root.SetContext(WithGlobals(WithEnvironment(Context(), Environment::Of(c.vars)), &globals));
-    auto child = std::make_unique<Command>("child");
-    Command& leaf = *child;
-    root.AddCommand(std::move(child));
-    std::ostringstream out;
-    std::ostringstream err;
-    root.SetOut(&out);
-    root.SetErr(&err);
-    const term::Styling styling = StylingOf(leaf);
-    EXPECT_EQ(styling.On(Text::kLines, Stream::kStderr), c.lines);
-    EXPECT_EQ(styling.On(Text::kEmphasis, Stream::kStdout), c.emphasis);
-    // String streams are no terminals, whatever the process's own streams are.
-    EXPECT_FALSE(styling.On(Text::kOutput, Stream::kStdout));
-    EXPECT_FALSE(styling.On(Text::kViews, Stream::kStderr));
-    EXPECT_EQ(styling.On(Text::kOutput, Stream::kTerminal),
-              !c.vars.contains("NO_COLOR") || c.vars.at("NO_COLOR").empty());
+    run->styling = c.decided;
+    for (const Command* cmd : {&root, &leaf}) {
+      EXPECT_EQ(&StylingOf(*cmd), &run->styling);
+      // The record's answer on string streams too: the run decided it for its root's.
+      EXPECT_EQ(StylingOf(*cmd).On(Text::kOutput, Stream::kStdout),
+                c.decided.On(Text::kOutput, Stream::kStdout));
+    }
   }
 }
 
-TEST(StylingOfTest, ACommandOfNoRunStylesNothingByTheSwitch) {
+TEST(StylingOfTest, ACommandOfNoRunStylesNothingByTheSwitchOrItsStreams) {
   Command bare("bare");
   std::ostringstream out;
   bare.SetOut(&out);
   bare.SetErr(&out);
-  const term::Styling styling = StylingOf(bare);
+  const term::Styling& styling = StylingOf(bare);
+  EXPECT_EQ(styling, term::Styling{});
   EXPECT_FALSE(styling.On(Text::kLines, Stream::kStderr));
   EXPECT_FALSE(styling.On(Text::kOutput, Stream::kStdout));
 }

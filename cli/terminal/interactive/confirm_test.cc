@@ -59,30 +59,27 @@ TEST(ReadConfirmationTest, QuestionFormAndBoldOnlyWithTheColourSwitch) {
   EXPECT_EQ(out.str(), "Update? [y/N]: ");
 }
 
-// The question is styled as its command's streams and flags answer, whatever the record of
-// the root says of the root's.
-TEST(ConfirmTest, TheCommandsRunDecidesTheBold) {
+// The question is styled as the command's run decided once, in its record: the switch
+// the record holds, not a --color value of the flags' record beside it.
+TEST(ConfirmTest, TheRunsRecordDecidesTheBold) {
   struct Case {
-    bool root_color;
-    bool command_color;
+    bool color;
     std::string want;
   } cases[] = {
-      {false, true, "\x1b[1mGo on?\x1b[0m [Y/n]: "},
-      {true, false, "Go on? [Y/n]: "},
+      {true, "\x1b[1mGo on?\x1b[0m [Y/n]: "},
+      {false, "Go on? [Y/n]: "},
   };
   for (const Case& c : cases) {
-    auto globals = std::make_shared<GlobalOptions>();
-    globals->color = c.command_color;
     Command cmd("x");
     cmd.SetContext(WithRunRecord(
-        WithGlobals(cmd.GetContext(), globals),
-        std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = c.root_color}})));
+        WithGlobals(cmd.GetContext(), std::make_shared<GlobalOptions>()),
+        std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = c.color}})));
     std::istringstream in("\n");
     std::ostringstream out;
     cmd.SetIn(&in);
     cmd.SetOut(&out);
     EXPECT_TRUE(Confirm(cmd, "Go on?", true));
-    EXPECT_EQ(out.str(), c.want) << c.command_color;
+    EXPECT_EQ(out.str(), c.want) << c.color;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "base/text.h"
 #include "cli/core/command.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/run_record.h"
+#include "cli/core/run_terminals.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
@@ -69,10 +72,14 @@ int main(int argc, char** argv) {
   quorix::SetProcessEnvironment(quorix::testing::LiveEnvironment());
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return 2;
-  // The run's styling is the command's, as the entry hands it: the live environment, and
-  // --color off (its context's flags at their defaults).
+  // The run's styling is its record's, as the entry hands it: made once of the live
+  // environment and the standard streams, --color off.
   Command cmd("driver");
-  cmd.SetContext(quorix::cli::WithEnvironment(cmd.GetContext(), quorix::ProcessEnvironment()));
+  auto run = std::make_shared<quorix::cli::RunRecord>(quorix::cli::StartingRunRecord(
+      quorix::ProcessEnvironment(), quorix::cli::AskStandardTerminals()));
+  run->styling.color_switch = false;
+  cmd.SetContext(quorix::cli::WithRunRecord(
+      quorix::cli::WithEnvironment(cmd.GetContext(), quorix::ProcessEnvironment()), run));
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {
     return Report(interactive::InputString(cmd, args[1], args[2]));

@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
   namespace term = quorix::cli::term;
   const quorix::Environment& env = quorix::ProcessEnvironment();
   const bool stderr_terminal = term::IsTerminalFd(STDERR_FILENO);
-  const term::Styling styling =
-      term::Styling::Of(env, term::ColorSwitchDefault(env, stderr_terminal),
-                        term::IsTerminalFd(STDOUT_FILENO), stderr_terminal);
+  term::Styling styling =
+      term::Styling::Of(env, false, term::IsTerminalFd(STDOUT_FILENO), stderr_terminal);
+  styling.color_switch = styling.SwitchDefault();
   const bool color = quorix::cli::ai::ColorsOn(styling);
   // The commands shown name the program as it was started; a fixed name keeps their
   // length, and so the layout the tests check, the same wherever the build tree lives.

@@ -11,8 +11,8 @@ std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const Globa
   // The command's bounds but the total: its own --timeout is not the wait's.
   operationwait::Bounds bounds = engine::WaitBoundsOf(cmd, globals);
   bounds.total.reset();
-  return {operationwait::WithColoring(globals.color), operationwait::WithStyling(bounds.styling),
-          operationwait::WithBounds(std::move(bounds))};
+  return {operationwait::WithColoring(bounds.styling.color_switch),
+          operationwait::WithStyling(bounds.styling), operationwait::WithBounds(std::move(bounds))};
 }
 
 }  // namespace quorix::cli::ai
