@@ -240,6 +240,23 @@ std::string WithoutReturns(std::string text) {
   return text;
 }
 
+// WithoutReturns, and without the styles the terminal is given ("\x1b[33m" … "\x1b[0m").
+std::string Unstyled(std::string text) {
+  text = WithoutReturns(std::move(text));
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      const size_t end = text.find('m', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 class PagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -314,7 +331,8 @@ TEST_F(PagerTest, APagersErrorTextIsShownAsItWroteIt) {
   auto s = Spawn({"PAGER=" + bad, "PATH=" + dir_.string()});
   ASSERT_TRUE(s.has_value()) << s.error().Message();
   ASSERT_TRUE((*s)->Wait().has_value());
-  const std::string out = WithoutReturns((*s)->output());
+  // On a terminal the warning is styled as a warning; its text is the pager's.
+  const std::string out = Unstyled((*s)->output());
   EXPECT_NE(out.find("Warning: Pager from env \"PAGER\" tried and failed.\n  bad {{ option }} "
                      "{% if x %}\n"),
             std::string::npos)
