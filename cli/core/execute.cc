@@ -496,6 +496,8 @@ ExecuteResult Command::ExecuteLine(ResolvedLine given, const Context& ctx) {
 
 ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
   if (parent_ != nullptr) return Root().ExecuteLineIn(std::move(given), base);
+  // A run started within another (a command that runs a line) starts where that one did.
+  if (base == nullptr && running_ != nullptr) base = running_->handed_;
   // The command runs in a context of its run (line_run.h) with its line, where what it was
   // called as and the path typed to it are read (typed_path.h); the run reads the line there
   // too. It starts from the command's own context when it was made with one, else from the
@@ -536,6 +538,7 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
     }
   }
   LineRun run(*cmd, run_ctx);
+  run.handed_ = base;
 
   std::vector<std::string> request_args;
   if (line.request != nullptr) {

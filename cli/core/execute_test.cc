@@ -395,8 +395,8 @@ TEST(ExecuteTest, ReentrantExecuteRunsTheTargetAndReturnsTheAlias) {
     std::vector<std::string> words = {"compute", "instance"};
     words.insert(words.end(), args.begin(), args.end());
     root.SetArgs(std::move(words));
-    root.SetContext(alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
-    return root.Execute();
+    return root.ExecuteContext(
+        alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
   });
 
   ExecuteResult r = tree.Run({"compute", "vm", "get", "--name", "web", "id1"});

@@ -5,7 +5,10 @@
 namespace quorix::cli {
 
 LineRun::LineRun(Command& command, Context ctx)
-    : command_(&command), ctx_(std::move(ctx)), outer_(command.Root().running_) {
+    : command_(&command),
+      ctx_(std::move(ctx)),
+      outer_(command.Root().running_),
+      handed_(outer_ != nullptr ? outer_->handed_ : nullptr) {
   command.Root().running_ = this;
 }
 

@@ -86,6 +86,29 @@ TEST(LineRunTest, ARunsStepsAddToTheRunAndTheNextRunStartsAfresh) {
   EXPECT_EQ(seen, (std::vector<std::string>{"made", "g:made+pre", "made", "g:made+pre"}));
 }
 
+// A run started within another, handed no context, starts from the one the outer run was
+// handed (the entry's call context), not from the root's own.
+TEST(LineRunTest, ARunWithinARunStartsFromTheContextTheOuterWasHanded) {
+  RunTree t;
+  Command& other = t.root.AddCommand(std::make_unique<Command>("other"));
+  std::string inner_saw;
+  other.SetRun([&](Command& c, Args) {
+    inner_saw = RunValueIn(c);
+    return Ok();
+  });
+  t.get->SetRun([&](Command& c, Args) -> Status {
+    c.Root().SetArgs({"other"});
+    return c.Root().Execute();
+  });
+  t.root.SetArgs({"get"});
+  ASSERT_TRUE(t.root.ExecuteContext(Context().WithValue(kRunKey, std::string("handed"))));
+  EXPECT_EQ(inner_saw, "handed");
+  inner_saw.clear();
+  t.root.SetArgs({"get"});
+  ASSERT_TRUE(t.root.Execute());
+  EXPECT_EQ(inner_saw, "made") << "nothing handed: the root's own context";
+}
+
 // A help shown in a context of its own (a showing) reads that context, and the command's
 // context is the same before and after it.
 TEST(LineRunTest, AShowingLeavesTheCommandsContextAsItWas) {
