@@ -6,6 +6,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
+#include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/globals/global_options.h"
@@ -28,6 +29,9 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   // The schema is not registered here: a lookup by name registers it first, and work that
   // reflects over messages on other threads registers it before starting them (see
   // proto/descriptors.h). Most commands never need more than their own files.
+  // What the pre-run makes is the run's: added to its context, never to the command's.
+  cli::LineRun* run_of_cmd = cli::RunOf(cmd);
+  if (run_of_cmd == nullptr) return Fail(Error("the default pre-run is a step of a run"));
   if (!cli::HasDeps(cmd.GetContext())) {
     // The flags as the command line set them: the run's deps keep a copy.
     const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
@@ -43,7 +47,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
     base.styling = run.styling;
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base, globals);
     if (!deps) return Fail(deps.error());
-    cmd.SetContext(cli::WithDeps(cmd.GetContext(), *deps));
+    run_of_cmd->Extend(cli::WithDeps(cmd.GetContext(), *deps));
     if (!globals.no_check_update) {
       if (Status s = update_checker_.PreRunE(cmd, args); !s) {
         (*deps)->logger.Error("check update pre run failed", {{"error", s.error()}});
@@ -54,7 +58,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   if (!deps) return Fail(deps.error());
   if (cmd.HasParent() && cmd.Runnable() && cmd.Annotation(cli::kGeneratedFromProto) == "true" &&
       IsFederation(*(*deps)->sdk_config)) {
-    cmd.SetContext(
+    run_of_cmd->Extend(
         cli::feedback::PrepareContext(cmd.GetContext(), (*deps)->logger, cli::CommandIO(cmd)));
   }
   return Ok();

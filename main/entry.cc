@@ -83,11 +83,11 @@ bool StandardOutputFailed(const Error& err) {
   return err.Is<cli::OutputWriteError>() && out != nullptr && out->Failure() != 0;
 }
 
-cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, Command* cmd) {
+// What the run's warnings are read with: its dependencies, in the context the run ended with.
+cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, const cli::Context& run) {
   cli::warnings::RunSources sources;
   sources.config_flag = globals.config_path;
-  if (cmd == nullptr) return sources;
-  if (auto deps = cli::GetDepsFromContext(cmd->GetContext())) {
+  if (auto deps = cli::GetDepsFromContext(run)) {
     sources.logger = (*deps)->logger;
     sources.config = (*deps)->config;
   }
@@ -227,6 +227,10 @@ std::unique_ptr<Command> TableTree(const TreeTable& table, cli::StandardTerminal
 
 // Runs the line `line` that the tree of `root` walked: the run's call context, the
 // command-line check, execution, the server warnings and the error report.
+// The run's context, as the tree, is kept until the exit: freeing its line and what the run
+// made would only cost time.
+void KeepUntilExit(cli::Context run) { (void)new cli::Context(std::move(run)); }
+
 int RunOn(Command& root, cli::ResolvedLine line) {
   // The run's call context: the response-header container first, then the trace identity.
   auto container = std::make_shared<cli::headers::Container>();
@@ -247,12 +251,13 @@ int RunOn(Command& root, cli::ResolvedLine line) {
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
-  root.SetContext(cli::WithRunCallContext(root.GetContext(), run_ctx));
-  cli::ExecuteResult result = root.ExecuteLine(std::move(line));
+  cli::ExecuteResult result =
+      root.ExecuteLine(std::move(line), cli::WithRunCallContext(root.GetContext(), run_ctx));
+  KeepUntilExit(result.context);
 
   const bool update_demanded =
       cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : root, *container,
-                                     SourcesOf(globals, result.command));
+                                     SourcesOf(globals, result.context));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
 
@@ -263,8 +268,12 @@ int RunOn(Command& root, cli::ResolvedLine line) {
       if (cli::OutputBufferOf(std::cout)->Closed()) return 0;
       return cli::errors::ExitCode(result.status.error());
     }
+    cli::errors::ReportFlags report = ReportFlagsOf(globals, cli::RunRecordOf(root.GetContext()));
+    // The hints name the profile the command chose, when it chose one.
+    if (const std::string* chosen = cli::SelectedProfileOf(result.context))
+      report.profile = *chosen;
     return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
-                                     ReportFlagsOf(globals, cli::RunRecordOf(root.GetContext())));
+                                     std::move(report));
   }
   return 0;
 }

@@ -471,6 +471,7 @@ void Command::PrintErrln(std::string_view text) const { ErrOrStderr() << text <<
 // ---- Context.
 
 const Context& Command::GetContext() const {
+  if (const Context* run = RunContextInProgress()) return *run;
   for (const Command* c = this; c != nullptr; c = c->parent_) {
     if (c->has_ctx_) return c->ctx_;
   }

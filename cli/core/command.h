@@ -37,8 +37,9 @@
 // command it ran or that failed. A command reached through aliases runs with them in its
 // context (alias_link.h), as a deprecated alias passed warns first.
 //
-// Context and streams. Each command has a context, its own once set, else its nearest
-// ancestor's; the executed command gets the root's context when it has none. Input,
+// Context and streams. Each command has a context, the one it was made with (SetContext), else
+// its nearest ancestor's; while it runs, it reads its run's context (line_run.h), which the
+// run starts from the root's (or its own, when the command was made with one). Input,
 // output and error streams come from the nearest ancestor that sets them, else the
 // process's standard streams.
 #ifndef QUORIX_CLI_CORE_COMMAND_H_
@@ -65,6 +66,7 @@
 namespace quorix::cli {
 
 class Command;
+class LineRun;
 
 /// The positional arguments a step receives.
 using Args = std::span<const std::string>;
@@ -154,6 +156,8 @@ struct CommandGroup {
 struct ExecuteResult {
   Command* command = nullptr;
   Status status;
+  /// The run's context as the run ended (line_run.h): what its steps added, what it chose.
+  Context context;
 };
 
 /// Annotation of a flag that MarkFlagRequired set: ["true"].
@@ -499,9 +503,10 @@ class Command {
 
   // ---- Context.
 
-  /// The command's context: its own once set, else the nearest ancestor's, else the
-  /// background context.
+  /// The command's context: while it runs or is shown, its run's (line_run.h); else its
+  /// own once set, else the nearest ancestor's, else the background context.
   const Context& GetContext() const;
+  /// The context the command is made with, before its first run; no run sets one.
   void SetContext(Context ctx);
 
   // ---- Running.
@@ -519,15 +524,26 @@ class Command {
   /// as long as the root, a completion request's command included: through aliases, the
   /// command the words reach under the last original. It adds, removes and moves no command.
   ExecuteResult ExecuteLine(ResolvedLine line);
+  /// The same, the run's context starting from `ctx` in place of the root's.
+  ExecuteResult ExecuteLine(ResolvedLine line, const Context& ctx);
   /// ExecuteLine(ResolveRun()).
   ExecuteResult ExecuteC();
   Status Execute();
-  /// Sets the root's context, then runs.
+  /// Runs with `ctx` in place of the root's context.
   ExecuteResult ExecuteContextC(Context ctx);
   Status ExecuteContext(Context ctx);
 
  private:
   friend class CommandInternals;
+  friend class LineRun;
+  friend LineRun* RunOf(const Command& cmd);
+
+  // The innermost run of this command in progress on its tree, or null, and its context
+  // (line_run.cc).
+  LineRun* RunInProgress() const;
+  const Context* RunContextInProgress() const;
+  // ExecuteLine, its run's context starting from `base` when given.
+  ExecuteResult ExecuteLineIn(ResolvedLine line, const Context* base);
 
   // A command's flags and children are made when first asked for, by a reader too: what
   // they make is what a reader finds, as if it had been made at once.
@@ -626,10 +642,11 @@ class Command {
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
   std::istream* in_ = nullptr;
-  // The context, and with it the line of the command's last run (WithLine): it stays, as
-  // run steps are handed the command alone and read the run's values through it.
+  // The context the command was made with; a run's is its LineRun's, never kept here.
   Context ctx_;
   bool has_ctx_ = false;
+  // On the root: the innermost run in progress on the tree (line_run.h), null between runs.
+  LineRun* running_ = nullptr;
   // The line SetArgs gives the next run: an input the caller sets, no answer of a run.
   std::optional<std::vector<std::string>> args_;
 

@@ -16,6 +16,7 @@
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/help.h"
+#include "cli/core/line_run.h"
 #include "cli/core/suggestions.h"
 
 namespace quorix::cli {
@@ -440,7 +441,6 @@ ResolvedLine Command::ResolveRun() {
 
 ResolvedLine Command::ResolveRun(Args args) {
   if (parent_ != nullptr) return Root().ResolveRun(args);
-  if (!has_ctx_) SetContext(Context());
   if (!defaults_added_) AddDefaultCommands();
   // A completion request's walk reads the words it completes after: those between its own
   // word and the word being completed.
@@ -487,15 +487,27 @@ void Command::AddDefaultCommands() {
 }
 
 ExecuteResult Command::ExecuteLine(ResolvedLine given) {
-  if (parent_ != nullptr) return Root().ExecuteLine(std::move(given));
-  // The command runs with its line in its context, where what it was called as and the path
-  // typed to it are read (typed_path.h), a line there from an earlier run replaced; the run
-  // reads the line there too. A request, and a run through aliases, start from the root's
-  // context, not one an earlier run left.
+  return ExecuteLineIn(std::move(given), nullptr);
+}
+
+ExecuteResult Command::ExecuteLine(ResolvedLine given, const Context& ctx) {
+  return ExecuteLineIn(std::move(given), &ctx);
+}
+
+ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
+  if (parent_ != nullptr) return Root().ExecuteLineIn(std::move(given), base);
+  // A run started within another (a command that runs a line) starts where that one did.
+  if (base == nullptr && running_ != nullptr) base = running_->handed_;
+  // The command runs in a context of its run (line_run.h) with its line, where what it was
+  // called as and the path typed to it are read (typed_path.h); the run reads the line there
+  // too. It starts from the command's own context when it was made with one, else from the
+  // one handed or the root's; a request, and a run through aliases, from the latter.
   Command* runs = given.request != nullptr ? given.request : given.command;
-  const bool own_context =
-      runs != nullptr && runs->has_ctx_ && given.request == nullptr && given.aliases.empty();
-  const Context run_ctx = WithLine(own_context ? runs->ctx_ : ctx_, std::move(given));
+  // The context handed stands for the root's own.
+  const bool own_context = runs != nullptr && runs->has_ctx_ && given.request == nullptr &&
+                           given.aliases.empty() && !(runs == this && base != nullptr);
+  const Context* start = own_context ? &runs->ctx_ : base != nullptr ? base : &ctx_;
+  const Context run_ctx = WithLine(*start, std::move(given));
   const ResolvedLine& line = *LineOf(run_ctx);
   // A line that names no command, or whose flags on the way do not parse, runs nothing.
   const auto refuse = [this](Command* c, Status s) -> ExecuteResult {
@@ -503,7 +515,7 @@ ExecuteResult Command::ExecuteLine(ResolvedLine given) {
       c->PrintErrln(fmt::format("Error: {}", s.error().Message()));
       c->PrintErrln(fmt::format("Run '{} --help' for usage.", c->CommandPath()));
     }
-    return {c, std::move(s)};
+    return {c, std::move(s), Context()};
   };
   // The flags each command on the way parses, which the walk found.
   for (const FlagsOnTheWay& flags : line.on_the_way) {
@@ -525,7 +537,8 @@ ExecuteResult Command::ExecuteLine(ResolvedLine given) {
                                       passed.alias->deprecated_.view()));
     }
   }
-  cmd->SetContext(run_ctx);
+  LineRun run(*cmd, run_ctx);
+  run.handed_ = base;
 
   std::vector<std::string> request_args;
   if (line.request != nullptr) {
@@ -538,24 +551,21 @@ ExecuteResult Command::ExecuteLine(ResolvedLine given) {
       // Help is handed the line without aliases that leads to the command.
       cmd->GetHelpFunc()(*cmd, line.aliases.empty() ? line.words : UnaliasedWords(line),
                          cmd->OutOrStdout());
-      return {cmd, Ok()};
+      return {cmd, Ok(), run.RunContext()};
     }
     if (!cmd->silence_errors_ && !silence_errors_) {
       cmd->PrintErrln(fmt::format("Error: {}", s.error().Message()));
     }
     if (!cmd->silence_usage_ && !silence_usage_) cmd->Println(cmd->UsageString());
   }
-  return {cmd, std::move(s)};
+  return {cmd, std::move(s), run.RunContext()};
 }
 
 ExecuteResult Command::ExecuteC() { return ExecuteLine(ResolveRun()); }
 
 Status Command::Execute() { return ExecuteC().status; }
 
-ExecuteResult Command::ExecuteContextC(Context ctx) {
-  Root().SetContext(std::move(ctx));
-  return ExecuteC();
-}
+ExecuteResult Command::ExecuteContextC(Context ctx) { return ExecuteLine(ResolveRun(), ctx); }
 
 Status Command::ExecuteContext(Context ctx) { return ExecuteContextC(std::move(ctx)).status; }
 

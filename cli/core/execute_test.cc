@@ -9,6 +9,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 
@@ -348,8 +349,10 @@ TEST(ExecuteTest, ContextOfTheExecutedCommand) {
   Captured tree(std::make_unique<Command>("quorix"));
   Command& leaf = tree.root->AddCommand(std::make_unique<Command>("leaf"));
   std::string seen;
-  leaf.SetPreRun([](Command& c, Args) {
-    c.SetContext(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+pre"));
+  leaf.SetPreRun([](Command& c, Args) -> Status {
+    LineRun* run = RunOf(c);
+    if (run == nullptr) return Fail(Error("no run"));
+    run->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+pre"));
     return Ok();
   });
   leaf.SetRun([&](Command& c, Args) {
@@ -357,9 +360,17 @@ TEST(ExecuteTest, ContextOfTheExecutedCommand) {
     return Ok();
   });
   tree.root->SetArgs({"leaf"});
-  ASSERT_THAT(tree.root->ExecuteContext(Context().WithValue(kKey, std::string("run"))), IsOk());
+  const ExecuteResult run =
+      tree.root->ExecuteContextC(Context().WithValue(kKey, std::string("run")));
+  ASSERT_THAT(run.status, IsOk());
   EXPECT_EQ(seen, "run+pre");
-  EXPECT_EQ(*tree.root->GetContext().Value(kKey), "run");
+  ASSERT_NE(run.context.Value(kKey), nullptr);
+  EXPECT_EQ(*run.context.Value(kKey), "run+pre") << "the run's context comes back as it ended";
+  // The run's context was handed on: no command of the tree keeps it.
+  EXPECT_EQ(tree.root->GetContext().Value(kKey), nullptr);
+  EXPECT_EQ(leaf.GetContext().Value(kKey), nullptr);
+  EXPECT_EQ(LineOf(leaf.GetContext()), nullptr);
+  EXPECT_EQ(RunOf(leaf), nullptr);
 }
 
 // An alias runs the root again with its target's words, as command aliases do.
@@ -384,8 +395,8 @@ TEST(ExecuteTest, ReentrantExecuteRunsTheTargetAndReturnsTheAlias) {
     std::vector<std::string> words = {"compute", "instance"};
     words.insert(words.end(), args.begin(), args.end());
     root.SetArgs(std::move(words));
-    root.SetContext(alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
-    return root.Execute();
+    return root.ExecuteContext(
+        alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
   });
 
   ExecuteResult r = tree.Run({"compute", "vm", "get", "--name", "web", "id1"});
@@ -477,8 +488,12 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   std::vector<std::string> log;
   Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
   leaf.SetAliases({"lf"});
-  ASSERT_THAT(tree.Run({"lf"}).status, IsOk());
-  ASSERT_EQ(CalledAs(leaf), "lf");
+  const ExecuteResult first = tree.Run({"lf"});
+  ASSERT_THAT(first.status, IsOk());
+  ASSERT_NE(LineOf(first.context), nullptr);
+  ASSERT_EQ(CalledAs(*LineOf(first.context), leaf), "lf");
+  // The run's line was handed on, not kept: after the run the command is called as nothing.
+  ASSERT_EQ(CalledAs(leaf), "");
 
   const ResolvedLine line = tree.root->Resolve(std::vector<std::string>{"--region", "eu", "leaf"});
   EXPECT_EQ(line.command, &leaf);
@@ -486,11 +501,12 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   EXPECT_EQ(line.on_the_way[0].command, tree.root.get());
   EXPECT_THAT(line.on_the_way[0].at, ElementsAre(0u, 1u));
   EXPECT_EQ(region, "");
-  EXPECT_EQ(CalledAs(leaf), "lf");
+  EXPECT_EQ(CalledAs(leaf), "");
 
-  ASSERT_THAT(tree.root->ExecuteLine(line).status, IsOk());
+  const ExecuteResult second = tree.root->ExecuteLine(line);
+  ASSERT_THAT(second.status, IsOk());
   EXPECT_EQ(region, "eu");
-  EXPECT_EQ(CalledAs(leaf), "leaf");
+  EXPECT_EQ(CalledAs(*LineOf(second.context), leaf), "leaf");
 
   // Flags on the way that do not parse stop the run before the command's steps.
   tree.root->SetSilenceErrors(true);
@@ -630,15 +646,19 @@ TEST(ExecuteTest, CalledAsRecordsTheAliasUsed) {
     return Ok();
   });
   ASSERT_THAT(tree.Run({"compute", "vm"}).status, IsOk());
-  EXPECT_EQ(CalledAs(instance), "vm");
+  EXPECT_EQ(CalledAs(instance), "") << "the name belongs to the run, which ended";
   ASSERT_THAT(tree.Run({"compute", "instance"}).status, IsOk());
-  EXPECT_EQ(CalledAs(instance), "instance");
   // Only the command the line runs is called as anything: the commands on its way are not.
   EXPECT_THAT(seen, ElementsAre("vm//", "instance//"));
   // The root, when it runs, is called by its name.
-  tree.root->SetRun([](Command&, Args) { return Ok(); });
+  std::string root_called;
+  tree.root->SetRun([&](Command& c, Args) {
+    root_called = std::string(CalledAs(c));
+    return Ok();
+  });
   ASSERT_THAT(tree.Run({}).status, IsOk());
-  EXPECT_EQ(CalledAs(*tree.root), "quorix");
+  EXPECT_EQ(root_called, "quorix");
+  EXPECT_EQ(CalledAs(*tree.root), "");
 }
 
 TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {

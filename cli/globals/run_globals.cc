@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "cli/core/line_run.h"
+
 namespace quorix::cli {
 namespace {
 
 const ContextKey<std::shared_ptr<GlobalOptions>> kGlobalsKey;
+const ContextKey<std::string> kSelectedProfileKey;
 
-GlobalOptions* RecordOf(const Context& ctx) {
+const GlobalOptions* RecordOf(const Context& ctx) {
   const std::shared_ptr<GlobalOptions>* globals = ctx.Value(kGlobalsKey);
   return globals != nullptr ? globals->get() : nullptr;
 }
@@ -29,8 +32,12 @@ const GlobalOptions& GlobalsOf(const Context& ctx) {
   return globals != nullptr ? *globals : kDefaults;
 }
 
-void SelectProfile(const Context& ctx, std::string name) {
-  if (GlobalOptions* globals = RecordOf(ctx)) globals->profile = std::move(name);
+void SelectProfile(const Command& cmd, std::string name) {
+  if (LineRun* run = RunOf(cmd)) {
+    run->Extend(run->RunContext().WithValueReplaced(kSelectedProfileKey, std::move(name)));
+  }
 }
+
+const std::string* SelectedProfileOf(const Context& ctx) { return ctx.Value(kSelectedProfileKey); }
 
 }  // namespace quorix::cli

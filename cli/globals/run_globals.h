@@ -3,7 +3,8 @@
 // The entry puts the record it binds to the command line's global flags into the root's
 // context; a run gets a copy of it inside its dependencies (RunWithDeps,
 // cli/app/deps/run_with_deps.h), the commands that run without the default hooks too.
-// A test gives its root a context with a record of its own (WithGlobals).
+// A test gives its root a context with a record of its own (WithGlobals). A profile a run
+// chooses is the run's (SelectProfile), handed back with the run's context.
 #ifndef QUORIX_CLI_GLOBALS_RUN_GLOBALS_H_
 #define QUORIX_CLI_GLOBALS_RUN_GLOBALS_H_
 
@@ -26,10 +27,12 @@ Context WithGlobals(const Context& ctx, std::shared_ptr<GlobalOptions> globals);
 /// The global flags `ctx` carries, as parsed so far; the defaults when it carries none.
 const GlobalOptions& GlobalsOf(const Context& ctx);
 
-/// Makes `name` the profile of the record `ctx` carries (nothing when it carries none),
-/// for what the entry does after the run: the error report's hints name the profile a
-/// command chose.
-void SelectProfile(const Context& ctx, std::string name);
+/// Makes `name` the profile the run of `cmd` chose (nothing outside a run), in the run's
+/// context, for what the entry does after the run: the error report's hints name the profile
+/// a command chose. The record of the command line's flags is left as they set it.
+void SelectProfile(const Command& cmd, std::string name);
+/// The profile the run whose context is `ctx` chose (ExecuteResult::context), or null.
+const std::string* SelectedProfileOf(const Context& ctx);
 
 }  // namespace quorix::cli
 

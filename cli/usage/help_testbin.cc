@@ -69,12 +69,13 @@ int main(int argc, char** argv) {
   }
 
   auto container = std::make_shared<quorix::cli::headers::Container>();
-  root.SetContext(quorix::cli::WithRunCallContext(
+  // As the entry does: the run's call context handed to the run, not set on the root.
+  const quorix::cli::Context run = quorix::cli::WithRunCallContext(
       root.GetContext(),
-      quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container)));
+      quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container));
   std::vector<std::string> args(argv + 1, argv + argc);
   root.SetArgs(args);
-  const quorix::Status s = root.Execute();
+  const quorix::Status s = root.ExecuteContext(run);
   quorix::cli::warnings::ProcessWarnings(root, *container);
   return s ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/context.h"
+#include "cli/core/line_run.h"
 #include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "main/stored/record_stream.h"
@@ -95,10 +96,13 @@ void CollectThrough(cli::Command& cmd, const std::vector<std::string>& words,
   if (line.command != &cmd) return;
   std::string used = cli::TypedPath(line);
   if (paths.insert(used).second) {
-    const cli::Context before = cmd.GetContext();
-    cmd.SetContext(cli::WithLine(before, std::move(line)));
-    const std::string page = render(cmd);
-    cmd.SetContext(before);
+    // The page as the line shows it: a showing of the command with the line, which leaves
+    // the command's own context as it was.
+    std::string page;
+    {
+      cli::LineRun showing(cmd, cli::WithLine(cmd.GetContext(), std::move(line)));
+      page = render(cmd);
+    }
     const std::vector<TextEdit> edits = EditsBetween(own->second.text, page);
     c.at.emplace_back(used, c.w.Position());
     c.w.S(used);

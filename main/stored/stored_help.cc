@@ -3,6 +3,7 @@
 #include "cli/core/alias_link.h"
 #include "cli/core/completion.h"
 #include "cli/core/flag_word.h"
+#include "cli/core/line_run.h"
 #include "cli/usage/help.h"
 
 namespace quorix::entry {
@@ -35,11 +36,9 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   cli::Command& cmd = *line.command;
   if (cmd.DisableFlagParsing()) return false;
   if (line.aliases.empty()) return cli::usage::WriteStoredHelp(cmd);
-  const cli::Context own = cmd.GetContext();
-  cmd.SetContext(cli::WithLine(root.GetContext(), line));
-  if (cli::usage::WriteStoredHelp(cmd)) return true;
-  cmd.SetContext(own);
-  return false;
+  // Shown with the line through its aliases, the name typed read there (typed_path.h).
+  cli::LineRun showing(cmd, cli::WithLine(root.GetContext(), line));
+  return cli::usage::WriteStoredHelp(cmd);
 }
 
 }  // namespace quorix::entry

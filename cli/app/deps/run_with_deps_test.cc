@@ -86,7 +86,7 @@ struct GlobalsTree {
     auto child = std::make_unique<Command>("run");
     child->SetRun(RunWithDeps(
         [this](Command& c, Args, const Deps& deps) {
-          SelectProfile(c.GetContext(), "chosen");
+          SelectProfile(c, "chosen");
           got = deps.globals;
           had_writer = deps.writer == &c.ErrOrStderr();
           EXPECT_EQ(deps.sdk, nullptr);
@@ -100,25 +100,33 @@ struct GlobalsTree {
 };
 
 // The record is read when the run starts, so what the command line set by then is seen;
-// the run's copy is its own, and only SelectProfile reaches the record.
+// the run's copy is its own, and the profile the run chose is its own too: handed back with
+// the run's context, the record left as the command line set it.
 TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries) {
   GlobalOptions record;
   record.profile = "given";
   record.retries = 7;
   GlobalsTree tree;
-  ASSERT_THAT(tree.root.ExecuteContext(WithGlobals(Context(), &record)), IsOk());
+  const ExecuteResult run = tree.root.ExecuteContextC(WithGlobals(Context(), &record));
+  ASSERT_THAT(run.status, IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "given");
   EXPECT_EQ(tree.got->retries, 7u);
   EXPECT_TRUE(tree.had_writer);
-  EXPECT_EQ(record.profile, "chosen");
+  EXPECT_EQ(record.profile, "given");
+  ASSERT_NE(SelectedProfileOf(run.context), nullptr);
+  EXPECT_EQ(*SelectedProfileOf(run.context), "chosen");
+  EXPECT_EQ(SelectedProfileOf(tree.root.GetContext()), nullptr) << "the tree keeps no choice";
 }
 
 TEST(RunWithDepsTest, GlobalsOnlyWithoutARecordTheRunGetsTheDefaults) {
   GlobalsTree tree;
-  ASSERT_THAT(tree.root.ExecuteContext(Context()), IsOk());
+  const ExecuteResult run = tree.root.ExecuteContextC(Context());
+  ASSERT_THAT(run.status, IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "");
+  ASSERT_NE(SelectedProfileOf(run.context), nullptr);
+  EXPECT_EQ(*SelectedProfileOf(run.context), "chosen");
   EXPECT_EQ(tree.got->retries, 3u);
   EXPECT_EQ(GlobalsOf(Context()).profile, "") << "choosing a profile reached nothing";
 }

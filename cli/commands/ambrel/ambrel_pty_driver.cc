@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
   // standard streams, handed to the run's dependencies.
   auto run = std::make_shared<cli::RunRecord>(
       cli::StartingRunRecord(ProcessEnvironment(), cli::AskStandardTerminals()));
-  root.SetContext(cli::WithRunRecord(
-      cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()), run));
+  const cli::Context ctx = cli::WithRunRecord(
+      cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()), run);
   deps->styling = run->styling;
   root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
-  Status s = root.Execute();
+  Status s = root.ExecuteContext(ctx);
   std::cout.flush();
   if (!s) {
     std::fprintf(stderr, "Error: %s\n", s.error().Message().c_str());

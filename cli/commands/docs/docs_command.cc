@@ -145,14 +145,13 @@ Status RunCommandsList(const CommandsListCommandOptions& o, const DocsDeps& deps
 }
 
 Status RunMCP(const DocsDeps& deps) {
-  // The tree's help reads its commands' environment: the root's, for this listing the
-  // run's with QUORIX_OLD_HELP set to "1", and afterwards the run's again.
+  // The tree's help reads its commands' environment: for this listing each is shown in the
+  // root's context with the run's environment and QUORIX_OLD_HELP set to "1"; no command's
+  // context changes.
   Command& root = RunningTree(deps);
-  const Context own = root.GetContext();
-  root.SetContext(WithEnvironment(own, deps.io.env.With("QUORIX_OLD_HELP", "1")));
-  Status s = PrintMCPCommandsTree(root, *deps.io.out);
-  root.SetContext(own);
-  return s;
+  const Context shown_in =
+      WithEnvironment(root.GetContext(), deps.io.env.With("QUORIX_OLD_HELP", "1"));
+  return PrintMCPCommandsTree(root, *deps.io.out, &shown_in);
 }
 
 Status RunRestAPI(const RestAPIOptions& o) {

@@ -61,9 +61,9 @@ void AddCommandsListFlags(flags::FlagSet& fs, CommandsListCommandOptions& option
 /// wrote before any failure; both failures are joined.
 Status RunCommandsList(const CommandsListCommandOptions& options, const DocsDeps& deps);
 
-/// PrintMCPCommandsTree of the tree on `io.out`, in the template help: the tree's root runs
-/// with the environment of `io` and QUORIX_OLD_HELP set to "1" meanwhile, and with its own
-/// environment again afterwards.
+/// PrintMCPCommandsTree of the tree on `io.out`, in the template help: each command's help is
+/// shown in the root's context with the environment of `io` and QUORIX_OLD_HELP set to "1";
+/// no command's context changes.
 Status RunMCP(const DocsDeps& deps);
 
 /// The arguments of `rest-api`.

@@ -1,9 +1,11 @@
 #include "cli/commands/docs/mcp_tree.h"
 
+#include <optional>
 #include <sstream>
 
 #include "base/lines.h"
 #include "cli/core/annotations.h"
+#include "cli/core/line_run.h"
 #include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -23,7 +25,7 @@ void ForEachLine(std::string_view text, F&& fn) {
 
 bool Deprecated(const Command& cmd) { return cmd.Annotation(kDeprecated).has_value(); }
 
-Status PrintCommand(Command& cmd, std::ostream& out) {
+Status PrintCommand(Command& cmd, std::ostream& out, const Context* shown_in) {
   if (Deprecated(cmd)) return Ok();
   std::string text = cmd.CommandPath();
   if (!cmd.Short().empty()) text += " - " + std::string(cmd.Short());
@@ -37,21 +39,25 @@ Status PrintCommand(Command& cmd, std::ostream& out) {
     }
     text += "\n";
   } else {
-    text += PruneFlagLines(LocalFlagsUsage(cmd));
+    text += PruneFlagLines(LocalFlagsUsage(cmd, shown_in));
   }
   out << text;
   if (!out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   for (const auto& child : cmd.Commands()) {
-    if (Status s = PrintCommand(*child, out); !s) return s;
+    if (Status s = PrintCommand(*child, out, shown_in); !s) return s;
   }
   return Ok();
 }
 
 }  // namespace
 
-std::string LocalFlagsUsage(Command& cmd) {
+std::string LocalFlagsUsage(Command& cmd, const Context* shown_in) {
   std::ostringstream buffer;
-  (void)cmd.Help(buffer);
+  {
+    std::optional<LineRun> showing;
+    if (shown_in != nullptr) showing.emplace(cmd, *shown_in);
+    (void)cmd.Help(buffer);
+  }
   std::string out;
   bool collecting = false;
   ForEachLine(buffer.str(), [&](std::string_view line) {
@@ -81,8 +87,8 @@ std::string PruneFlagLines(std::string_view text) {
   return out;
 }
 
-Status PrintMCPCommandsTree(Command& cmd, std::ostream& out) {
-  Status s = PrintCommand(cmd.Root(), out);
+Status PrintMCPCommandsTree(Command& cmd, std::ostream& out, const Context* shown_in) {
+  Status s = PrintCommand(cmd.Root(), out, shown_in);
   out.flush();
   if (s && !out) return Fail(errors::NewInternalError(OutputWriteFailure(out)));
   return s;

@@ -14,11 +14,13 @@ namespace quorix::cli::docs {
 
 /// The tree of `cmd`, always from its root, written to `out`. Deprecated commands are left
 /// out with everything below them. The commands' own streams are left as they were (help
-/// is asked onto `out`). A write failure of `out` is reported.
-Status PrintMCPCommandsTree(Command& cmd, std::ostream& out);
+/// is asked onto `out`). A write failure of `out` is reported. Each command's help is shown
+/// in `shown_in` when given (a showing, cli/core/line_run.h), else in the command's context.
+Status PrintMCPCommandsTree(Command& cmd, std::ostream& out, const Context* shown_in = nullptr);
 
-/// The lines of the "Flags:" section of the command's help; "\n" when it has none.
-std::string LocalFlagsUsage(Command& cmd);
+/// The lines of the "Flags:" section of the command's help, shown as PrintMCPCommandsTree
+/// shows it; "\n" when it has none.
+std::string LocalFlagsUsage(Command& cmd, const Context* shown_in = nullptr);
 
 /// `text` without the lines that mention "--async", "--diff" or "--full".
 std::string PruneFlagLines(std::string_view text);

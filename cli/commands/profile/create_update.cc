@@ -451,8 +451,7 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
              .logger = deps.logger,
              .debug = deps.debug,
              .styling = deps.styling,
-             .select_profile =
-                 [&c](std::string name) { SelectProfile(c.GetContext(), std::move(name)); },
+             .select_profile = [&c](std::string name) { SelectProfile(c, std::move(name)); },
              .choose_tenant_and_project =
                  [&c](const std::shared_ptr<vosdk::SDK>& sdk, bool for_update, Profile& profile) {
                    return ChooseTenantAndProject(c, sdk, for_update, profile);

@@ -96,7 +96,7 @@ struct CreateUpdateDeps {
   /// The run's styling (its record's), for the warning lines.
   term::Styling styling;
   /// Told the profile the command line names, for what follows the run: the error
-  /// report's hints name it (SelectProfile on the command's context in the program).
+  /// report's hints name it (SelectProfile, in the command's run, in the program).
   std::function<void(std::string name)> select_profile = [](std::string) {};
   /// Lets the user pick the profile's tenant and project (ChooseTenantAndProject on the
   /// command in the program).

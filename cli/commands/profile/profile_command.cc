@@ -72,9 +72,7 @@ ProfileDeps DepsOf(Command& cmd, const Deps& deps) {
           .globals = deps.globals,
           .logger = deps.logger,
           .debug = deps.debug,
-          .select_profile = [&cmd](std::string name) {
-            SelectProfile(cmd.GetContext(), std::move(name));
-          }};
+          .select_profile = [&cmd](std::string name) { SelectProfile(cmd, std::move(name)); }};
 }
 
 CompletionFunc CompleteProfiles() {

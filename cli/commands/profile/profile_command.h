@@ -33,7 +33,7 @@ struct ProfileDeps {
   /// --debug: the file read is named on `io.err`.
   bool debug = false;
   /// Told the profile a change names, for what follows the run: the error report's hints
-  /// name it (SelectProfile on the command's context in the program).
+  /// name it (SelectProfile, in the command's run, in the program).
   std::function<void(std::string name)> select_profile = [](std::string) {};
 };
 

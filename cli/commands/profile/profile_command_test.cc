@@ -59,13 +59,16 @@ class ProfileCommandTest : public ::testing::Test {
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
     root.SetContext(WithGlobals(Context(), &globals_));
-    Status status = root.Execute();
-    return {out.str(), err.str(), std::move(status)};
+    ExecuteResult run = root.ExecuteC();
+    const std::string* chosen = SelectedProfileOf(run.context);
+    chosen_ = chosen != nullptr ? *chosen : "";
+    return {out.str(), err.str(), std::move(run.status)};
   }
 
-  // The record of the run's global flags, as the entry binds it; a run may choose its
-  // profile there for the error report.
+  // The record of the run's global flags, as the entry binds it.
   GlobalOptions globals_;
+  // The profile the last run chose for the error report, handed back with its context.
+  std::string chosen_;
   TempHome home_;
   ScopedEnv metadata_{"QUORIX_METADATA_HOST", "127.0.0.1:1"};
   ScopedEnv profile_env_{"QUORIX_PROFILE", nullptr};
@@ -179,7 +182,8 @@ TEST_F(ProfileCommandTest, ActivateAndDelete) {
   EXPECT_THAT(r.status, IsErrorWithMessage("can not use --profile flag in conjunction with "
                                            "'profile delete' command"));
   EXPECT_FALSE(Run({"profile", "activate", "zz"}).status);
-  EXPECT_EQ(globals_.profile, "zz") << "the error report's hints name the profile";
+  EXPECT_EQ(chosen_, "zz") << "the error report's hints name the profile";
+  EXPECT_EQ(globals_.profile, "") << "the command line's record is left as it set it";
   EXPECT_EQ(Read(), before);
 
   r = Run({"profile", "activate", "c"}, "c");

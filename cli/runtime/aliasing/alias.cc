@@ -8,6 +8,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/help.h"
+#include "cli/core/line_run.h"
 
 namespace quorix::cli::aliasing {
 namespace {
@@ -17,8 +18,10 @@ namespace {
 constexpr int kMaxHelpDepth = 8;
 thread_local int help_depth = 0;
 
+// The help of `cmd` shown in `ctx`: a showing (cli/core/line_run.h), which leaves the
+// command's own context as it was.
 void ShowHelp(Command& cmd, const Context& ctx, Args args, std::ostream& out) {
-  cmd.SetContext(ctx);
+  LineRun showing(cmd, ctx);
   // As Command::Help: a flags builder may set what help reads (a generated command's own
   // help template).
   (void)cmd.Flags();

@@ -26,6 +26,7 @@
 #include "base/environment.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
@@ -78,8 +79,11 @@ int main(int argc, char** argv) {
   auto run = std::make_shared<quorix::cli::RunRecord>(quorix::cli::StartingRunRecord(
       quorix::ProcessEnvironment(), quorix::cli::AskStandardTerminals()));
   run->styling.color_switch = false;
-  cmd.SetContext(quorix::cli::WithRunRecord(
-      quorix::cli::WithEnvironment(cmd.GetContext(), quorix::ProcessEnvironment()), run));
+  // The prompts run as steps of a run of the command, in the run's context.
+  quorix::cli::LineRun in_run(
+      cmd,
+      quorix::cli::WithRunRecord(
+          quorix::cli::WithEnvironment(quorix::cli::Context(), quorix::ProcessEnvironment()), run));
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {
     return Report(interactive::InputString(cmd, args[1], args[2]));

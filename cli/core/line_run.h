@@ -1,0 +1,60 @@
+// LineRun: one run of a command, and the context it runs in, handed on and never installed.
+//
+// ExecuteLine makes one from the line it runs: the context of the run (the root's, or the
+// one the caller hands, with the walked line, WithLine), the context the command it runs
+// reads through GetContext while the run lasts. A step of the run adds what it makes for the
+// steps after it to the run's context (Extend: the default pre-run's dependencies), never to
+// a command's. When the run ends, every command reads the context it read before, and the
+// run's context as it ended goes back in ExecuteResult (what the run decided, such as the
+// profile it chose).
+//
+// A help shown outside its command's run is a showing, a LineRun of that command in the
+// context it is shown in; the help function reads it as a run's steps do:
+//
+//   LineRun showing(cmd, WithLine(cmd.Root().GetContext(), line));
+//   render(cmd);  // cmd.GetContext() is the showing's context
+//
+// Runs nest (a run started while another lasts, a help shown in a run): the innermost run of
+// a command is the one its GetContext reads, and a run started within another starts from
+// the context the outer one was handed (the entry's call context). A LineRun lives on the stack of
+// its caller; it ends, in the reverse order of starting, when it is destroyed.
+#ifndef QUORIX_CLI_CORE_LINE_RUN_H_
+#define QUORIX_CLI_CORE_LINE_RUN_H_
+
+#include "cli/core/command.h"
+#include "cli/core/context.h"
+
+namespace quorix::cli {
+
+/// A run of one command in its own context; see the file comment.
+class LineRun {
+ public:
+  /// Starts a run of `command` in `ctx` on its tree.
+  LineRun(Command& command, Context ctx);
+  /// Ends the run: the run it started within, if any, is the innermost again.
+  ~LineRun();
+  LineRun(const LineRun&) = delete;
+  LineRun& operator=(const LineRun&) = delete;
+
+  Command& RunsCommand() const { return *command_; }
+  /// The run's context: the one it started with and what its steps added.
+  const Context& RunContext() const { return ctx_; }
+  /// Makes `ctx`, derived from RunContext(), the run's context for the steps that follow.
+  void Extend(Context ctx) { ctx_ = std::move(ctx); }
+
+ private:
+  friend class Command;
+  Command* command_;
+  Context ctx_;
+  LineRun* outer_;  // the run this one started within, on the same tree
+  // The context the caller handed the outermost run in place of the root's, which a run
+  // started within it starts from too; null when none was handed.
+  const Context* handed_;
+};
+
+/// The innermost run of `cmd` in progress, or null when none is.
+LineRun* RunOf(const Command& cmd);
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_CORE_LINE_RUN_H_

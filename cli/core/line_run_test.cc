@@ -1,0 +1,128 @@
+#include "cli/core/line_run.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "cli/core/command.h"
+#include "cli/core/context.h"
+#include "cli/core/resolved_line.h"
+#include "cli/core/typed_path.h"
+
+namespace quorix::cli {
+namespace {
+
+const ContextKey<std::string> kRunKey;
+
+std::string RunValueIn(const Command& cmd) {
+  const std::string* v = cmd.GetContext().Value(kRunKey);
+  return v != nullptr ? *v : "";
+}
+
+// A root with a child `get` (alias `g`) and its own context.
+struct RunTree {
+  Command root{"quorix"};
+  Command* get = nullptr;
+  RunTree() {
+    get = &root.AddCommand(std::make_unique<Command>("get"));
+    get->SetAliases({"g"});
+    root.SetContext(Context().WithValue(kRunKey, std::string("made")));
+  }
+};
+
+// A run's context is read by its command alone, for as long as the run lasts, and nests:
+// the innermost run of a command is the one read, and ending it makes the outer one read
+// again. Nothing of a run stays on the tree.
+TEST(LineRunTest, TheCommandReadsItsRunsContextWhileTheRunLasts) {
+  RunTree t;
+  EXPECT_EQ(RunValueIn(*t.get), "made") << "the ancestor's context when no run is in progress";
+  {
+    LineRun outer(*t.get, Context().WithValue(kRunKey, std::string("outer")));
+    EXPECT_EQ(RunValueIn(*t.get), "outer");
+    EXPECT_EQ(RunValueIn(t.root), "made") << "other commands read their own";
+    EXPECT_EQ(RunOf(*t.get), &outer);
+    EXPECT_EQ(RunOf(t.root), nullptr);
+    {
+      LineRun inner(*t.get, Context().WithValue(kRunKey, std::string("inner")));
+      LineRun of_root(t.root, Context().WithValue(kRunKey, std::string("root")));
+      EXPECT_EQ(RunValueIn(*t.get), "inner");
+      EXPECT_EQ(RunValueIn(t.root), "root");
+      EXPECT_EQ(RunOf(*t.get), &inner);
+    }
+    EXPECT_EQ(RunValueIn(*t.get), "outer");
+    EXPECT_EQ(RunValueIn(t.root), "made");
+    outer.Extend(outer.RunContext().WithValue(kRunKey, std::string("outer+step")));
+    EXPECT_EQ(RunValueIn(*t.get), "outer+step") << "a step's addition is read by the steps after";
+  }
+  EXPECT_EQ(RunValueIn(*t.get), "made");
+  EXPECT_EQ(RunOf(*t.get), nullptr);
+}
+
+// What a run's steps add comes back with the run's context; the commands of the tree, and
+// a second run, see nothing of it.
+TEST(LineRunTest, ARunsStepsAddToTheRunAndTheNextRunStartsAfresh) {
+  RunTree t;
+  std::vector<std::string> seen;
+  t.get->SetPreRun([&](Command& c, Args) -> Status {
+    seen.push_back(RunValueIn(c));
+    RunOf(c)->Extend(c.GetContext().WithValue(kRunKey, RunValueIn(c) + "+pre"));
+    return Ok();
+  });
+  t.get->SetRun([&](Command& c, Args) {
+    seen.push_back(std::string(CalledAs(c)) + ":" + RunValueIn(c));
+    return Ok();
+  });
+  for (int i = 0; i < 2; ++i) {
+    const ExecuteResult r = t.root.ExecuteLine(t.root.ResolveRun(std::vector<std::string>{"g"}));
+    ASSERT_TRUE(r.status.has_value());
+    ASSERT_NE(r.context.Value(kRunKey), nullptr);
+    EXPECT_EQ(*r.context.Value(kRunKey), "made+pre");
+    EXPECT_EQ(RunValueIn(*t.get), "made");
+    EXPECT_EQ(CalledAs(*t.get), "");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"made", "g:made+pre", "made", "g:made+pre"}));
+}
+
+// A run started within another, handed no context, starts from the one the outer run was
+// handed (the entry's call context), not from the root's own.
+TEST(LineRunTest, ARunWithinARunStartsFromTheContextTheOuterWasHanded) {
+  RunTree t;
+  Command& other = t.root.AddCommand(std::make_unique<Command>("other"));
+  std::string inner_saw;
+  other.SetRun([&](Command& c, Args) {
+    inner_saw = RunValueIn(c);
+    return Ok();
+  });
+  t.get->SetRun([&](Command& c, Args) -> Status {
+    c.Root().SetArgs({"other"});
+    return c.Root().Execute();
+  });
+  t.root.SetArgs({"get"});
+  ASSERT_TRUE(t.root.ExecuteContext(Context().WithValue(kRunKey, std::string("handed"))));
+  EXPECT_EQ(inner_saw, "handed");
+  inner_saw.clear();
+  t.root.SetArgs({"get"});
+  ASSERT_TRUE(t.root.Execute());
+  EXPECT_EQ(inner_saw, "made") << "nothing handed: the root's own context";
+}
+
+// A help shown in a context of its own (a showing) reads that context, and the command's
+// context is the same before and after it.
+TEST(LineRunTest, AShowingLeavesTheCommandsContextAsItWas) {
+  RunTree t;
+  std::string shown;
+  t.get->SetHelpFunc([&](Command& c, Args, std::ostream&) { shown = RunValueIn(c); });
+  std::ostringstream out;
+  {
+    LineRun showing(*t.get, Context().WithValue(kRunKey, std::string("shown")));
+    t.get->GetHelpFunc()(*t.get, {}, out);
+  }
+  EXPECT_EQ(shown, "shown");
+  EXPECT_EQ(RunValueIn(*t.get), "made");
+}
+
+}  // namespace
+}  // namespace quorix::cli
