@@ -103,6 +103,11 @@ class ChildrenTest : public FakePlatformTest {
     cp->mutable_endpoints()->set_public_endpoint("https://127.0.0.1:1");
     cp->mutable_auth()->set_cluster_ca_certificate(quorix::testing::TestCA().ca_pem);
     platform_->Put(cluster);
+    PutDisk();
+  }
+
+  // The disk the edit cases change, as it is before each.
+  void PutDisk() {
     quorix::compute::v1::Disk disk;
     disk.mutable_metadata()->set_id(kDiskId);
     disk.mutable_metadata()->set_parent_id(kProject);
@@ -367,13 +372,7 @@ TEST_F(ChildrenTest, AnEditorWithQuotesIsRunByTheUsersShell) {
     EXPECT_THAT(ReadAll(log),
                 MatchesRegex("-w " + tmp + "/computedisk-e00d1-[0-9]+-edit\\.yaml\n"));
     EXPECT_EQ(platform_->Calls("/quorix.compute.v1.DiskService/Update").size(), 1u);
-    // The disk as it was, for the next case.
-    quorix::compute::v1::Disk disk;
-    disk.mutable_metadata()->set_id(kDiskId);
-    disk.mutable_metadata()->set_parent_id(kProject);
-    disk.mutable_metadata()->set_name("disk-1");
-    disk.mutable_spec()->set_size_gibibytes(8);
-    platform_->Put(disk);
+    PutDisk();  // the disk as it was, for the next case
   }
 }
 
