@@ -294,6 +294,12 @@ int FinishOutput(int code, const Command& root) {
   return code != 0 ? code : failed;
 }
 
+// Runs `args` on the assembled live tree of `root`, whole before its run, to the run's end.
+int RunLive(Command& root, const std::vector<std::string>& args) {
+  root.AddDefaultCommands();
+  return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
+}
+
 // The process ends right after Run returns: destroying a tree (every command, its
 // closures and annotations) would only cost time, about a tenth of a short command.
 Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); }
@@ -303,9 +309,7 @@ Command& KeepUntilExit(std::unique_ptr<Command> root) { return *root.release(); 
 int Run(int argc, char** argv, const TreeExtension& extend, cli::StandardTerminals terminals) {
   SetUpProcess(argc, argv);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  Command& root = KeepUntilExit(AssembleTree({}, terminals, extend));
-  root.AddDefaultCommands();
-  return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
+  return RunLive(KeepUntilExit(AssembleTree({}, terminals, extend)), args);
 }
 
 namespace {
@@ -345,9 +349,7 @@ int Run(int argc, char** argv, const TreeTable& table, const HelpPages& pages,
   if (std::optional<int> code = AnswerFromTable(table, args, terminals)) return *code;
   // Every other line, and one the table could not answer, on the live tree it needs; the
   // live root binds global flags of its own.
-  Command& root = KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals));
-  root.AddDefaultCommands();
-  return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
+  return RunLive(KeepUntilExit(AssembleTree(ScopeFor(table, args), terminals)), args);
 }
 
 std::unique_ptr<Command> BuildProgramTree() {
