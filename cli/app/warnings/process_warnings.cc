@@ -67,7 +67,10 @@ bool HasText(const Warning& w) {
 
 WarningList CleanWarnings(const WarningList& warnings) { return Clean(warnings, Own()); }
 
-std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& container) {
+namespace {
+
+// CollectWarnings, the run's own warnings among the container's already known.
+std::pair<WarningList, WarningList> Collect(const headers::Container& container, const Own& own) {
   WarningList all;
   for (const headers::Trailers& t : container.GetTrailers()) {
     if (!t.Warnings) continue;
@@ -77,7 +80,7 @@ std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& co
     }
   }
   WarningList warnings, errors;
-  for (Warning* w : Clean(all, OwnWarnings(container))) {
+  for (Warning* w : Clean(all, own)) {
     if (w->code() == Warning::CODE_DEPRECATED_TOOL_VERSION &&
         w->path() != kNewVersionAvailablePath) {
       errors.push_back(w);
@@ -86,6 +89,12 @@ std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& co
     }
   }
   return {std::move(warnings), std::move(errors)};
+}
+
+}  // namespace
+
+std::pair<WarningList, WarningList> CollectWarnings(const headers::Container& container) {
+  return Collect(container, OwnWarnings(container));
 }
 
 std::string ApplyTemplate(std::string_view tmpl, std::string_view fallback,
@@ -138,7 +147,8 @@ std::string WarningForm(std::string_view prefix, std::string_view summary,
 }
 
 bool ProcessWarnings(Command& cmd, const headers::Container& container, const RunSources& sources) {
-  auto [warnings, errors] = CollectWarnings(container);
+  const Own own = OwnWarnings(container);
+  auto [warnings, errors] = Collect(container, own);
   if (warnings.empty() && errors.empty()) return false;
 
   const log::Logger& logger =
@@ -147,7 +157,6 @@ bool ProcessWarnings(Command& cmd, const headers::Container& container, const Ru
   RegisterFilters(engine, cmd);
   const liquid::Value::Map bindings = BuildBindings(cmd, sources);
 
-  const Own own = OwnWarnings(container);
   const auto text = [&](const Warning* w, std::string_view prefix) {
     // The run's own texts are told as they are: a local failure is never read as a template.
     // The line end a program's output ends with is no line of its text.
