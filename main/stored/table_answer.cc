@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
@@ -18,15 +19,16 @@ using cli::WordRole;
 
 bool StandIn(const cli::CompletionFunc* fn) { return fn != nullptr && IsTableStandIn(*fn); }
 
-// The command on the way whose parse reads the flag word at `i`, under a root that
-// traverses children; null where the command reached reads it.
-const Command* OnTheWayParserOf(const ResolvedLine& line, size_t i) {
+// For each word of the line, the command on the way whose parse reads it when it is a flag
+// word, under a root that traverses children; null where the command reached reads it.
+std::vector<const Command*> OnTheWayParsers(const ResolvedLine& line) {
+  std::vector<const Command*> parsers(line.words.size(), nullptr);
   for (const cli::FlagsOnTheWay& way : line.on_the_way) {
     for (size_t at : way.at) {
-      if (at == i) return way.command;
+      if (at < parsers.size() && parsers[at] == nullptr) parsers[at] = way.command;
     }
   }
-  return nullptr;
+  return parsers;
 }
 
 // What the line's flag words name, each read once: whether one sets a flag whose value the
@@ -43,11 +45,12 @@ struct FlagWords {
 FlagWords ReadFlagWords(const ResolvedLine& line, const Command::FlagScope& scope) {
   FlagWords out;
   const size_t n = line.words.size();
+  const std::vector<const Command*> parsers = OnTheWayParsers(line);
   for (size_t i = 0; i < n; ++i) {
     if (line.roles[i] != WordRole::kFlag) continue;
     const std::string& word = line.words[i];
     cli::FlagWord read;
-    if (const Command* parser = OnTheWayParserOf(line, i)) {
+    if (const Command* parser = parsers[i]) {
       if (i + 1 == n) out.last = ReadFlagWord(scope, word);
       if (parser->DisableFlagParsing()) continue;
       read = ReadFlagWord(Command::FlagScope(*parser), word);
