@@ -220,14 +220,7 @@ void Command::SortCommands() const {
   if (children_sorted_ || !g_command_sorting) return;
   const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
   // Children added in name order (the stored tree's are) need no sort.
-  // A few added after a sorted run of children (the default commands) are put in place one
-  // by one, which costs less than a sort.
-  const auto unsorted = std::is_sorted_until(children_.begin(), children_.end(), by_name);
-  if (unsorted != children_.end() && children_.end() - unsorted <= 4) {
-    for (auto it = unsorted; it != children_.end(); ++it) {
-      std::rotate(std::upper_bound(children_.begin(), it, *it, by_name), it, it + 1);
-    }
-  } else if (unsorted != children_.end()) {
+  if (!std::is_sorted(children_.begin(), children_.end(), by_name)) {
     std::stable_sort(children_.begin(), children_.end(), by_name);
   }
   children_sorted_ = true;
