@@ -15,9 +15,6 @@ namespace {
 // Process-wide: a rule of the definition (children listed by name), on in the program and
 // off only in tests that check the order commands were added in; no run changes it.
 bool g_command_sorting = true;
-// Changes whenever a command is added or removed anywhere, so that cached flag merges
-// notice a command that moved.
-uint64_t g_tree_generation = 1;
 
 std::vector<std::string>& ProcessArgsStorage() {
   static std::vector<std::string> args;
@@ -160,7 +157,6 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
   c->parent_ = this;
   children_.push_back(std::move(child));
   children_sorted_ = false;
-  ++g_tree_generation;
   return *c;
 }
 
@@ -180,7 +176,6 @@ std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
   out->parent_ = nullptr;
   if (help_command_ == child) help_command_ = nullptr;
   if (completion_command_ == child) completion_command_ = nullptr;
-  ++g_tree_generation;
   return out;
 }
 
@@ -191,7 +186,6 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   for (auto& c : out) c->parent_ = nullptr;
   help_command_ = nullptr;
   completion_command_ = nullptr;
-  ++g_tree_generation;
   return out;
 }
 
@@ -323,34 +317,6 @@ flags::FlagSet Command::ParentsPersistentFlags() const {
   return set;
 }
 
-void Command::UpdateParentsPersistentFlags() {
-  // Rebuilt when the tree or an ancestor's persistent flags changed since the last time,
-  // so that a command moved to another parent inherits from the new one.
-  size_t inherited = 0;
-  for (Command* p = parent_; p != nullptr; p = p->parent_) inherited += p->PersistentFlags().Size();
-  if (parents_pflags_ && parents_generation_ == g_tree_generation && parents_size_ == inherited)
-    return;
-  parents_generation_ = g_tree_generation;
-  parents_size_ = inherited;
-  merged_size_ = SIZE_MAX;
-  parents_pflags_ = std::make_unique<flags::FlagSet>(ParentsPersistentFlags());
-}
-
-void Command::MergePersistentFlags() {
-  UpdateParentsPersistentFlags();
-  flags::FlagSet& fs = Flags();
-  // Nothing to do when neither set changed since the last merge.
-  const size_t own = PersistentFlags().Size();
-  if (merged_size_ == fs.Size() && merged_own_persistent_ == own) return;
-  // What an earlier merge added may come from a former parent: take it out and merge anew.
-  for (const auto& f : merged_in_) fs.Remove(f.get());
-  merged_in_.clear();
-  fs.AddFlagSet(PersistentFlags(), &merged_in_);
-  fs.AddFlagSet(*parents_pflags_, &merged_in_);
-  merged_size_ = fs.Size();
-  merged_own_persistent_ = own;
-}
-
 Status Command::MarkFlagRequired(std::string_view name) {
   return Flags().SetAnnotation(name, kRequiredFlagAnnotation, {"true"});
 }
@@ -395,12 +361,7 @@ void Command::MarkFlagsOneRequired(std::initializer_list<std::string_view> names
 }
 
 Status Command::RegisterFlagCompletionFunc(std::string_view name, CompletionFunc fn) {
-  flags::Flag* f = Flags().Lookup(name);
-  if (f == nullptr) f = PersistentFlags().Lookup(name);
-  if (f == nullptr) {
-    UpdateParentsPersistentFlags();
-    f = parents_pflags_->Lookup(name);
-  }
+  flags::Flag* f = DefinedInScope(name);
   if (f == nullptr) return Fail(fmt::format("flag '{}' does not exist", name));
   if (FlagCompletionFuncOf(*f) != nullptr) {
     return Fail(fmt::format("RegisterFlagCompletionFunc: flag '{}' already registered", name));
@@ -410,12 +371,7 @@ Status Command::RegisterFlagCompletionFunc(std::string_view name, CompletionFunc
 }
 
 const CompletionFunc* Command::GetFlagCompletionFunc(std::string_view name) {
-  flags::Flag* f = Flags().Lookup(name);
-  if (f == nullptr) f = PersistentFlags().Lookup(name);
-  if (f == nullptr) {
-    UpdateParentsPersistentFlags();
-    f = parents_pflags_->Lookup(name);
-  }
+  const flags::Flag* f = DefinedInScope(name);
   return f ? FlagCompletionFuncOf(*f) : nullptr;
 }
 

@@ -15,8 +15,10 @@
 // completion and the completion request); no run adds or removes one.
 //
 // Flags. Each command has its own flags (Flags()) and persistent flags
-// (PersistentFlags()) that its descendants inherit. Before parsing, the inherited sets
-// are merged into the command's own set, the nearest definition of a name winning.
+// (PersistentFlags()) that its descendants inherit, and answers to a help flag where none
+// is named "help" (flag_scope.h). A run parses into a set of its own, the flags in scope
+// (FlagsInScope: the nearest definition of a name winning), which its steps read as
+// RunFlags(); the command's sets hold only what was defined.
 // A command may postpone defining its flags: AddFlagsBuilder callbacks run the first
 // time the command's flags are needed (to run it, complete it or show its help), so a
 // large tree is cheap to build. Likewise a command's children may be made when they are
@@ -366,11 +368,11 @@ class Command {
   /// command through child names and aliases, skipping flags and their values (the rule of
   /// flag_word.h), to the deepest command the words lead to; at an alias it goes on from
   /// the alias's original (alias_link.h) with the words left. Each command reads the words
-  /// with its flags as merging its inherited ones makes them, unmerged. When the root
+  /// with the flags in its scope (flag_scope.h). When the root
   /// traverses children (SetTraverseChildren) the flags before each command word are for
   /// the command they follow to parse (Traverse); else they stay among the arguments left
-  /// (Find). It only reads: it changes no command, parses no flag and merges no flag set (it
-  /// makes the children and flags it reads that are still to be made). It returns what it
+  /// (Find). It only reads: it changes no command and parses no flag (it makes the children
+  /// and flags it reads that are still to be made). It returns what it
   /// saw (resolved_line.h), which everything that asks about the line reads: the run
   /// (ExecuteLine, which applies it), the completion, the check before the run, the command
   /// path of calls, the help.
@@ -378,17 +380,17 @@ class Command {
 
   // ---- Flags.
 
-  /// The command's own flag set: its own flags, and after a run's parse merged them, the
-  /// persistent flags of itself and its ancestors.
+  /// The command's own flag set: the flags it defines that are not persistent.
   flags::FlagSet& Flags();
   const flags::FlagSet& Flags() const;
   /// The persistent flags this command defines.
   flags::FlagSet& PersistentFlags();
   const flags::FlagSet& PersistentFlags() const;
   // The sets that readers show: new sets of the very flags, made from the definitions as
-  // FlagScope reads them, so that no reader merges or changes a definition.
+  // FlagScope reads them, so that no reader changes a definition. While the command runs or
+  // is shown (line_run.h), they hold the help flag too.
   /// All the flags a line of this command can name: its own, its persistent ones and those
-  /// it inherits (the set a run parses, in its order).
+  /// it inherits (the set a run parses into, in its order).
   flags::FlagSet FlagsInScope() const;
   /// The flags that are not inherited: own flags and own persistent flags.
   flags::FlagSet LocalFlags() const;
@@ -396,9 +398,12 @@ class Command {
   flags::FlagSet InheritedFlags() const;
   /// Own flags that are not persistent.
   flags::FlagSet LocalNonPersistentFlags() const;
-  /// Merges the persistent flags of the command and its ancestors into Flags(): a run's
-  /// parse does, as the parsed values land in the flags (see ParseFlags).
-  void MergePersistentFlags();
+  /// The flags of this command's run in progress, as the run parsed them: the flags in
+  /// scope, which of them were given and the words left (line_run.h). Outside a run,
+  /// Flags(). Parsed values land in the variables the flags are bound to, and the Changed
+  /// marks on the flags, so either set tells which own flag a line gave.
+  flags::FlagSet& RunFlags();
+  const flags::FlagSet& RunFlags() const;
   /// Which flag a word of this command's line names, read without merging (flag_scope.h):
   /// the one rule that the walk, the unknown-flag check, completion and help ask.
   class FlagScope;
@@ -425,7 +430,7 @@ class Command {
   void MarkFlagsMutuallyExclusive(std::initializer_list<std::string_view> names);
   void MarkFlagsRequiredTogether(std::initializer_list<std::string_view> names);
   void MarkFlagsOneRequired(std::initializer_list<std::string_view> names);
-  /// Checks the required flags, the flag groups.
+  /// Checks the required flags, the flag groups, in RunFlags().
   Status ValidateRequiredFlags();
   Status ValidateFlagGroups();
 
@@ -438,9 +443,9 @@ class Command {
   /// The flag-error function of the nearest command that has one (else the identity).
   FlagErrorFunc GetFlagErrorFunc() const;
   void SetFlagErrorFunc(FlagErrorFunc fn) { flag_error_func_ = std::move(fn); }
-  /// Parses `args` into Flags() (nothing when flag parsing is off); deprecation notes
-  /// go to OutOrStderr().
-  Status ParseFlags(Args args);
+  /// Parses `args` into `set`, a set of FlagsInScope() (nothing when flag parsing is off);
+  /// deprecation notes go to OutOrStderr().
+  Status ParseFlags(Args args, flags::FlagSet& set) const;
 
   // ---- Help.
 
@@ -465,8 +470,6 @@ class Command {
   void SetHelpCommand(std::unique_ptr<Command> help);
   /// The help command of this root, or null.
   Command* HelpCommand() const { return help_command_; }
-  /// Adds "-h, --help" unless the command's flags have "help".
-  void InitDefaultHelpFlag();
   /// Makes, once, the commands a root has beside the tree's own, as the last step of making
   /// the tree: the `help` and `completion` children of a root with children (unless the tree
   /// brings its own, or the completion options leave `completion` out), and the completion
@@ -551,7 +554,6 @@ class Command {
   // `set` (flags_ or pflags_), made when missing, once the flags are built.
   flags::FlagSet& MadeSet(std::unique_ptr<flags::FlagSet>& set) const;
   void EnsureChildren() const;
-  void UpdateParentsPersistentFlags();
   // The ancestors' persistent flags, nearest first, in a new set keyed as Flags() keys names.
   flags::FlagSet ParentsPersistentFlags() const;
   void SortCommands() const;
@@ -573,7 +575,9 @@ class Command {
   Command* Self() const { return const_cast<Command*>(this); }
   Pass Find(ResolvedLine& line, std::span<const size_t> at) const;
   Pass Traverse(ResolvedLine& line, std::span<const size_t> at) const;
-  Status ExecuteSelf(Args args);
+  Status ExecuteSelf(LineRun& run, Args args);
+  // The flag named `name` that this command or an ancestor defines, found as a line names it.
+  flags::Flag* DefinedInScope(std::string_view name);
   // Adds `child` where the listing order puts it, the children staying sorted when they were.
   Command& AddInPlace(std::unique_ptr<Command> child);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
@@ -608,21 +612,12 @@ class Command {
   FlagErrorFunc flag_error_func_;
   flags::SecretPositional secret_positional_;
 
-  // Flag sets, allocated when first asked for. A run parses into the definitions' own
-  // Flag objects (their values are the options variables bound at definition, their
-  // Changed marks beside them), so the parse and its merge stay on the tree; readers never
-  // merge (FlagScope).
-  mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags, then merged ones
+  // Flag sets, allocated when first asked for: definitions only. A run parses into a set of
+  // its own that holds the very Flag objects (their values are the options variables bound
+  // at definition, their Changed marks beside them).
+  mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags
   mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
-  std::unique_ptr<flags::FlagSet> parents_pflags_;    // the ancestors' persistent flags
   mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
-  // What parents_pflags_ and the last merge were made from, to skip repeating them.
-  uint64_t parents_generation_ = 0;
-  size_t parents_size_ = 0;
-  size_t merged_size_ = SIZE_MAX;
-  size_t merged_own_persistent_ = 0;
-  // What the run's merge added to flags_: stays with the merge, which FlagScope reads past.
-  std::vector<std::shared_ptr<flags::Flag>> merged_in_;
   mutable bool flags_built_ = false;
   mutable bool building_flags_ = false;
 
@@ -636,8 +631,6 @@ class Command {
   // and it is no child, so that a root's children are the same for every line.
   std::unique_ptr<Command> complete_request_;
   bool defaults_added_ = false;
-  // The variable the default help flag is bound to, as every flag is bound at definition.
-  bool help_flag_value_ = false;
 
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;

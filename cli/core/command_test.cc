@@ -210,14 +210,29 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   EXPECT_THAT(names(group.LocalNonPersistentFlags()), IsEmpty());
   EXPECT_EQ(leaf.FlagsInScope().Lookup("debug"), root.PersistentFlags().Lookup("debug"));
   EXPECT_NE(leaf.FlagsInScope().Lookup("profile"), root.PersistentFlags().Lookup("profile"));
-  // Listing them merged nothing: the command's own set holds its own flags alone.
+  // Listing them changed nothing: the command's own set holds its own flags alone.
   EXPECT_THAT(names(leaf.Flags()), ElementsAre("name", "profile"));
-  // After a run's parse merged them, the lists are the same.
-  leaf.MergePersistentFlags();
+
+  // A run parses into a set of its own, which its steps read, with the help flag a line of
+  // the command can give; the tree keeps its definitions.
+  std::vector<std::string> run_flags, local_in_run;
+  bool changed_in_run = false;
+  leaf.SetRun([&](Command& c, Args) {
+    run_flags = names(c.RunFlags());
+    local_in_run = names(c.LocalFlags());
+    changed_in_run = c.RunFlags().Changed("debug");
+    return Ok();
+  });
+  root.SetArgs({"group", "leaf", "--debug", "--name", "n"});
+  ASSERT_TRUE(root.Execute());
+  EXPECT_THAT(run_flags, ElementsAre("debug", "format", "help", "name", "profile"));
+  EXPECT_THAT(local_in_run, ElementsAre("help", "name", "profile"));
+  EXPECT_TRUE(changed_in_run);
+  EXPECT_TRUE(debug);
+  EXPECT_EQ(name, "n");
+  EXPECT_THAT(names(leaf.Flags()), ElementsAre("name", "profile"));
+  EXPECT_EQ(&leaf.RunFlags(), &leaf.Flags());
   EXPECT_THAT(names(leaf.FlagsInScope()), ElementsAre("debug", "format", "name", "profile"));
-  EXPECT_THAT(names(leaf.Flags()), ElementsAre("debug", "format", "name", "profile"));
-  EXPECT_THAT(names(leaf.LocalFlags()), ElementsAre("name", "profile"));
-  EXPECT_THAT(names(leaf.InheritedFlags()), ElementsAre("debug", "format"));
 }
 
 // A command that lists its own flags in definition order (as generated commands do) keeps
@@ -251,18 +266,19 @@ TEST(CommandTest, AMovedCommandInheritsFromItsNewParent) {
   a.PersistentFlags().StringVar(&from_a, "from-a", "", "");
   b.PersistentFlags().StringVar(&from_b, "from-b", "", "");
   Command& leaf = a.AddCommand(Leaf("leaf"));
-  leaf.MergePersistentFlags();
-  EXPECT_NE(leaf.Flags().Lookup("from-a"), nullptr);
+  EXPECT_NE(leaf.FlagsInScope().Lookup("from-a"), nullptr);
   b.AddCommand(a.RemoveCommand(&leaf));
-  leaf.MergePersistentFlags();
-  EXPECT_EQ(leaf.Flags().Lookup("from-a"), nullptr);
-  EXPECT_NE(leaf.Flags().Lookup("from-b"), nullptr);
+  EXPECT_EQ(leaf.FlagsInScope().Lookup("from-a"), nullptr);
+  EXPECT_NE(leaf.FlagsInScope().Lookup("from-b"), nullptr);
   EXPECT_EQ(leaf.InheritedFlags().Lookup("from-a"), nullptr);
-  // A persistent flag defined on an ancestor after a merge is picked up by the next one.
+  // A persistent flag defined on an ancestor later is in scope at once.
   std::string late;
   root.PersistentFlags().StringVar(&late, "late", "", "");
-  leaf.MergePersistentFlags();
-  EXPECT_NE(leaf.Flags().Lookup("late"), nullptr);
+  EXPECT_NE(leaf.FlagsInScope().Lookup("late"), nullptr);
+  root.SetArgs({"b", "leaf", "--from-b", "x", "--late", "y"});
+  ASSERT_TRUE(root.Execute());
+  EXPECT_EQ(from_b, "x");
+  EXPECT_EQ(late, "y");
 }
 
 TEST(CommandTest, FlagsBuildersRunOnlyWhenFlagsAreNeeded) {

@@ -9,6 +9,7 @@
 #include "cli/core/args.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
+#include "cli/core/line_run.h"
 
 namespace quorix::cli {
 namespace {
@@ -157,7 +158,10 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
   }
   Command& cmd = *found.command;
   result.command = &cmd;
-  if (!cmd.DisableFlagParsing()) cmd.InitDefaultHelpFlag();
+  // The command completed is shown, in the context it reads: its flags are those a line of
+  // it can give, the help flag among them, unless it reads its own words.
+  std::optional<LineRun> showing;
+  if (!cmd.DisableFlagParsing()) showing.emplace(cmd, cmd.GetContext());
 
   FlagContext fc = CheckFlagCompletion(cmd, found.args, to_complete);
 
@@ -165,27 +169,29 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
   // an extra "--" then counts as a positional argument.
   std::vector<std::string> with_dash = fc.args;
   with_dash.push_back("--");
-  (void)cmd.ParseFlags(with_dash);
-  const size_t count_with_dash = cmd.Flags().Args().size();
-  if (Status s = cmd.ParseFlags(fc.args); !s) {
+  flags::FlagSet dashed = cmd.FlagsInScope();
+  (void)cmd.ParseFlags(with_dash, dashed);
+  const size_t count_with_dash = dashed.Args().size();
+  flags::FlagSet parsed = cmd.FlagsInScope();
+  if (Status s = cmd.ParseFlags(fc.args, parsed); !s) {
     result.status = Fail(fmt::format("error while parsing flags from args [{}]: {}",
                                      fmt::join(fc.args, " "), s.error().Message()));
     return result;
   }
-  const bool flag_completion = !(count_with_dash > cmd.Flags().Args().size());
+  const bool flag_completion = !(count_with_dash > parsed.Args().size());
   if (fc.error && !(fc.error->Is<FlagCompletionError>() && !flag_completion)) {
     result.status = Fail(*fc.error);
     return result;
   }
   // After --help there is nothing to complete.
-  if (const flags::Flag* help = cmd.Flags().Lookup("help"); help != nullptr && help->Changed()) {
+  if (const flags::Flag* help = parsed.Lookup("help"); help != nullptr && help->Changed()) {
     result.completions.directive = kShellCompDirectiveNoFileComp;
     return result;
   }
   std::vector<std::string> args =
       cmd.DisableFlagParsing()
           ? fc.args
-          : std::vector<std::string>(cmd.Flags().Args().begin(), cmd.Flags().Args().end());
+          : std::vector<std::string>(parsed.Args().begin(), parsed.Args().end());
   Completions& out = result.completions;
   const std::string& word = fc.to_complete;
 

@@ -250,10 +250,8 @@ Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) 
   return pass;
 }
 
-Status Command::ParseFlags(Args args) {
+Status Command::ParseFlags(Args args, flags::FlagSet& fs) const {
   if (disable_flag_parsing_) return Ok();
-  MergePersistentFlags();
-  flags::FlagSet& fs = Flags();
   fs.SetAllowUnknownFlags(allow_unknown_flags_);
   fs.SetSecretPositional(secret_positional_);
   std::ostringstream notes;
@@ -278,7 +276,7 @@ bool Command::TakesAWord() {
 Status Command::ValidateRequiredFlags() {
   if (disable_flag_parsing_) return Ok();
   std::vector<std::string> missing;
-  Flags().VisitAll([&](const flags::Flag& f) {
+  RunFlags().VisitAll([&](const flags::Flag& f) {
     const auto* mark = f.Annotation(kRequiredFlagAnnotation);
     if (mark != nullptr && !mark->empty() && (*mark)[0] == "true" && !f.Changed()) {
       missing.emplace_back(f.ShownName());
@@ -292,7 +290,7 @@ Status Command::ValidateRequiredFlags() {
 
 Status Command::ValidateFlagGroups() {
   if (disable_flag_parsing_) return Ok();
-  flags::FlagSet& fs = Flags();
+  const flags::FlagSet& fs = RunFlags();
   // Group text ("a b") → flag name → whether it was set, for groups whose flags all exist.
   using GroupStatus = std::map<std::string, std::map<std::string, bool>>;
   GroupStatus together, one_required, exclusive;
@@ -379,18 +377,17 @@ Status Command::ValidateFlagGroups() {
   return Ok();
 }
 
-Status Command::ExecuteSelf(Args raw_args) {
+Status Command::ExecuteSelf(LineRun& line_run, Args raw_args) {
   if (!deprecated_.empty()) {
     Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
   }
   // The run reads its flags, the help flag among them, in its own set, inherited ones too,
   // whether it parses them or hands its words on unparsed.
-  MergePersistentFlags();
-  InitDefaultHelpFlag();
-  const Status parsed = ParseFlags(raw_args);
+  flags::FlagSet& fs = line_run.flags_.emplace(FlagsInScope());
+  const Status parsed = ParseFlags(raw_args, fs);
   if (const Command& root = Root(); root.flags_parsed_) root.flags_parsed_(*this);
   if (!parsed) return Fail(GetFlagErrorFunc()(*this, parsed.error()));
-  const auto help = Flags().GetBool("help");
+  const auto help = fs.GetBool("help");
   if (!help) {
     Println("\"help\" flag declared as non-bool. Please correct your code");
     return Fail(help.error());
@@ -399,9 +396,8 @@ Status Command::ExecuteSelf(Args raw_args) {
 
   // A copy: a step may run the tree again (an alias), which parses flags anew.
   const std::vector<std::string> args =
-      disable_flag_parsing_
-          ? std::vector<std::string>(raw_args.begin(), raw_args.end())
-          : std::vector<std::string>(Flags().Args().begin(), Flags().Args().end());
+      disable_flag_parsing_ ? std::vector<std::string>(raw_args.begin(), raw_args.end())
+                            : std::vector<std::string>(fs.Args().begin(), fs.Args().end());
   if (Status s = ValidateArgs(args); !s) return s;
 
   for (Command* p = this; p != nullptr; p = p->parent_) {
@@ -522,7 +518,8 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
     std::vector<std::string> words;
     words.reserve(flags.at.size());
     for (size_t p : flags.at) words.push_back(line.words[p]);
-    if (Status s = flags.command->ParseFlags(words); !s) {
+    flags::FlagSet parsed = flags.command->FlagsInScope();
+    if (Status s = flags.command->ParseFlags(words, parsed); !s) {
       if (line.request == nullptr) return refuse(flags.command, std::move(s));
       break;
     }
@@ -545,7 +542,7 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
     request_args = line.words;
     if (line.completing) request_args.push_back(*line.completing);
   }
-  Status s = cmd->ExecuteSelf(line.request != nullptr ? Args(request_args) : Args(line.args));
+  Status s = cmd->ExecuteSelf(run, line.request != nullptr ? Args(request_args) : Args(line.args));
   if (!s) {
     if (s.error().Is<flags::HelpRequested>()) {
       // Help is handed the line without aliases that leads to the command.

@@ -1,9 +1,36 @@
 #include "cli/core/flag_scope.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 
+#include "cli/flags/builtin_values.h"
+
 namespace quorix::cli {
+namespace {
+
+// The help flag of a scope owns the variable its value is bound to, as every flag's value
+// is bound to a variable that outlives it.
+struct HelpVariable {
+  bool value = false;
+  flags::BoolValue bound{&value};
+};
+
+class DefaultHelpFlag final : private HelpVariable, public flags::Flag {
+ public:
+  DefaultHelpFlag(Text usage, char shorthand)
+      : flags::Flag("help", shorthand, std::move(usage), &bound) {
+    SetDefValue("false");
+    SetNoOptDefVal("true");
+  }
+};
+
+}  // namespace
+
+bool IsDefaultHelpFlag(const flags::Flag& flag) {
+  return dynamic_cast<const DefaultHelpFlag*>(&flag) != nullptr;
+}
 
 Command::FlagScope::FlagScope(const Command& cmd) : cmd_(cmd), own_(cmd.Flags()) {
   for (const Command* c = &cmd; c != nullptr; c = c->parent_) {
@@ -12,7 +39,12 @@ Command::FlagScope::FlagScope(const Command& cmd) : cmd_(cmd), own_(cmd.Flags())
 }
 
 const flags::Flag* Command::FlagScope::Lookup(std::string_view name) const {
-  if (const flags::Flag* f = own_.Lookup(name); f != nullptr && !MergedIn(f)) return f;
+  if (const flags::Flag* f = Defined(name)) return f;
+  return name == "help" ? Help().get() : nullptr;
+}
+
+const flags::Flag* Command::FlagScope::Defined(std::string_view name) const {
+  if (const flags::Flag* f = own_.Lookup(name)) return f;
   const flags::NormalizeFunc& normalize = own_.GetNormalizeFunc();
   const std::string key = normalize ? normalize(name) : std::string(name);
   for (const flags::FlagSet* set : persistent_) {
@@ -30,15 +62,28 @@ const flags::Flag* Command::FlagScope::Lookup(std::string_view name) const {
 const flags::Flag* Command::FlagScope::ShorthandLookup(char letter) const {
   if (letter == 0) return nullptr;
   for (const auto& f : own_.Shared()) {
-    if (f->Shorthand() == letter && !MergedIn(f.get())) return f.get();
+    if (f->Shorthand() == letter) return f.get();
   }
   // A persistent flag counts where no nearer set has its name.
   for (const flags::FlagSet* set : persistent_) {
     for (const auto& f : set->Shared()) {
-      if (f->Shorthand() == letter && Lookup(f->Name()) == f.get()) return f.get();
+      if (f->Shorthand() == letter && Defined(f->Name()) == f.get()) return f.get();
     }
   }
-  return nullptr;
+  // The help flag keeps its letter only where no flag has it, so it is found last.
+  return letter == 'h' ? Help().get() : nullptr;
+}
+
+const std::shared_ptr<flags::Flag>& Command::FlagScope::Help() const {
+  if (help_made_) return help_;
+  help_made_ = true;
+  if (cmd_.RunInProgress() == nullptr || Defined("help") != nullptr) return help_;
+  const std::string_view name = cmd_.DisplayName();
+  std::string usage = name.empty() ? "help for this command" : fmt::format("help for {}", name);
+  // Asked before help_ is set, so that the letter is free of every defined flag.
+  const char shorthand = ShorthandLookup('h') == nullptr ? 'h' : 0;
+  help_ = std::make_shared<DefaultHelpFlag>(Text(std::move(usage)), shorthand);
+  return help_;
 }
 
 flags::FlagSet Command::FlagScope::AsSet() const {
@@ -47,16 +92,17 @@ flags::FlagSet Command::FlagScope::AsSet() const {
   if (const flags::NormalizeFunc& normalize = own_.GetNormalizeFunc()) {
     set.SetNormalizeFunc(normalize);
   }
-  for (const auto& f : own_.Shared()) {
-    if (!MergedIn(f.get())) set.AddFlagIfAbsent(f);
-  }
+  for (const auto& f : own_.Shared()) set.AddFlagIfAbsent(f);
+  // Where a run's own set had it, after the command's own flags.
+  if (const std::shared_ptr<flags::Flag>& help = Help()) set.AddFlagIfAbsent(help);
   for (const flags::FlagSet* persistent : persistent_) set.AddFlagSet(*persistent);
   return set;
 }
 
-bool Command::FlagScope::MergedIn(const flags::Flag* f) const {
-  return std::any_of(cmd_.merged_in_.begin(), cmd_.merged_in_.end(),
-                     [f](const auto& m) { return m.get() == f; });
+flags::Flag* Command::DefinedInScope(std::string_view name) {
+  // Found as a line names it; the flag is this tree's own definition.
+  const flags::Flag* f = FlagScope(*this).Defined(name);
+  return const_cast<flags::Flag*>(f);
 }
 
 // ---- The sets readers show, each made from the definitions as the scope reads them.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/core/command.h"
 #include "cli/core/flag_word.h"
+#include "cli/core/line_run.h"
 
 namespace quorix::cli {
 namespace {
@@ -43,43 +45,112 @@ const std::vector<std::string> kNames = {"profile",     "force", "dry-run", "dry
                                          "profile-all", "name",  "mine",    "nope",    "help"};
 const std::string kLetters = "pzPnmhx";
 
-// The merged set that help reads and the scope that the walk reads name the same flags, at
-// every command and before and after the merge.
-TEST(FlagScopeTest, AnswersAsTheMergedSetDoes) {
+// The set a run parses into and help lists (AsSet) and the scope that the walk reads name
+// the same flags, at every command, and a run leaves what the scope reads as it was.
+TEST(FlagScopeTest, AnswersAsItsSetDoes) {
   Tree tree;
   for (Command* cmd : {&tree.leaf, &tree.group, &tree.root}) {
     SCOPED_TRACE(cmd->Name());
-    std::vector<const flags::Flag*> before;
-    for (const std::string& name : kNames) before.push_back(Command::FlagScope(*cmd).Lookup(name));
-    for (char letter : kLetters) before.push_back(Command::FlagScope(*cmd).ShorthandLookup(letter));
-    cmd->MergePersistentFlags();
+    const auto answers = [&](const Command::FlagScope& scope) {
+      std::vector<std::string> out;
+      for (const std::string& name : kNames) {
+        const flags::Flag* f = scope.Lookup(name);
+        out.push_back(f == nullptr ? "-" : std::string(f->Name()) + "/" + std::string(f->Usage()));
+      }
+      for (char letter : kLetters) {
+        const flags::Flag* f = scope.ShorthandLookup(letter);
+        out.push_back(f == nullptr ? "-" : std::string(f->Name()));
+      }
+      return out;
+    };
+    const std::vector<std::string> before = answers(Command::FlagScope(*cmd));
     const Command::FlagScope scope(*cmd);
-    size_t i = 0;
+    const flags::FlagSet set = scope.AsSet();
     for (const std::string& name : kNames) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(scope.Lookup(name), cmd->Flags().Lookup(name));
-      EXPECT_EQ(before[i++], scope.Lookup(name));
+      EXPECT_EQ(scope.Lookup(name), set.Lookup(name));
     }
     for (char letter : kLetters) {
       SCOPED_TRACE(std::string(1, letter));
-      EXPECT_EQ(scope.ShorthandLookup(letter), cmd->Flags().ShorthandLookup(letter));
-      EXPECT_EQ(before[i++], scope.ShorthandLookup(letter));
+      EXPECT_EQ(scope.ShorthandLookup(letter), set.ShorthandLookup(letter));
     }
+    cmd->SetRun([](Command&, Args) { return Ok(); });
+    std::vector<std::string> line;
+    for (Command* c = cmd; c->Parent() != nullptr; c = c->Parent()) {
+      line.insert(line.begin(), std::string(c->Name()));
+    }
+    line.insert(line.end(), {"--dry-run", "-p", "x"});
+    tree.root.SetArgs(line);
+    ASSERT_TRUE(tree.root.Execute());
+    EXPECT_EQ(answers(Command::FlagScope(*cmd)), before);
   }
 }
 
-// A name made persistent nearer than the one a merge copied in, after that merge, is found
-// nearer: the copy the merge left among the own flags names the further flag, not the name.
-TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterAMergeShadowsTheMergedInCopy) {
+// While a command runs or is shown, its scope answers to a help flag of its own: "-h,
+// --help", a boolean named for the command, which gives up its letter to any flag of the
+// scope that has it and stands aside for a flag named "help". Outside them, no scope has it.
+TEST(FlagScopeTest, TheHelpFlagIsTheScopesOwnWhileTheCommandIsShown) {
+  struct Case {
+    std::string name;
+    std::function<void(Tree&)> define;
+    char shorthand;  // of the help flag, 0 for none
+    bool defined;    // a defined flag answers to "help"
+  };
+  bool b = false;
+  const Case cases[] = {
+      {"plain", [](Tree&) {}, 'h', false},
+      {"own -h",
+       [&](Tree& t) {
+         t.leaf.Flags().BoolVar(&b, {"host", 'h'}, false, "");
+       },
+       0, false},
+      {"inherited -h",
+       [&](Tree& t) {
+         t.root.PersistentFlags().BoolVar(&b, {"hops", 'h'}, false, "");
+       },
+       0, false},
+      {"own help", [&](Tree& t) { t.leaf.Flags().BoolVar(&b, "help", false, "mine"); }, 0, true},
+      {"inherited help",
+       [&](Tree& t) {
+         t.root.PersistentFlags().BoolVar(&b, {"help", 'h'}, false, "all");
+       },
+       'h', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    c.define(tree);
+    if (!c.defined) EXPECT_EQ(Command::FlagScope(tree.leaf).Lookup("help"), nullptr);
+    const LineRun showing(tree.leaf, Context());
+    const Command::FlagScope scope(tree.leaf);
+    if (!c.defined) EXPECT_EQ(Command::FlagScope(tree.group).Lookup("help"), nullptr);
+    const flags::Flag* help = scope.Lookup("help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(IsDefaultHelpFlag(*help), !c.defined);
+    if (c.defined) continue;
+    EXPECT_EQ(help->Usage(), "help for leaf");
+    EXPECT_EQ(help->Shorthand(), c.shorthand);
+    EXPECT_EQ(help->NoOptDefVal(), "true");
+    EXPECT_EQ(ReadFlagWord(scope, "--help").takes_next, false);
+    EXPECT_EQ(scope.ShorthandLookup('h') == help, c.shorthand == 'h');
+    // Defined nowhere: the command's sets are as they were.
+    EXPECT_EQ(tree.leaf.Flags().Lookup("help"), nullptr);
+  }
+}
+
+// A flag defined nearer after a run is found nearer by the next: a run leaves nothing that
+// names the further one.
+TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterARunShadowsTheFurtherOne) {
   for (const bool at_leaf : {false, true}) {
     for (const bool by_letter : {false, true}) {
       Tree tree;
       Command& nearer = at_leaf ? tree.leaf : tree.group;
       SCOPED_TRACE(std::string(nearer.Name()) + (by_letter ? ", by letter" : ", by name"));
       tree.root.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
-      tree.leaf.MergePersistentFlags();
+      tree.leaf.SetRun([](Command&, Args) { return Ok(); });
+      tree.root.SetArgs({"group", "leaf", "--region", "a"});
+      ASSERT_TRUE(tree.root.Execute());
       const flags::Flag* further = tree.root.PersistentFlags().Lookup("region");
-      ASSERT_EQ(tree.leaf.Flags().Lookup("region"), further);
       nearer.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
       const flags::Flag* defined = nearer.PersistentFlags().Lookup("region");
       ASSERT_NE(defined, further);
@@ -88,22 +159,28 @@ TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterAMergeShadowsTheMergedInCop
       EXPECT_EQ(by_letter ? scope.ShorthandLookup('r') : scope.Lookup("region"), defined);
       EXPECT_EQ(ReadFlagWord(scope, by_letter ? "-r" : "--region").last, defined);
       EXPECT_EQ(scope.AsSet().Lookup("region"), defined);
-      // The next merge makes the same choice.
-      tree.leaf.MergePersistentFlags();
-      EXPECT_EQ(
-          by_letter ? tree.leaf.Flags().ShorthandLookup('r') : tree.leaf.Flags().Lookup("region"),
-          defined);
+      // The next run parses into the nearer one.
+      const flags::Flag* parsed = nullptr;
+      tree.leaf.SetRun([&](Command& c, Args) {
+        parsed = by_letter ? c.RunFlags().ShorthandLookup('r') : c.RunFlags().Lookup("region");
+        return Ok();
+      });
+      ASSERT_TRUE(tree.root.Execute());
+      EXPECT_EQ(parsed, defined);
     }
   }
 }
 
-std::vector<const flags::Flag*> Listed(const flags::FlagSet& set) {
-  return {set.Ordered().begin(), set.Ordered().end()};
+std::vector<std::string> Listed(const flags::FlagSet& set) {
+  std::vector<std::string> out;
+  for (const flags::Flag* f : set.Ordered()) out.emplace_back(f->Name());
+  return out;
 }
 
-// The set that help lists is the merged set a run parses, flag for flag and in its order
-// (the definition order of a command that keeps it), and making it merges nothing.
-TEST(FlagScopeTest, AsSetListsWhatTheMergeMakesWithoutMerging) {
+// The set that the help of a command shown lists is the set a run parses, flag for flag and
+// in its order (the definition order of a command that keeps it), and making it changes
+// nothing.
+TEST(FlagScopeTest, AsSetListsWhatARunParses) {
   for (const bool sorted : {true, false}) {
     SCOPED_TRACE(sorted ? "sorted" : "in definition order");
     Tree tree;
@@ -111,11 +188,25 @@ TEST(FlagScopeTest, AsSetListsWhatTheMergeMakesWithoutMerging) {
     for (Command* cmd : {&tree.leaf, &tree.group, &tree.root}) {
       SCOPED_TRACE(cmd->Name());
       const size_t own = cmd->Flags().Size();
-      const std::vector<const flags::Flag*> before = Listed(Command::FlagScope(*cmd).AsSet());
+      std::vector<std::string> listed;
+      {
+        const LineRun showing(*cmd, Context());
+        listed = Listed(Command::FlagScope(*cmd).AsSet());
+      }
       EXPECT_EQ(cmd->Flags().Size(), own);
-      cmd->MergePersistentFlags();
-      EXPECT_EQ(before, Listed(cmd->Flags()));
-      EXPECT_EQ(Listed(Command::FlagScope(*cmd).AsSet()), Listed(cmd->Flags()));
+      std::vector<std::string> parsed;
+      cmd->SetRun([&](Command& c, Args) {
+        parsed = Listed(c.RunFlags());
+        return Ok();
+      });
+      std::vector<std::string> line;
+      for (Command* c = cmd; c->Parent() != nullptr; c = c->Parent()) {
+        line.insert(line.begin(), std::string(c->Name()));
+      }
+      tree.root.SetArgs(line);
+      ASSERT_TRUE(tree.root.Execute());
+      EXPECT_EQ(parsed, listed);
+      EXPECT_EQ(cmd->Flags().Size(), own);
     }
   }
 }

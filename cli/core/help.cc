@@ -9,6 +9,7 @@
 #include "cli/core/alias_link.h"
 #include "cli/core/completion.h"
 #include "cli/core/flag_scope.h"
+#include "cli/core/line_run.h"
 
 namespace quorix::cli {
 namespace {
@@ -145,18 +146,6 @@ void Command::SetHelpCommand(std::unique_ptr<Command> help) {
   help_command_ = help ? &AddCommand(std::move(help)) : nullptr;
 }
 
-void Command::InitDefaultHelpFlag() {
-  // Asked of the scope, so that no merge is needed: the own set answers first where it has
-  // the flag (its own, or one a run's merge put there).
-  if (Flags().Lookup("help") != nullptr) return;
-  const FlagScope scope(*this);
-  if (scope.Lookup("help") != nullptr) return;
-  const std::string_view name = DisplayName();
-  std::string usage = name.empty() ? "help for this command" : fmt::format("help for {}", name);
-  const char shorthand = scope.ShorthandLookup('h') == nullptr ? 'h' : 0;
-  Flags().BoolVar(&help_flag_value_, {"help", shorthand}, false, std::move(usage));
-}
-
 std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
   auto help = std::make_unique<Command>("help [command]");
   help->SetShort("Help about any command");
@@ -186,8 +175,9 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
       c.Print(fmt::format("Unknown help topic {}\n", Quote(words)));
       return c.Root().Usage();
     }
+    // The topic is shown: its help lists the help flag a line of it can give.
     if (topic.aliases.empty()) {
-      topic.command->InitDefaultHelpFlag();
+      LineRun showing(*topic.command, topic.command->GetContext());
       return topic.command->Help();
     }
     // Through an alias, its help is asked for the words typed after it, as its own path
@@ -198,7 +188,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     words.insert(words.end(), topic.words.begin() + static_cast<std::ptrdiff_t>(first.word) + 1,
                  topic.words.end());
     words.emplace_back("--help");
-    alias.InitDefaultHelpFlag();
+    LineRun showing(alias, alias.GetContext());
     (void)alias.Flags();
     alias.GetHelpFunc()(alias, words, alias.OutOrStdout());
     return Ok();

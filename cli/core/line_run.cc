@@ -28,4 +28,11 @@ const Context* Command::RunContextInProgress() const {
 
 LineRun* RunOf(const Command& cmd) { return cmd.RunInProgress(); }
 
+flags::FlagSet& Command::RunFlags() {
+  LineRun* run = RunInProgress();
+  return run != nullptr && run->flags_ ? *run->flags_ : Flags();
+}
+
+const flags::FlagSet& Command::RunFlags() const { return const_cast<Command*>(this)->RunFlags(); }
+
 }  // namespace quorix::cli

@@ -6,7 +6,9 @@
 // steps after it to the run's context (Extend: the default pre-run's dependencies), never to
 // a command's. When the run ends, every command reads the context it read before, and the
 // run's context as it ended goes back in ExecuteResult (what the run decided, such as the
-// profile it chose).
+// profile it chose). The run parses its command's flags into a set of its own, the flags in
+// the command's scope with the help flag (flag_scope.h), which the steps read as
+// Command::RunFlags; the tree's sets keep only what was defined.
 //
 // A help shown outside its command's run is a showing, a LineRun of that command in the
 // context it is shown in; the help function reads it as a run's steps do:
@@ -21,8 +23,11 @@
 #ifndef QUORIX_CLI_CORE_LINE_RUN_H_
 #define QUORIX_CLI_CORE_LINE_RUN_H_
 
+#include <optional>
+
 #include "cli/core/command.h"
 #include "cli/core/context.h"
+#include "cli/flags/flag_set.h"
 
 namespace quorix::cli {
 
@@ -46,6 +51,8 @@ class LineRun {
   friend class Command;
   Command* command_;
   Context ctx_;
+  // The set the run parsed its command's flags into (Command::RunFlags), once it has.
+  std::optional<flags::FlagSet> flags_;
   LineRun* outer_;  // the run this one started within, on the same tree
   // The context the caller handed the outermost run in place of the root's, which a run
   // started within it starts from too; null when none was handed.

@@ -231,7 +231,7 @@ class MethodCommand {
                                       file, prepared.deps->env);
         !s)
       return Fail(s.error());
-    auto mask = ResetMaskByFlags(cmd.Flags());
+    auto mask = ResetMaskByFlags(cmd.RunFlags());
     if (!mask)
       return Fail(errors::NewInternalError(Error::Wrap("calculate reset mask", mask.error())));
     if ((!prepared.positional.input.empty() || !file.empty()) &&

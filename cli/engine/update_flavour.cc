@@ -175,7 +175,7 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
       io::UnmarshalInputWithMask(cmd.InOrStdin(), run.input, request.get(), file, run.deps->env);
   if (!input_mask) return Fail(input_mask.error());
 
-  auto mask = ResetMaskByFlags(cmd.Flags());
+  auto mask = ResetMaskByFlags(cmd.RunFlags());
   if (!mask)
     return Fail(errors::NewInternalError(Error::Wrap("calculate reset mask", mask.error())));
   auto cleared = ResetMaskByPaths(flags.clear_mask);

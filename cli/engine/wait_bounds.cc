@@ -30,7 +30,7 @@ std::string ResumeCommandOf(Command& cmd) {
 operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
   operationwait::Bounds bounds = operationwait::DefaultBounds(globals);
   // --timeout bounds the whole wait only when given: its default is a single call's.
-  if (cmd.Flags().Changed("timeout")) bounds.total = globals.timeout;
+  if (cmd.RunFlags().Changed("timeout")) bounds.total = globals.timeout;
   bounds.notices = &cmd.ErrOrStderr();
   bounds.styling = io::StylingOf(cmd);
   bounds.resume = ResumeCommandOf(cmd);

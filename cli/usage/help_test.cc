@@ -167,7 +167,6 @@ TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
     root.SetOut(&out);
     root.SetContext(WithEnvironment(
         Context(), Environment::Of({{"QUORIX_OLD_HELP", c.old_help}, {"QUORIX_PAGER", "false"}})));
-    get.InitDefaultHelpFlag();
     const size_t own = get.Flags().Size();
 
     ASSERT_TRUE(get.Help());

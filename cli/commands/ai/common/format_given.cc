@@ -3,7 +3,7 @@
 namespace quorix::cli::ai {
 
 const io::OutputFormat* GivenFormat(Command& cmd, const io::OutputFormat* format) {
-  const flags::Flag* flag = cmd.Flags().Lookup("format");
+  const flags::Flag* flag = cmd.RunFlags().Lookup("format");
   if (flag == nullptr || !flag->Changed()) return nullptr;
   return format;
 }

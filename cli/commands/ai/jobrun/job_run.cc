@@ -497,7 +497,7 @@ std::unique_ptr<Command> RunCmd() {
   cmd->SetArgsValidator(ArbitraryArgs);
   cmd->AddFlagsBuilder([options](Command& c) { AddJobRunFlags(c.Flags(), *options); });
   cmd->SetRun(RunWithDeps([options](Command& c, Args args, const Deps& deps) -> Status {
-    FinishJobRunOptions(c.Flags(), args, *options);
+    FinishJobRunOptions(c.RunFlags(), args, *options);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     JobRunDeps run_deps;
     run_deps.create = CreateDepsOf(c, deps);

@@ -9,7 +9,7 @@ namespace quorix::cli::logs {
 OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format) {
   OutputOptions output;
   output.format = format;
-  const flags::Flag* given = cmd.Flags().Lookup("format");
+  const flags::Flag* given = cmd.RunFlags().Lookup("format");
   if (given != nullptr && given->Changed()) output.form = format.Kind();
   return output;
 }

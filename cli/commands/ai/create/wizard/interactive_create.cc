@@ -301,7 +301,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
   cmd->SetRun(RunWithDeps([options](Command& c, Args, const Deps& deps) -> Status {
-    options->given = FlagsGiven(c.Flags());
+    options->given = FlagsGiven(c.RunFlags());
     InteractiveCreateDeps run;
     run.interactive = io::IsInputOutputTerminal();
     run.create = CreateDepsOf(c, deps);
