@@ -155,8 +155,15 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
   }
   EnsureChildren();
   c->parent_ = this;
-  children_.push_back(std::move(child));
-  children_sorted_ = false;
+  // In listing order from the start: by name, which never changes, a name already there
+  // first (as a stable sort leaves them); children added in name order, as the stored tree's
+  // are, go to the end at once.
+  auto at = children_.end();
+  if (g_command_sorting && !children_.empty() && c->Name() < children_.back()->Name()) {
+    at = std::upper_bound(children_.begin(), children_.end(), c->Name(),
+                          [](std::string_view name, const auto& p) { return name < p->Name(); });
+  }
+  children_.insert(at, std::move(child));
   return *c;
 }
 
@@ -180,24 +187,13 @@ std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
 }
 
 std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
-  SortCommands();
+  EnsureChildren();
   std::vector<std::unique_ptr<Command>> out = std::move(children_);
   children_.clear();
   for (auto& c : out) c->parent_ = nullptr;
   help_command_ = nullptr;
   completion_command_ = nullptr;
   return out;
-}
-
-Command& Command::AddInPlace(std::unique_ptr<Command> child) {
-  const bool sorted = children_sorted_ && g_command_sorting;
-  Command& added = AddCommand(std::move(child));
-  if (!sorted) return added;
-  const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
-  const auto last = children_.end() - 1;
-  std::rotate(std::upper_bound(children_.begin(), last, *last, by_name), last, children_.end());
-  children_sorted_ = true;
-  return added;
 }
 
 void Command::EnsureChildren() const {
@@ -209,19 +205,8 @@ void Command::EnsureChildren() const {
   builder(const_cast<Command&>(*this));
 }
 
-void Command::SortCommands() const {
-  EnsureChildren();
-  if (children_sorted_ || !g_command_sorting) return;
-  const auto by_name = [](const auto& a, const auto& b) { return a->Name() < b->Name(); };
-  // Children added in name order (the stored tree's are) need no sort.
-  if (!std::is_sorted(children_.begin(), children_.end(), by_name)) {
-    std::stable_sort(children_.begin(), children_.end(), by_name);
-  }
-  children_sorted_ = true;
-}
-
 const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
-  SortCommands();
+  EnsureChildren();
   return children_;
 }
 

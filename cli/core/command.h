@@ -9,10 +9,10 @@
 //   ExecuteResult r = root.ExecuteC();   // the command that ran, and its status
 //
 // Names. A command's name is the first word of its use line; it is also found by its
-// aliases. Children are listed sorted by name (unless sorting is switched off for the
-// process). Commands are owned by their parent; they can be added, removed and moved
-// between parents while the tree is assembled, which ends with AddDefaultCommands (help,
-// completion and the completion request); no run adds or removes one.
+// aliases. Children stand sorted by name from the moment they are added (unless sorting is
+// switched off for the process while they are added). Commands are owned by their parent; they can
+// be added, removed and moved between parents while the tree is assembled, which ends with
+// AddDefaultCommands (help, completion and the completion request); no run adds or removes one.
 //
 // Flags. Each command has its own flags (Flags()) and persistent flags
 // (PersistentFlags()) that its descendants inherit, and answers to a help flag where none
@@ -171,7 +171,8 @@ inline constexpr std::string_view kOneRequiredAnnotation = "cli_one_required";
 /// Command annotation: the name that CommandPath shows for a root instead of its name.
 inline constexpr std::string_view kDisplayNameAnnotation = "cli_display_name";
 
-/// Whether children are listed sorted by name (the default) or in the order added.
+/// Whether children are added in name order (the default) or in the order added: the rule
+/// holds for the children added while it is set.
 void SetCommandSorting(bool sorted);
 bool CommandSorting();
 
@@ -192,9 +193,8 @@ class Command {
 
   // ---- Texts.
 
-  /// The use line; its first word is the command's name.
+  /// The use line, as the command was made with it; its first word is the command's name.
   std::string_view Use() const { return use_; }
-  void SetUse(Text use) { use_ = std::move(use); }
   /// The first word of the use line.
   std::string_view Name() const;
   /// The root's display name when set (kDisplayNameAnnotation), else the name.
@@ -556,7 +556,6 @@ class Command {
   void EnsureChildren() const;
   // The ancestors' persistent flags, nearest first, in a new set keyed as Flags() keys names.
   flags::FlagSet ParentsPersistentFlags() const;
-  void SortCommands() const;
   // One pass of the walk from this command over the words at some positions of a line: the
   // command reached (an alias ends a pass, and the word that named it is kept), the
   // positions left for it and the first word that named no child.
@@ -578,8 +577,6 @@ class Command {
   Status ExecuteSelf(LineRun& run, Args args);
   // The flag named `name` that this command or an ancestor defines, found as a line names it.
   flags::Flag* DefinedInScope(std::string_view name);
-  // Adds `child` where the listing order puts it, the children staying sorted when they were.
-  Command& AddInPlace(std::unique_ptr<Command> child);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);
 
   Text use_;
@@ -624,9 +621,8 @@ class Command {
   Command* parent_ = nullptr;
   mutable std::vector<std::unique_ptr<Command>> children_;
   mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
-  mutable bool children_sorted_ = true;
-  Command* help_command_ = nullptr;        // a child of this command, or null
-  Command* completion_command_ = nullptr;  // the default `completion` child, or null
+  Command* help_command_ = nullptr;           // a child of this command, or null
+  Command* completion_command_ = nullptr;     // the default `completion` child, or null
   // The completion request command, made with the default commands; its parent is this root,
   // and it is no child, so that a root's children are the same for every line.
   std::unique_ptr<Command> complete_request_;

@@ -40,11 +40,15 @@ TEST(CommandTest, ChildrenAreSortedByName) {
   root.AddCommand(Leaf("alpha"));
   root.AddCommand(Leaf("mid"));
   EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "mid", "zeta"));
+  // Equal names keep the order they were added in.
+  Command& second_mid = root.AddCommand(Leaf("mid"));
+  EXPECT_EQ(root.Commands()[2].get(), &second_mid);
   SetCommandSorting(false);
-  root.AddCommand(Leaf("beta"));
-  EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "mid", "zeta", "beta"));
+  Command unsorted("quorix");
+  for (const std::string_view name : {"zeta", "alpha", "mid"})
+    unsorted.AddCommand(Leaf(Text(name)));
   SetCommandSorting(true);
-  EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "beta", "mid", "zeta"));
+  EXPECT_THAT(ChildNames(unsorted), ElementsAre("zeta", "alpha", "mid"));
 }
 
 TEST(CommandTest, AddRemoveAndMoveBetweenParents) {

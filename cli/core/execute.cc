@@ -459,7 +459,7 @@ void Command::AddDefaultCommands() {
     // a child; the completion command by an alias too.
     const auto& children = Commands();
     const auto named = [&](std::string_view name) {
-      if (!children_sorted_ || !CommandSorting()) return ChildNamed(name) != nullptr;
+      if (!CommandSorting()) return ChildNamed(name) != nullptr;
       const auto it =
           std::lower_bound(children.begin(), children.end(), name,
                            [](const auto& c, std::string_view n) { return c->Name() < n; });
@@ -472,10 +472,10 @@ void Command::AddDefaultCommands() {
           own_completion || (!child->aliases_.empty() && child->HasAlias("completion"));
     }
     if (!own_help && help_command_ == nullptr) {
-      help_command_ = &AddInPlace(NewHelpCommand(DisplayName()));
+      help_command_ = &AddCommand(NewHelpCommand(DisplayName()));
     }
     if (!own_completion && !completion_options_.disable_default_cmd) {
-      completion_command_ = &AddInPlace(NewCompletionCommand(DisplayName(), completion_options_));
+      completion_command_ = &AddCommand(NewCompletionCommand(DisplayName(), completion_options_));
     }
   }
   complete_request_ = NewCompleteRequestCommand();

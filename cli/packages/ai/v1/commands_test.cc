@@ -42,8 +42,8 @@ constexpr char kLongAsync[] =
 constexpr char kShortAsync[] =
     "If set, returns operation id. Otherwise, waits for the operation to complete";
 
-// Turns the listing's sorting by name off for its life, so that a group's children show in
-// the order in which they were attached.
+// Turns sorting by name off for its life, so that the children a group is given meanwhile
+// stand in the order in which they were attached.
 struct AttachmentOrder {
   AttachmentOrder() { SetCommandSorting(false); }
   ~AttachmentOrder() { SetCommandSorting(true); }
@@ -99,6 +99,7 @@ const MethodCase kMethods[] = {
 
 TEST_F(AiV1Test, TheVersionGroupHoldsTheThreeServiceGroupsInTheirOrder) {
   const AttachmentOrder attached;
+  v1_ = engine::BuildVersionGroup(Recipe());
   EXPECT_EQ(v1_->Name(), "v1");
   EXPECT_EQ(v1_->Short(), "");
   EXPECT_EQ(v1_->Annotation(kQuorixBehavior), kRemoveIfNoChildCommands);
