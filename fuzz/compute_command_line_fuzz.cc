@@ -16,6 +16,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/execute.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/compute/v1/recipe.h"
 
@@ -69,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v1->SetOut(&out);
   v1->SetErr(&out);
   v1->SetArgs(std::move(args));
-  v1->ExecuteContextC(cli::WithDeps(cli::Context(), std::make_shared<cli::Deps>()));
+  ExecuteContextC(*v1, cli::WithDeps(cli::Context(), std::make_shared<cli::Deps>()));
   return 0;
 }

@@ -20,9 +20,11 @@
 #include "cli/app/selfupdate/offer.h"
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/output_buffer.h"
 #include "cli/core/output_failure.h"
+#include "cli/core/process_args.h"
 #include "cli/core/run_record.h"
 #include "cli/core/template_funcs.h"
 #include "cli/globals/global_options.h"
@@ -252,7 +254,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
   cli::ExecuteResult result =
-      root.ExecuteLine(std::move(line), cli::WithRunCallContext(root.GetContext(), run_ctx));
+      ExecuteLine(root, std::move(line), cli::WithRunCallContext(root.GetContext(), run_ctx));
   KeepUntilExit(result.context);
 
   const bool update_demanded =
@@ -297,7 +299,7 @@ int FinishOutput(int code, const Command& root) {
 // Runs `args` on the assembled live tree of `root`, whole before its run, to the run's end.
 int RunLive(Command& root, const std::vector<std::string>& args) {
   root.AddDefaultCommands();
-  return FinishOutput(RunOn(root, root.ResolveRun(args)), root);
+  return FinishOutput(RunOn(root, ResolveRun(root, args)), root);
 }
 
 // The process ends right after Run returns: destroying a tree (every command, its
@@ -326,7 +328,7 @@ std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std
   // The tree is whole before its first run: the global flags, help and completion.
   BindGlobalFlags(root);
   root.AddDefaultCommands();
-  cli::ResolvedLine line = root.ResolveRun(args);
+  cli::ResolvedLine line = ResolveRun(root, args);
   if (!TableAnswers(line)) return std::nullopt;
   return FinishOutput(RunOn(root, std::move(line)), root);
 }

@@ -5,8 +5,10 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 #include "cli/packages/root.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/errors/errors.h"
@@ -68,7 +70,7 @@ struct Program {
     return RunTreePasses(root(), options);
   }
   V Children(V path) {
-    cli::ResolvedLine r = root().Resolve(path);
+    cli::ResolvedLine r = Resolve(root(), path);
     V names;
     if (!r.status || !r.args.empty()) return {"<none>"};
     for (const auto& c : r.command->Commands()) names.emplace_back(c->Name());
@@ -76,7 +78,7 @@ struct Program {
   }
   // Whether `path` names a command (no word left over).
   bool Exists(V path) {
-    cli::ResolvedLine r = root().Resolve(path);
+    cli::ResolvedLine r = Resolve(root(), path);
     return r.status && r.args.empty();
   }
   cli::ExecuteResult Run(V args) {
@@ -98,9 +100,9 @@ TEST(GeneratedTreeTest, HandWrittenCommandsKeepTheirGroups) {
   V runs;
   Program p({});
   // As the log query commands land under logging v1 and get-access-token under iam.
-  Command& logging_v1 = *p.root().Resolve(V{"logging", "v1"}).command;
+  Command& logging_v1 = *Resolve(p.root(), V{"logging", "v1"}).command;
   logging_v1.AddCommand(Leaf("query", &runs));
-  p.root().Resolve(V{"iam"}).command->AddCommand(Leaf("get-access-token", &runs));
+  Resolve(p.root(), V{"iam"}).command->AddCommand(Leaf("get-access-token", &runs));
   ASSERT_THAT(p.Assemble(), IsOk());
   EXPECT_THAT(p.Children({}), ElementsAre("iam", "logging"));
   EXPECT_THAT(p.Children({"logging"}), ElementsAre("query", "v1"));

@@ -12,6 +12,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
+#include "cli/core/execute.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
 #include "cli/terminal/console.h"
@@ -41,7 +42,7 @@ struct Tree {
     root->AddCommand(std::move(child));
   }
   Status Run(std::vector<std::string> args) {
-    return root->ExecuteLine(root->ResolveRun(args)).status;
+    return ExecuteLine(*root, ResolveRun(*root, args)).status;
   }
 
   std::unique_ptr<Command> root;
@@ -164,7 +165,7 @@ TEST(RunRecordOfTheRootTest, ARunReadsTheStylingsVariablesOnce) {
     // The Markdown page, whose kind (paged, styled, plain) the styling decides; the
     // program's other tests have none.
     cli::usage::SetMarkdownSource(cli::usage::NamePage);
-    const Status run = root->ExecuteLine(root->ResolveRun(c.args)).status;
+    const Status run = ExecuteLine(*root, ResolveRun(*root, c.args)).status;
     cli::usage::SetMarkdownSource({});
     ASSERT_THAT(run, IsOk());
     EXPECT_EQ(looked_up["NO_COLOR"], 1);

@@ -7,6 +7,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
+#include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -400,7 +401,7 @@ TEST(TreePassesTest, CompletionDefaultsAndHelpOnEveryCommand) {
   std::ostringstream out;
   t.root().SetOut(&out);
   t.root().SetArgs({"__complete", "a", "get", "--name", ""});
-  t.root().ExecuteC();
+  ExecuteC(t.root());
   EXPECT_EQ(out.str(), ":4\n");  // nothing, and no file names
 }
 

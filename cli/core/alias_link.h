@@ -1,13 +1,13 @@
 // The link from an alias to the command it stands for, and the line without the aliases.
 //
 // An alias is a command with the `alias_of` annotation (annotations.h): its original's path
-// below the root. The walk from a command line to its command (Command::Resolve) goes on
+// below the root. The walk from a command line to its command (Resolve, walk.h) goes on
 // from an alias's original with the words left, so it follows the link here; the line it
 // records holds the aliases passed, from which help and errors name the path as typed
 // (typed_path.h; cli/runtime/aliasing/alias.h makes aliases).
 //
 //   Command* original = ResolveOriginal(vm);                 // compute instance
-//   UnaliasedWords(root.Resolve({"compute", "vm", "get"}));  // compute instance get
+//   UnaliasedWords(Resolve(root, {"compute", "vm", "get"}));  // compute instance get
 #ifndef QUORIX_CLI_CORE_ALIAS_LINK_H_
 #define QUORIX_CLI_CORE_ALIAS_LINK_H_
 

@@ -16,11 +16,6 @@ namespace {
 // off only in tests that check the order commands were added in; no run changes it.
 bool g_command_sorting = true;
 
-std::vector<std::string>& ProcessArgsStorage() {
-  static std::vector<std::string> args;
-  return args;
-}
-
 // The completion function of a flag rides on the flag itself, so it follows the flag
 // into every set that holds it (a persistent flag of the root completes under every
 // command).
@@ -34,13 +29,6 @@ class FlagCompletion final : public flags::FlagExtension {
 
 void SetCommandSorting(bool sorted) { g_command_sorting = sorted; }
 bool CommandSorting() { return g_command_sorting; }
-
-void SetProcessArgs(int argc, const char* const* argv) {
-  auto& args = ProcessArgsStorage();
-  args.assign(argv, argv + argc);
-}
-
-const std::vector<std::string>& ProcessArgs() { return ProcessArgsStorage(); }
 
 const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag) {
   const auto* ext = dynamic_cast<const FlagCompletion*>(flag.Extension());

@@ -1,4 +1,6 @@
-// Command: one node of the command tree, and how a command line runs through it.
+// Command: one node of the command tree, as the tree defines it: names, texts, flags,
+// children, the steps a run of it takes and the hooks of its help. How a line reaches a
+// command is the walk (walk.h); how a run goes, the execution (execute.h).
 //
 //   auto get = std::make_unique<Command>("get [id]");
 //   get->SetShort("Get a disk.");
@@ -6,7 +8,8 @@
 //   get->Flags().StringVar(&opts.name, "name", "", "Disk name.");
 //   get->SetRun([&](Command& cmd, Args args) { return RunGet(cmd, args, opts); });
 //   disk.AddCommand(std::move(get));
-//   ExecuteResult r = root.ExecuteC();   // the command that ran, and its status
+//   root.AddDefaultCommands();            // the tree is whole
+//   ExecuteResult r = ExecuteC(root);     // execute.h: the command that ran, and its status
 //
 // Names. A command's name is the first word of its use line; it is also found by its
 // aliases. Children stand sorted by name from the moment they are added (unless sorting is
@@ -15,29 +18,15 @@
 // AddDefaultCommands (help, completion and the completion request); no run adds or removes one.
 //
 // Flags. Each command has its own flags (Flags()) and persistent flags
-// (PersistentFlags()) that its descendants inherit, and answers to a help flag where none
-// is named "help" (flag_scope.h). A run parses into a set of its own, the flags in scope
-// (FlagsInScope: the nearest definition of a name winning), which its steps read as
+// (PersistentFlags()) that its descendants inherit, and while it runs or is shown answers
+// to a help flag where none is named "help" (flag_scope.h). A run parses into a set of its own, the
+// flags in scope (FlagsInScope: the nearest definition of a name winning), which its steps read as
 // RunFlags(); the command's sets hold only what was defined.
 // A command may postpone defining its flags: AddFlagsBuilder callbacks run the first
 // time the command's flags are needed (to run it, complete it or show its help), so a
 // large tree is cheap to build. Likewise a command's children may be made when they are
 // first asked for (SetChildrenBuilder), so a help or completion of one command of a large
 // stored tree makes only the commands on its way and the lists it shows.
-//
-// Running. Execute finds the command named by the arguments (Resolve: the one walk from a
-// command line to its command, through aliases; ResolveRun walks the line a run runs and
-// ExecuteLine runs it, so that the entry reads the same walk before the run), applies what
-// the walk found (the names commands were called by, the flags parsed on the way), parses
-// its flags (errors go through the nearest flag-error function), shows help for --help or
-// for a command that cannot run, checks the positional arguments, then runs the hooks in
-// this order: the persistent pre-run of the nearest command (itself or an ancestor) that has
-// one, the pre-run, the required-flag and flag-group checks, the run function, the post-run
-// and the persistent post-run of the nearest command that has one. The post hooks run only
-// after success. Errors are printed ("Error: ...", then the usage) unless the command or the
-// root silences them. Execute may be called again while it runs; each call returns the
-// command it ran or that failed. A command reached through aliases runs with them in its
-// context (alias_link.h), as a deprecated alias passed warns first.
 //
 // Context and streams. Each command has a context, the one it was made with (SetContext), else
 // its nearest ancestor's; while it runs, it reads its run's context (line_run.h), which the
@@ -154,14 +143,6 @@ struct CommandGroup {
   std::string title;
 };
 
-/// The outcome of Execute: the command that ran (or failed) and its status.
-struct ExecuteResult {
-  Command* command = nullptr;
-  Status status;
-  /// The run's context as the run ended (line_run.h): what its steps added, what it chose.
-  Context context;
-};
-
 /// Annotation of a flag that MarkFlagRequired set: ["true"].
 inline constexpr std::string_view kRequiredFlagAnnotation = "cli_required_flag";
 /// Annotations of flags in groups: the group's flag names joined by " ", one value a group.
@@ -175,12 +156,6 @@ inline constexpr std::string_view kDisplayNameAnnotation = "cli_display_name";
 /// holds for the children added while it is set.
 void SetCommandSorting(bool sorted);
 bool CommandSorting();
-
-/// Records the process's command line (program name first), which Execute uses when no
-/// arguments were set, and which help for aliases reads.
-void SetProcessArgs(int argc, const char* const* argv);
-/// The process's command line as recorded, program name first (empty when not recorded).
-const std::vector<std::string>& ProcessArgs();
 
 /// One node of the command tree; see the file comment.
 class Command {
@@ -364,20 +339,6 @@ class Command {
   /// The use line after the parent's path as it is written.
   std::string UseLineWithoutFlags() const;
 
-  /// The one walk from command words to the command they name, the run's own: from this
-  /// command through child names and aliases, skipping flags and their values (the rule of
-  /// flag_word.h), to the deepest command the words lead to; at an alias it goes on from
-  /// the alias's original (alias_link.h) with the words left. Each command reads the words
-  /// with the flags in its scope (flag_scope.h). When the root
-  /// traverses children (SetTraverseChildren) the flags before each command word are for
-  /// the command they follow to parse (Traverse); else they stay among the arguments left
-  /// (Find). It only reads: it changes no command and parses no flag (it makes the children
-  /// and flags it reads that are still to be made). It returns what it
-  /// saw (resolved_line.h), which everything that asks about the line reads: the run
-  /// (ExecuteLine, which applies it), the completion, the check before the run, the command
-  /// path of calls, the help.
-  ResolvedLine Resolve(Args args) const;
-
   // ---- Flags.
 
   /// The command's own flag set: the flags it defines that are not persistent.
@@ -514,30 +475,12 @@ class Command {
 
   // ---- Running.
 
-  /// The arguments Execute uses instead of the process's command line.
+  /// The line the root runs next (execute.h) in place of the process's command line: an
+  /// input the caller sets, no answer of a run.
   void SetArgs(std::vector<std::string> args);
-  /// The line the root runs (SetArgs, else the process's command line), walked once; for a
-  /// completion request (`__complete`) the line of the words it completes after, which names
-  /// the request command (CompleteRequest). The root's default commands are made first when
-  /// they are not yet (AddDefaultCommands).
-  ResolvedLine ResolveRun();
-  /// The same for the line `args`, which the root then runs instead.
-  ResolvedLine ResolveRun(Args args);
-  /// Runs a line ResolveRun gave; see the file comment. The command the result names lives
-  /// as long as the root, a completion request's command included: through aliases, the
-  /// command the words reach under the last original. It adds, removes and moves no command.
-  ExecuteResult ExecuteLine(ResolvedLine line);
-  /// The same, the run's context starting from `ctx` in place of the root's.
-  ExecuteResult ExecuteLine(ResolvedLine line, const Context& ctx);
-  /// ExecuteLine(ResolveRun()).
-  ExecuteResult ExecuteC();
-  Status Execute();
-  /// Runs with `ctx` in place of the root's context.
-  ExecuteResult ExecuteContextC(Context ctx);
-  Status ExecuteContext(Context ctx);
 
  private:
-  friend class CommandInternals;
+  friend class Execution;  // execute.cc: a run's steps
   friend class LineRun;
   friend LineRun* RunOf(const Command& cmd);
 
@@ -545,8 +488,6 @@ class Command {
   // (line_run.cc).
   LineRun* RunInProgress() const;
   const Context* RunContextInProgress() const;
-  // ExecuteLine, its run's context starting from `base` when given.
-  ExecuteResult ExecuteLineIn(ResolvedLine line, const Context* base);
 
   // A command's flags and children are made when first asked for, by a reader too: what
   // they make is what a reader finds, as if it had been made at once.
@@ -556,25 +497,6 @@ class Command {
   void EnsureChildren() const;
   // The ancestors' persistent flags, nearest first, in a new set keyed as Flags() keys names.
   flags::FlagSet ParentsPersistentFlags() const;
-  // One pass of the walk from this command over the words at some positions of a line: the
-  // command reached (an alias ends a pass, and the word that named it is kept), the
-  // positions left for it and the first word that named no child.
-  struct Pass {
-    Command* command = nullptr;
-    std::vector<size_t> left;
-    size_t first_unknown = ResolvedLine::kNone;
-    size_t alias_word = ResolvedLine::kNone;
-  };
-  // The walk behind Resolve and ResolveRun, over line.words from line.begin to line.end, and
-  // its two kinds of pass: words skipping flags (Find), or parsing the flags on the way
-  // (Traverse). Private, so that nothing resolves a line another way.
-  void WalkLine(ResolvedLine& line) const;
-  // This command as the walk's record names it, for the run to act on: a command is never
-  // made const (its parent owns it), a walk of it only reads it.
-  Command* Self() const { return const_cast<Command*>(this); }
-  Pass Find(ResolvedLine& line, std::span<const size_t> at) const;
-  Pass Traverse(ResolvedLine& line, std::span<const size_t> at) const;
-  Status ExecuteSelf(LineRun& run, Args args);
   // The flag named `name` that this command or an ancestor defines, found as a line names it.
   flags::Flag* DefinedInScope(std::string_view name);
   void MarkFlagsInGroup(std::string_view annotation, std::initializer_list<std::string_view> names);

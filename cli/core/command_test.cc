@@ -7,8 +7,10 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
+#include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli {
 namespace {
@@ -98,7 +100,7 @@ TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
       {"taken", [](Command& g) { EXPECT_EQ(g.TakeCommands().size(), 2u); }, {}},
       {"found",
        [](Command& g) {
-         ResolvedLine found = g.Root().Resolve(std::vector<std::string>{"group", "b", "x"});
+         ResolvedLine found = Resolve(g.Root(), std::vector<std::string>{"group", "b", "x"});
          ASSERT_NE(found.command, nullptr);
          EXPECT_EQ(found.command->Name(), "b");
        },
@@ -228,7 +230,7 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
     return Ok();
   });
   root.SetArgs({"group", "leaf", "--debug", "--name", "n"});
-  ASSERT_TRUE(root.Execute());
+  ASSERT_TRUE(Execute(root));
   EXPECT_THAT(run_flags, ElementsAre("debug", "format", "help", "name", "profile"));
   EXPECT_THAT(local_in_run, ElementsAre("help", "name", "profile"));
   EXPECT_TRUE(changed_in_run);
@@ -280,7 +282,7 @@ TEST(CommandTest, AMovedCommandInheritsFromItsNewParent) {
   root.PersistentFlags().StringVar(&late, "late", "", "");
   EXPECT_NE(leaf.FlagsInScope().Lookup("late"), nullptr);
   root.SetArgs({"b", "leaf", "--from-b", "x", "--late", "y"});
-  ASSERT_TRUE(root.Execute());
+  ASSERT_TRUE(Execute(root));
   EXPECT_EQ(from_b, "x");
   EXPECT_EQ(late, "y");
 }
@@ -299,7 +301,7 @@ TEST(CommandTest, FlagsBuildersRunOnlyWhenFlagsAreNeeded) {
   EXPECT_EQ(built, 0);
   EXPECT_FALSE(leaf.FlagsBuilt());
   // Finding a command by plain words needs no flags.
-  ResolvedLine found = root.Resolve(std::vector<std::string>{"leaf", "x"});
+  ResolvedLine found = Resolve(root, std::vector<std::string>{"leaf", "x"});
   EXPECT_EQ(found.command, &leaf);
   EXPECT_EQ(built, 0);
   EXPECT_NE(leaf.Flags().Lookup("name"), nullptr);
@@ -377,7 +379,7 @@ TEST(CommandTest, FindWalksNamesAndAliasesAndSkipsFlags) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ResolvedLine r = root.Resolve(c.args);
+    ResolvedLine r = Resolve(root, c.args);
     ASSERT_THAT(r.status, IsOk());
     EXPECT_EQ(r.command, c.want);
     EXPECT_EQ(r.args, c.rest);
@@ -389,24 +391,24 @@ TEST(CommandTest, FindOnRootRejectsUnknownWords) {
   Command root("quorix");
   root.AddCommand(std::make_unique<Command>("compute"));
   root.AddCommand(Leaf("config"));
-  ResolvedLine r = root.Resolve(std::vector<std::string>{"confg"});
+  ResolvedLine r = Resolve(root, std::vector<std::string>{"confg"});
   EXPECT_EQ(r.command, &root);
   EXPECT_THAT(r.status,
               IsErrorWithMessage(
                   "unknown command \"confg\" for \"quorix\"\n\nDid you mean this?\n\tconfig\n"));
   // The group "compute" has neither children nor a run function: it is not available,
   // so it is not suggested.
-  EXPECT_THAT(root.Resolve(std::vector<std::string>{"comput"}).status,
+  EXPECT_THAT(Resolve(root, std::vector<std::string>{"comput"}).status,
               IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
   // The word named is the first that may name a command, past flags and their values.
-  EXPECT_THAT(root.Resolve(std::vector<std::string>{"", "--x", "config", "comput", "y"}).status,
+  EXPECT_THAT(Resolve(root, std::vector<std::string>{"", "--x", "config", "comput", "y"}).status,
               IsErrorWithMessage("unknown command \"comput\" for \"quorix\""));
   root.SetDisableSuggestions(true);
-  EXPECT_THAT(root.Resolve(std::vector<std::string>{"confg"}).status,
+  EXPECT_THAT(Resolve(root, std::vector<std::string>{"confg"}).status,
               IsErrorWithMessage("unknown command \"confg\" for \"quorix\""));
   // A root with an argument check of its own decides for itself.
   root.SetArgsValidator(ArbitraryArgs);
-  EXPECT_THAT(root.Resolve(std::vector<std::string>{"comput"}).status, IsOk());
+  EXPECT_THAT(Resolve(root, std::vector<std::string>{"comput"}).status, IsOk());
 }
 
 TEST(CommandTest, RegisterFlagCompletionFunc) {

@@ -16,6 +16,7 @@
 
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/execute.h"
 
 namespace quorix::cli {
 namespace {
@@ -184,7 +185,7 @@ void BM_FirstRun(benchmark::State& state) {
       state.ResumeTiming();
     }
     tree->root->SetArgs(lines[next++]);
-    ExecuteResult r = tree->root->ExecuteC();
+    ExecuteResult r = ExecuteC(*tree->root);
     if (!r.status) state.SkipWithError("the command did not run");
   }
 }
@@ -193,9 +194,9 @@ BENCHMARK(BM_FirstRun)->Unit(benchmark::kMicrosecond);
 void BM_ParseCommandLine(benchmark::State& state) {
   auto tree = BuildTree(/*lazy=*/true);
   tree->root->SetArgs(CommandLine());
-  (void)tree->root->ExecuteC();
+  (void)ExecuteC(*tree->root);
   for (auto _ : state) {
-    ExecuteResult r = tree->root->ExecuteC();
+    ExecuteResult r = ExecuteC(*tree->root);
     benchmark::DoNotOptimize(r.command);
   }
   if (tree->runs < 2) state.SkipWithError("the command did not run");

@@ -10,6 +10,7 @@
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/line_run.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli {
 namespace {
@@ -143,7 +144,7 @@ Completions DirectoryCompletions(Command&, Args, std::string_view) {
 CompletionResult GetCompletions(Command& root, Args words) {
   const std::vector<std::string> typed(words.begin(),
                                        words.empty() ? words.end() : words.end() - 1);
-  return CompleteLine(root, root.Resolve(typed), words.empty() ? "" : words.back());
+  return CompleteLine(root, Resolve(root, typed), words.empty() ? "" : words.back());
 }
 
 CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
@@ -277,7 +278,7 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
   cmd->SetDisableFlagsInUseLine(true);
   cmd->SetArgsValidator(MinimumNArgs(1));
   cmd->SetRun([](Command& c, Args args) -> Status {
-    // The run's walk read the line completed (Command::ResolveRun).
+    // The run's walk read the line completed (ResolveRun, execute.h).
     const ResolvedLine* line = LineOf(c.GetContext());
     CompletionResult r = line != nullptr ? CompleteLine(c.Root(), *line, args.back())
                                          : GetCompletions(c.Root(), args);

@@ -90,7 +90,7 @@ struct CompletionResult {
 /// being completed) in the tree of `root`.
 CompletionResult GetCompletions(Command& root, Args words);
 
-/// The completions of `to_complete` after a line the walk read (Command::Resolve, or a
+/// The completions of `to_complete` after a line the walk read (Resolve of walk.h, or a
 /// request's ResolveRun), in the tree of `root`.
 CompletionResult CompleteLine(Command& root, const ResolvedLine& line,
                               std::string_view to_complete);

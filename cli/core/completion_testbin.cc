@@ -9,6 +9,8 @@
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/completion.h"
+#include "cli/core/execute.h"
+#include "cli/core/process_args.h"
 #include "tests/testmain/live_environment.h"
 
 namespace {
@@ -71,5 +73,5 @@ int main(int argc, char** argv) {
     return Completions{{"key="}, kShellCompDirectiveNoSpace | kShellCompDirectiveNoFileComp};
   });
 
-  return root.Execute() ? 0 : 1;
+  return Execute(root) ? 0 : 1;
 }

@@ -1,4 +1,7 @@
-// Finding the command a command line names, parsing its flags and running its steps.
+// Running a command line: the run's steps, the checks of a command's flags and arguments,
+// and the commands a root is given as its tree is made whole.
+#include "cli/core/execute.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,7 +20,9 @@
 #include "cli/core/flag_word.h"
 #include "cli/core/help.h"
 #include "cli/core/line_run.h"
+#include "cli/core/process_args.h"
 #include "cli/core/suggestions.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli {
 namespace {
@@ -26,229 +31,7 @@ std::string FormatList(const std::vector<std::string>& items) {
   return fmt::format("[{}]", fmt::join(items, " "));
 }
 
-// The positional-argument rule of a command without a check of its own: anything goes
-// on a command without children; a root with children accepts only its subcommands.
-// `word` is the first word left that may name a command (null when none is left).
-Status LegacyArgs(const Command& cmd, const std::string* word) {
-  if (cmd.Commands().empty()) return Ok();
-  if (!cmd.HasParent() && word != nullptr) {
-    return Fail(fmt::format("unknown command {} for {}{}", QuotedExcerpt(*word),
-                            Quote(cmd.CommandPath()), SuggestionText(cmd, *word)));
-  }
-  return Ok();
-}
-
-// Whether a word may name a command: not empty and no flag ("-" is an argument).
-bool MayNameCommand(const std::string& word) { return !word.empty() && word[0] != '-'; }
-
-// Whether a flag word is among the words at `at`: else no flag set need be made to read them.
-bool AnyFlagWord(Args words, std::span<const size_t> at) {
-  return std::any_of(at.begin(), at.end(), [&](size_t p) { return IsFlagWord(words[p]); });
-}
-
-// The index in `at` of the first word from `begin` on, leaving out those marked in
-// `taken`, that may name a child of the command whose flags are `fs`: not a flag, not the
-// value of a flag before it (the rule of flag_word.h), and before "--". at.size() when
-// there is none.
-size_t FirstCommandWord(const FlagLookup* fs, Args words, std::span<const size_t> at, size_t begin,
-                        const std::vector<bool>& taken) {
-  bool value = false;  // the word is the value of the flag before it
-  for (size_t k = begin; k < at.size(); ++k) {
-    if (taken[k]) continue;
-    const std::string& s = words[at[k]];
-    if (value) {
-      value = false;
-      continue;
-    }
-    if (MayNameCommand(s)) return k;
-    if (s == "--") break;
-    value = fs != nullptr && ReadFlagWord(*fs, s).takes_next;
-  }
-  return at.size();
-}
-
-// Marks the roles of the words at `at` as the command whose flags are `fs` reads them.
-void MarkRoles(const FlagLookup* fs, ResolvedLine& line, std::span<const size_t> at) {
-  bool value = false, ended = false;
-  for (size_t p : at) {
-    const std::string& s = line.words[p];
-    WordRole& role = line.roles[p];
-    if (ended) {
-      role = WordRole::kAfterEnd;
-    } else if (value) {
-      role = WordRole::kFlagValue;
-      value = false;
-    } else if (s == "--") {
-      role = WordRole::kEnd;
-      ended = true;
-    } else if (IsFlagWord(s)) {
-      role = WordRole::kFlag;
-      value = fs != nullptr && ReadFlagWord(*fs, s).takes_next;
-    } else {
-      role = WordRole::kArgument;
-    }
-  }
-}
-
-bool IsAlias(const Command& cmd) { return cmd.Annotation(kAliasOf).has_value(); }
-
 }  // namespace
-
-namespace {
-
-// A command's FlagScope for the walk, made only when a word may be a flag, so that a line
-// of command words builds no flag set.
-class WalkFlags {
- public:
-  WalkFlags(const Command& cmd, bool flag_like) {
-    if (flag_like) scope_.emplace(cmd);
-  }
-  // The view, or null when no word may be a flag.
-  const FlagLookup* get() const { return scope_ ? &*scope_ : nullptr; }
-
- private:
-  std::optional<Command::FlagScope> scope_;
-};
-
-}  // namespace
-
-Command* Command::ChildNamed(std::string_view word) const {
-  for (const auto& child : Commands()) {
-    if (child->Name() == word || child->HasAlias(word)) return child.get();
-  }
-  return nullptr;
-}
-
-ResolvedLine Command::Resolve(Args args) const {
-  ResolvedLine line;
-  line.words.assign(args.begin(), args.end());
-  WalkLine(line);
-  return line;
-}
-
-void Command::WalkLine(ResolvedLine& line) const {
-  line.roles.resize(line.words.size(), WordRole::kArgument);
-  line.named.resize(line.words.size(), nullptr);
-  line.from = Self();
-  line.continued_from = Self();
-  // The positions of the words each pass reads: the line, then, from an alias reached, the
-  // words it left, which its original reads on. Every alias takes a word, so passes end.
-  std::vector<size_t> at(line.words.size());
-  for (size_t k = 0; k < at.size(); ++k) at[k] = k;
-  const bool traverse = Root().traverse_children_;
-  Command* start = Self();
-  while (true) {
-    Pass pass = traverse ? start->Traverse(line, at) : start->Find(line, at);
-    line.command = pass.command;
-    for (Command* c = pass.command; c != nullptr; c = c->Parent()) {
-      line.deprecated = line.deprecated || !c->Deprecated().empty();
-      if (c == start) break;
-    }
-    line.first_unknown = pass.first_unknown;
-    if (pass.command == start || !IsAlias(*pass.command)) {
-      at = std::move(pass.left);
-      break;
-    }
-    Command* original = ResolveOriginal(*pass.command);
-    if (original == nullptr) {
-      line.broken_alias = true;
-      at = std::move(pass.left);
-      break;
-    }
-    line.aliases.push_back({pass.command, original, pass.alias_word});
-    start = original;
-    line.continued_from = original;
-    at = std::move(pass.left);
-    line.continued_words.clear();
-    for (size_t p : at) line.continued_words.push_back(line.words[p]);
-  }
-  Command& reached = *line.command;
-  MarkRoles(WalkFlags(reached, AnyFlagWord(line.words, at)).get(), line, at);
-  line.args.reserve(at.size());
-  for (size_t p : at) line.args.push_back(line.words[p]);
-  if (line.status && !reached.args_validator_) {
-    line.status = LegacyArgs(reached, line.first_unknown != ResolvedLine::kNone
-                                          ? &line.words[line.first_unknown]
-                                          : nullptr);
-  }
-}
-
-Command::Pass Command::Find(ResolvedLine& line, std::span<const size_t> at) const {
-  // Each command on the way takes the first word that may name a command, as its own flags
-  // read the line left, and walks to the child it names; an alias ends the pass. The words
-  // taken are marked, so the words left are gathered once, at the end. A word taken never
-  // looks like a flag, so neither does the line left at any step when the whole line does
-  // not.
-  const bool flag_like = AnyFlagWord(line.words, at);
-  std::vector<bool> taken(at.size());
-  size_t front = 0;
-  Command* c = Self();
-  size_t k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
-  Pass pass;
-  while (k < at.size()) {
-    Command* next = c->ChildNamed(line.words[at[k]]);
-    if (next == nullptr) {
-      pass.first_unknown = at[k];
-      break;
-    }
-    taken[k] = true;
-    line.roles[at[k]] = WordRole::kCommand;
-    line.named[at[k]] = next;
-    while (front < at.size() && taken[front]) ++front;
-    c = next;
-    if (IsAlias(*c)) {
-      pass.alias_word = at[k];
-      break;
-    }
-    k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
-  }
-  pass.command = c;
-  for (size_t i = front; i < at.size(); ++i) {
-    if (!taken[i]) pass.left.push_back(at[i]);
-  }
-  return pass;
-}
-
-Command::Pass Command::Traverse(ResolvedLine& line, std::span<const size_t> at) const {
-  // Each command is to parse the flags before the word that names its child (the run parses
-  // them, line.on_the_way); the command reached is left the words from its own name on.
-  Pass pass;
-  Command* c = Self();
-  FlagsOnTheWay flags{.command = c, .at = {}};
-  size_t segment = 0;
-  bool in_flag = false;
-  for (size_t k = 0; k < at.size(); ++k) {
-    const std::string& word = line.words[at[k]];
-    if (in_flag) {
-      in_flag = false;
-      flags.at.push_back(at[k]);
-      continue;
-    }
-    if (const FlagWord read = ReadFlagWord(Command::FlagScope(*c), word); read.flag) {
-      in_flag = read.takes_next;
-      flags.at.push_back(at[k]);
-      continue;
-    }
-    Command* next = c->ChildNamed(word);
-    if (next == nullptr) {
-      if (MayNameCommand(word)) pass.first_unknown = at[k];
-      break;
-    }
-    line.on_the_way.push_back(std::move(flags));
-    line.roles[at[k]] = WordRole::kCommand;
-    line.named[at[k]] = next;
-    segment = k + 1;
-    c = next;
-    flags = {.command = c, .at = {}};
-    if (IsAlias(*c)) {
-      pass.alias_word = at[k];
-      break;
-    }
-  }
-  pass.command = c;
-  pass.left.assign(at.begin() + static_cast<std::ptrdiff_t>(segment), at.end());
-  return pass;
-}
 
 Status Command::ParseFlags(Args args, flags::FlagSet& fs) const {
   if (disable_flag_parsing_) return Ok();
@@ -377,80 +160,6 @@ Status Command::ValidateFlagGroups() {
   return Ok();
 }
 
-Status Command::ExecuteSelf(LineRun& line_run, Args raw_args) {
-  if (!deprecated_.empty()) {
-    Print(fmt::format("Command {} is deprecated, {}\n", Quote(Name()), deprecated_.view()));
-  }
-  // The run reads its flags, the help flag among them, in its own set, inherited ones too,
-  // whether it parses them or hands its words on unparsed.
-  flags::FlagSet& fs = line_run.flags_.emplace(FlagsInScope());
-  const Status parsed = ParseFlags(raw_args, fs);
-  if (const Command& root = Root(); root.flags_parsed_) root.flags_parsed_(*this);
-  if (!parsed) return Fail(GetFlagErrorFunc()(*this, parsed.error()));
-  const auto help = fs.GetBool("help");
-  if (!help) {
-    Println("\"help\" flag declared as non-bool. Please correct your code");
-    return Fail(help.error());
-  }
-  if (*help || !Runnable()) return Fail(Error::Of(flags::HelpRequested{}, "flag: help requested"));
-
-  // A copy: a step may run the tree again (an alias), which parses flags anew.
-  const std::vector<std::string> args =
-      disable_flag_parsing_ ? std::vector<std::string>(raw_args.begin(), raw_args.end())
-                            : std::vector<std::string>(fs.Args().begin(), fs.Args().end());
-  if (Status s = ValidateArgs(args); !s) return s;
-
-  for (Command* p = this; p != nullptr; p = p->parent_) {
-    if (p->persistent_pre_run_) {
-      if (Status s = p->persistent_pre_run_(*this, args); !s) return s;
-      break;
-    }
-  }
-  if (pre_run_) {
-    if (Status s = pre_run_(*this, args); !s) return s;
-  }
-  // A missing required flag and a conflict in a flag group are faults of the command line,
-  // as a flag that does not parse is: they take the same error function.
-  if (Status s = ValidateRequiredFlags(); !s) return Fail(GetFlagErrorFunc()(*this, s.error()));
-  if (Status s = ValidateFlagGroups(); !s) return Fail(GetFlagErrorFunc()(*this, s.error()));
-  // Hold the run function by value: it may replace itself while it runs.
-  const RunFunc run = run_;
-  if (Status s = run(*this, args); !s) return s;
-  if (post_run_) {
-    if (Status s = post_run_(*this, args); !s) return s;
-  }
-  for (Command* p = this; p != nullptr; p = p->parent_) {
-    if (p->persistent_post_run_) {
-      if (Status s = p->persistent_post_run_(*this, args); !s) return s;
-      break;
-    }
-  }
-  return Ok();
-}
-
-ResolvedLine Command::ResolveRun() {
-  if (parent_ != nullptr) return Root().ResolveRun();
-  if (args_) return ResolveRun(*args_);
-  const std::vector<std::string>& process = ProcessArgs();
-  return ResolveRun(process.size() > 1 ? Args(process).subspan(1) : Args());
-}
-
-ResolvedLine Command::ResolveRun(Args args) {
-  if (parent_ != nullptr) return Root().ResolveRun(args);
-  if (!defaults_added_) AddDefaultCommands();
-  // A completion request's walk reads the words it completes after: those between its own
-  // word and the word being completed.
-  if (args.empty() || (args[0] != kShellCompRequestCmd && args[0] != kShellCompNoDescRequestCmd)) {
-    return Resolve(args);
-  }
-  const Args typed = args.size() > 1 ? args.subspan(1, args.size() - 2) : Args();
-  ResolvedLine line = Resolve(typed);
-  line.request = complete_request_.get();
-  line.request_word = args[0];
-  if (args.size() > 1) line.completing = args.back();
-  return line;
-}
-
 void Command::AddDefaultCommands() {
   if (parent_ != nullptr || defaults_added_) return;
   defaults_added_ = true;
@@ -482,18 +191,99 @@ void Command::AddDefaultCommands() {
   complete_request_->parent_ = this;
 }
 
-ExecuteResult Command::ExecuteLine(ResolvedLine given) {
-  return ExecuteLineIn(std::move(given), nullptr);
+// A run's steps, with the command's own parts in reach.
+class Execution {
+ public:
+  static ResolvedLine ResolveRun(Command& cmd);
+  static ResolvedLine ResolveRun(Command& cmd, Args args);
+  // Runs `line` on `root`, the run's context starting from `base` when given.
+  static ExecuteResult Run(Command& root, ResolvedLine line, const Context* base);
+
+ private:
+  // The steps of the command reached, in the run `line_run`.
+  static Status RunSteps(Command& cmd, LineRun& line_run, Args raw_args);
+};
+
+Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
+  if (!cmd.deprecated_.empty()) {
+    cmd.Print(
+        fmt::format("Command {} is deprecated, {}\n", Quote(cmd.Name()), cmd.deprecated_.view()));
+  }
+  // The run reads its flags, the help flag among them, in its own set, inherited ones too,
+  // whether it parses them or hands its words on unparsed.
+  flags::FlagSet& fs = line_run.flags_.emplace(cmd.FlagsInScope());
+  const Status parsed = cmd.ParseFlags(raw_args, fs);
+  if (const Command& root = cmd.Root(); root.flags_parsed_) root.flags_parsed_(cmd);
+  if (!parsed) return Fail(cmd.GetFlagErrorFunc()(cmd, parsed.error()));
+  const auto help = fs.GetBool("help");
+  if (!help) {
+    cmd.Println("\"help\" flag declared as non-bool. Please correct your code");
+    return Fail(help.error());
+  }
+  if (*help || !cmd.Runnable())
+    return Fail(Error::Of(flags::HelpRequested{}, "flag: help requested"));
+
+  // A copy: a step may run the tree again (an alias), which parses flags anew.
+  const std::vector<std::string> args =
+      cmd.disable_flag_parsing_ ? std::vector<std::string>(raw_args.begin(), raw_args.end())
+                                : std::vector<std::string>(fs.Args().begin(), fs.Args().end());
+  if (Status s = cmd.ValidateArgs(args); !s) return s;
+
+  for (Command* p = &cmd; p != nullptr; p = p->parent_) {
+    if (p->persistent_pre_run_) {
+      if (Status s = p->persistent_pre_run_(cmd, args); !s) return s;
+      break;
+    }
+  }
+  if (cmd.pre_run_) {
+    if (Status s = cmd.pre_run_(cmd, args); !s) return s;
+  }
+  // A missing required flag and a conflict in a flag group are faults of the command line,
+  // as a flag that does not parse is: they take the same error function.
+  if (Status s = cmd.ValidateRequiredFlags(); !s)
+    return Fail(cmd.GetFlagErrorFunc()(cmd, s.error()));
+  if (Status s = cmd.ValidateFlagGroups(); !s) return Fail(cmd.GetFlagErrorFunc()(cmd, s.error()));
+  // Hold the run function by value: it may replace itself while it runs.
+  const RunFunc run = cmd.run_;
+  if (Status s = run(cmd, args); !s) return s;
+  if (cmd.post_run_) {
+    if (Status s = cmd.post_run_(cmd, args); !s) return s;
+  }
+  for (Command* p = &cmd; p != nullptr; p = p->parent_) {
+    if (p->persistent_post_run_) {
+      if (Status s = p->persistent_post_run_(cmd, args); !s) return s;
+      break;
+    }
+  }
+  return Ok();
 }
 
-ExecuteResult Command::ExecuteLine(ResolvedLine given, const Context& ctx) {
-  return ExecuteLineIn(std::move(given), &ctx);
+ResolvedLine Execution::ResolveRun(Command& cmd) {
+  Command& root = cmd.Root();
+  if (root.args_) return ResolveRun(root, *root.args_);
+  const std::vector<std::string>& process = ProcessArgs();
+  return ResolveRun(root, process.size() > 1 ? Args(process).subspan(1) : Args());
 }
 
-ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
-  if (parent_ != nullptr) return Root().ExecuteLineIn(std::move(given), base);
+ResolvedLine Execution::ResolveRun(Command& cmd, Args args) {
+  Command& root = cmd.Root();
+  if (!root.defaults_added_) root.AddDefaultCommands();
+  // A completion request's walk reads the words it completes after: those between its own
+  // word and the word being completed.
+  if (args.empty() || (args[0] != kShellCompRequestCmd && args[0] != kShellCompNoDescRequestCmd)) {
+    return Resolve(root, args);
+  }
+  const Args typed = args.size() > 1 ? args.subspan(1, args.size() - 2) : Args();
+  ResolvedLine line = Resolve(root, typed);
+  line.request = root.complete_request_.get();
+  line.request_word = args[0];
+  if (args.size() > 1) line.completing = args.back();
+  return line;
+}
+
+ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* base) {
   // A run started within another (a command that runs a line) starts where that one did.
-  if (base == nullptr && running_ != nullptr) base = running_->handed_;
+  if (base == nullptr && root.running_ != nullptr) base = root.running_->handed_;
   // The command runs in a context of its run (line_run.h) with its line, where what it was
   // called as and the path typed to it are read (typed_path.h); the run reads the line there
   // too. It starts from the command's own context when it was made with one, else from the
@@ -501,13 +291,13 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
   Command* runs = given.request != nullptr ? given.request : given.command;
   // The context handed stands for the root's own.
   const bool own_context = runs != nullptr && runs->has_ctx_ && given.request == nullptr &&
-                           given.aliases.empty() && !(runs == this && base != nullptr);
-  const Context* start = own_context ? &runs->ctx_ : base != nullptr ? base : &ctx_;
+                           given.aliases.empty() && !(runs == &root && base != nullptr);
+  const Context* start = own_context ? &runs->ctx_ : base != nullptr ? base : &root.ctx_;
   const Context run_ctx = WithLine(*start, std::move(given));
   const ResolvedLine& line = *LineOf(run_ctx);
   // A line that names no command, or whose flags on the way do not parse, runs nothing.
-  const auto refuse = [this](Command* c, Status s) -> ExecuteResult {
-    if (!c->silence_errors_ && !silence_errors_) {
+  const auto refuse = [&root](Command* c, Status s) -> ExecuteResult {
+    if (!c->silence_errors_ && !root.silence_errors_) {
       c->PrintErrln(fmt::format("Error: {}", s.error().Message()));
       c->PrintErrln(fmt::format("Run '{} --help' for usage.", c->CommandPath()));
     }
@@ -525,7 +315,7 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
     }
   }
   if (line.request == nullptr && !line.status) {
-    return refuse(line.command != nullptr ? line.command : this, line.status);
+    return refuse(line.command != nullptr ? line.command : &root, line.status);
   }
   Command* cmd = runs;
   for (const PassedAlias& passed : line.aliases) {
@@ -542,7 +332,7 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
     request_args = line.words;
     if (line.completing) request_args.push_back(*line.completing);
   }
-  Status s = cmd->ExecuteSelf(run, line.request != nullptr ? Args(request_args) : Args(line.args));
+  Status s = RunSteps(*cmd, run, line.request != nullptr ? Args(request_args) : Args(line.args));
   if (!s) {
     if (s.error().Is<flags::HelpRequested>()) {
       // Help is handed the line without aliases that leads to the command.
@@ -550,20 +340,36 @@ ExecuteResult Command::ExecuteLineIn(ResolvedLine given, const Context* base) {
                          cmd->OutOrStdout());
       return {cmd, Ok(), run.RunContext()};
     }
-    if (!cmd->silence_errors_ && !silence_errors_) {
+    if (!cmd->silence_errors_ && !root.silence_errors_) {
       cmd->PrintErrln(fmt::format("Error: {}", s.error().Message()));
     }
-    if (!cmd->silence_usage_ && !silence_usage_) cmd->Println(cmd->UsageString());
+    if (!cmd->silence_usage_ && !root.silence_usage_) cmd->Println(cmd->UsageString());
   }
   return {cmd, std::move(s), run.RunContext()};
 }
 
-ExecuteResult Command::ExecuteC() { return ExecuteLine(ResolveRun()); }
+ResolvedLine ResolveRun(Command& cmd) { return Execution::ResolveRun(cmd); }
 
-Status Command::Execute() { return ExecuteC().status; }
+ResolvedLine ResolveRun(Command& cmd, Args args) { return Execution::ResolveRun(cmd, args); }
 
-ExecuteResult Command::ExecuteContextC(Context ctx) { return ExecuteLine(ResolveRun(), ctx); }
+ExecuteResult ExecuteLine(Command& cmd, ResolvedLine line) {
+  return Execution::Run(cmd.Root(), std::move(line), nullptr);
+}
 
-Status Command::ExecuteContext(Context ctx) { return ExecuteContextC(std::move(ctx)).status; }
+ExecuteResult ExecuteLine(Command& cmd, ResolvedLine line, const Context& ctx) {
+  return Execution::Run(cmd.Root(), std::move(line), &ctx);
+}
+
+ExecuteResult ExecuteC(Command& cmd) { return ExecuteLine(cmd, ResolveRun(cmd)); }
+
+Status Execute(Command& cmd) { return ExecuteC(cmd).status; }
+
+ExecuteResult ExecuteContextC(Command& cmd, Context ctx) {
+  return ExecuteLine(cmd, ResolveRun(cmd), ctx);
+}
+
+Status ExecuteContext(Command& cmd, Context ctx) {
+  return ExecuteContextC(cmd, std::move(ctx)).status;
+}
 
 }  // namespace quorix::cli

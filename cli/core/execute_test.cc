@@ -1,3 +1,5 @@
+#include "cli/core/execute.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,8 +12,10 @@
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
+#include "cli/core/process_args.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli {
 namespace {
@@ -361,7 +365,7 @@ TEST(ExecuteTest, ContextOfTheExecutedCommand) {
   });
   tree.root->SetArgs({"leaf"});
   const ExecuteResult run =
-      tree.root->ExecuteContextC(Context().WithValue(kKey, std::string("run")));
+      ExecuteContextC(*tree.root, Context().WithValue(kKey, std::string("run")));
   ASSERT_THAT(run.status, IsOk());
   EXPECT_EQ(seen, "run+pre");
   ASSERT_NE(run.context.Value(kKey), nullptr);
@@ -395,8 +399,8 @@ TEST(ExecuteTest, ReentrantExecuteRunsTheTargetAndReturnsTheAlias) {
     std::vector<std::string> words = {"compute", "instance"};
     words.insert(words.end(), args.begin(), args.end());
     root.SetArgs(std::move(words));
-    return root.ExecuteContext(
-        alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
+    return ExecuteContext(root,
+                          alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
   });
 
   ExecuteResult r = tree.Run({"compute", "vm", "get", "--name", "web", "id1"});
@@ -441,7 +445,7 @@ TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
 
   // "-dp dev": -p is the cluster's last letter, so "dev" is its value, no command word.
   tree.root->SetArgs({"-dp", "dev", "compute", "vm", "get", "id"});
-  const ResolvedLine line = tree.root->ResolveRun();
+  const ResolvedLine line = ResolveRun(*tree.root);
   EXPECT_EQ(line.command, &get);
   EXPECT_THAT(line.args, ElementsAre("-dp", "dev", "id"));
   ASSERT_EQ(line.aliases.size(), 1u);
@@ -451,7 +455,7 @@ TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
   EXPECT_EQ(line.roles[3], WordRole::kCommand);
   EXPECT_EQ(line.named[3], &alias);
   EXPECT_EQ(line.first_unknown, 5u);
-  const ExecuteResult r = tree.root->ExecuteLine(line);
+  const ExecuteResult r = ExecuteLine(*tree.root, line);
   ASSERT_THAT(r.status, IsOk());
   EXPECT_EQ(r.command, &get);
   EXPECT_EQ(profile, "dev");
@@ -495,7 +499,7 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   // The run's line was handed on, not kept: after the run the command is called as nothing.
   ASSERT_EQ(CalledAs(leaf), "");
 
-  const ResolvedLine line = tree.root->Resolve(std::vector<std::string>{"--region", "eu", "leaf"});
+  const ResolvedLine line = Resolve(*tree.root, std::vector<std::string>{"--region", "eu", "leaf"});
   EXPECT_EQ(line.command, &leaf);
   ASSERT_EQ(line.on_the_way.size(), 1u);
   EXPECT_EQ(line.on_the_way[0].command, tree.root.get());
@@ -503,7 +507,7 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   EXPECT_EQ(region, "");
   EXPECT_EQ(CalledAs(leaf), "");
 
-  const ExecuteResult second = tree.root->ExecuteLine(line);
+  const ExecuteResult second = ExecuteLine(*tree.root, line);
   ASSERT_THAT(second.status, IsOk());
   EXPECT_EQ(region, "eu");
   EXPECT_EQ(CalledAs(*LineOf(second.context), leaf), "leaf");
@@ -511,8 +515,8 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   // Flags on the way that do not parse stop the run before the command's steps.
   tree.root->SetSilenceErrors(true);
   log.clear();
-  const ResolvedLine bad = tree.root->ResolveRun(std::vector<std::string>{"--dry=maybe", "leaf"});
-  const ExecuteResult refused = tree.root->ExecuteLine(bad);
+  const ResolvedLine bad = ResolveRun(*tree.root, std::vector<std::string>{"--dry=maybe", "leaf"});
+  const ExecuteResult refused = ExecuteLine(*tree.root, bad);
   EXPECT_EQ(refused.command, tree.root.get());
   EXPECT_THAT(refused.status, IsErrorWithMessage("invalid argument \"maybe\" for \"--dry\" flag: "
                                                  "parsing \"maybe\": invalid syntax"));
@@ -598,7 +602,7 @@ TEST(ExecuteTest, TheWalkReadsFlagsAsMergedWithoutMerging) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
-    const ResolvedLine line = tree.root->Resolve(c.words);
+    const ResolvedLine line = Resolve(*tree.root, c.words);
     EXPECT_EQ(line.command, &leaf);
     EXPECT_EQ(line.roles.back(), c.last);
     EXPECT_EQ(leaf.Flags().Lookup("profile"), nullptr);  // nothing merged
@@ -667,12 +671,12 @@ TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {
   Command root("quorix");
   std::vector<std::string> log;
   Command& leaf = root.AddCommand(Leaf("leaf", &log));
-  ASSERT_THAT(root.Execute(), IsOk());
+  ASSERT_THAT(Execute(root), IsOk());
   EXPECT_THAT(log, ElementsAre("quorix leaf <x>"));
   EXPECT_THAT(ProcessArgs(), ElementsAre("/usr/bin/quorix", "leaf", "x"));
   // Any command of the tree runs the root's line: the one set on the root, when it is.
   root.SetArgs({"leaf", "y"});
-  ASSERT_THAT(leaf.Execute(), IsOk());
+  ASSERT_THAT(Execute(leaf), IsOk());
   EXPECT_THAT(log, ElementsAre("quorix leaf <x>", "quorix leaf <y>"));
   SetProcessArgs(0, argv);
 }

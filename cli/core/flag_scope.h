@@ -1,5 +1,5 @@
 // Which flag a word of a command's line names: the one rule that the walk of a line
-// (Command::Resolve), the unknown-flag check before a run and completion read words with.
+// (Resolve, walk.h), the unknown-flag check before a run and completion read words with.
 //
 // A command's own flags come first; then the persistent flags of the command and of each
 // ancestor, nearest first; then, while the command runs or is shown (line_run.h), the help

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/execute.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/line_run.h"
 
@@ -81,7 +82,7 @@ TEST(FlagScopeTest, AnswersAsItsSetDoes) {
     }
     line.insert(line.end(), {"--dry-run", "-p", "x"});
     tree.root.SetArgs(line);
-    ASSERT_TRUE(tree.root.Execute());
+    ASSERT_TRUE(Execute(tree.root));
     EXPECT_EQ(answers(Command::FlagScope(*cmd)), before);
   }
 }
@@ -149,7 +150,7 @@ TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterARunShadowsTheFurtherOne) {
       tree.root.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
       tree.leaf.SetRun([](Command&, Args) { return Ok(); });
       tree.root.SetArgs({"group", "leaf", "--region", "a"});
-      ASSERT_TRUE(tree.root.Execute());
+      ASSERT_TRUE(Execute(tree.root));
       const flags::Flag* further = tree.root.PersistentFlags().Lookup("region");
       nearer.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
       const flags::Flag* defined = nearer.PersistentFlags().Lookup("region");
@@ -165,7 +166,7 @@ TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterARunShadowsTheFurtherOne) {
         parsed = by_letter ? c.RunFlags().ShorthandLookup('r') : c.RunFlags().Lookup("region");
         return Ok();
       });
-      ASSERT_TRUE(tree.root.Execute());
+      ASSERT_TRUE(Execute(tree.root));
       EXPECT_EQ(parsed, defined);
     }
   }
@@ -204,7 +205,7 @@ TEST(FlagScopeTest, AsSetListsWhatARunParses) {
         line.insert(line.begin(), std::string(c->Name()));
       }
       tree.root.SetArgs(line);
-      ASSERT_TRUE(tree.root.Execute());
+      ASSERT_TRUE(Execute(tree.root));
       EXPECT_EQ(parsed, listed);
       EXPECT_EQ(cmd->Flags().Size(), own);
     }

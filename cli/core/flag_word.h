@@ -1,6 +1,6 @@
 // The one rule for which word of a command line is a flag's value.
 //
-// A walk over the words (Command::Resolve) must know, before any flag is parsed, whether a
+// A walk over the words (Resolve, walk.h) must know, before any flag is parsed, whether a
 // flag word takes the next word as its value, so that a value is never taken for a command
 // word. The rule is the flag parser's (cli/flags/flag_set.h): "--name" takes the next word
 // unless its flag needs no value (a no-option default, as a boolean's); "-abc" reads its

@@ -10,6 +10,7 @@
 #include "cli/core/completion.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/line_run.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli {
 namespace {
@@ -156,7 +157,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
   help->SetLong(std::move(long_text));
   help->SetValidArgsFunction([](Command& c, Args args, std::string_view to_complete) {
     Completions out{{}, kShellCompDirectiveNoFileComp};
-    const ResolvedLine found = c.Root().Resolve(args);
+    const ResolvedLine found = Resolve(c.Root(), args);
     if (!found.status) return out;
     Command* target = found.command != nullptr ? found.command : &c.Root();
     for (const auto& sub : target->Commands()) {
@@ -168,7 +169,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     return out;
   });
   help->SetRun([](Command& c, Args args) -> Status {
-    const ResolvedLine topic = c.Root().Resolve(args);
+    const ResolvedLine topic = Resolve(c.Root(), args);
     if (topic.command == nullptr || !topic.status) {
       std::string words;
       for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;

@@ -49,6 +49,7 @@ class LineRun {
 
  private:
   friend class Command;
+  friend class Execution;
   Command* command_;
   Context ctx_;
   // The set the run parsed its command's flags into (Command::RunFlags), once it has.

@@ -9,6 +9,7 @@
 
 #include "cli/core/command.h"
 #include "cli/core/context.h"
+#include "cli/core/execute.h"
 #include "cli/core/resolved_line.h"
 #include "cli/core/typed_path.h"
 
@@ -76,7 +77,7 @@ TEST(LineRunTest, ARunsStepsAddToTheRunAndTheNextRunStartsAfresh) {
     return Ok();
   });
   for (int i = 0; i < 2; ++i) {
-    const ExecuteResult r = t.root.ExecuteLine(t.root.ResolveRun(std::vector<std::string>{"g"}));
+    const ExecuteResult r = ExecuteLine(t.root, ResolveRun(t.root, std::vector<std::string>{"g"}));
     ASSERT_TRUE(r.status.has_value());
     ASSERT_NE(r.context.Value(kRunKey), nullptr);
     EXPECT_EQ(*r.context.Value(kRunKey), "made+pre");
@@ -98,14 +99,14 @@ TEST(LineRunTest, ARunWithinARunStartsFromTheContextTheOuterWasHanded) {
   });
   t.get->SetRun([&](Command& c, Args) -> Status {
     c.Root().SetArgs({"other"});
-    return c.Root().Execute();
+    return Execute(c.Root());
   });
   t.root.SetArgs({"get"});
-  ASSERT_TRUE(t.root.ExecuteContext(Context().WithValue(kRunKey, std::string("handed"))));
+  ASSERT_TRUE(ExecuteContext(t.root, Context().WithValue(kRunKey, std::string("handed"))));
   EXPECT_EQ(inner_saw, "handed");
   inner_saw.clear();
   t.root.SetArgs({"get"});
-  ASSERT_TRUE(t.root.Execute());
+  ASSERT_TRUE(Execute(t.root));
   EXPECT_EQ(inner_saw, "made") << "nothing handed: the root's own context";
 }
 

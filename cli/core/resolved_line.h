@@ -1,13 +1,13 @@
-// ResolvedLine: what the one walk from a command line to its command saw (Command::Resolve).
+// ResolvedLine: what the one walk from a command line to its command saw (Resolve, walk.h).
 //
 // The run, the completion, the check of the line before the run, the command path that
 // calls report and the help through aliases all read this record instead of walking the
 // words again, so they cannot disagree about which word named a command, which word is a
 // flag's value (the one rule of flag_word.h) or where an alias led. The walk only reads the
 // tree; what the line does to it (the name each command was called by, the flags parsed on
-// the way) the run applies from this record (Command::ExecuteLine).
+// the way) the run applies from this record (ExecuteLine, execute.h).
 //
-//   ResolvedLine line = root.Resolve(words);
+//   ResolvedLine line = Resolve(root, words);
 //   line.command;                 // compute disk list, reached through "compute v1 disk"
 //   line.roles[2];                // WordRole::kCommand
 //   line.aliases[0].original;     // compute disk

@@ -3,7 +3,7 @@
 // it runs, in its context (ResolvedLine, WithLine), so that help, completion and error texts
 // name the command as the user did without the tree keeping any of it.
 //
-//   root.Execute();            // "quorix compute vm get --help", vm an alias of compute instance
+//   Execute(root);            // "quorix compute vm get --help", vm an alias of compute instance
 //   CalledAs(get);             // "get"
 //   TypedPath(get);            // "quorix compute vm get"
 //   AliasesPassed(get);        // {&vm}
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/execute.h"
 #include "cli/core/resolved_line.h"
 
 namespace quorix::cli {

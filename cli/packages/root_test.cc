@@ -8,6 +8,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/testing/test_tree.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli::generated {
 namespace {
@@ -31,7 +32,7 @@ V Children(Command& c) {
 }
 
 Command* At(Command& root, V path) {
-  ResolvedLine r = root.Resolve(path);
+  ResolvedLine r = Resolve(root, path);
   return r.status && r.args.empty() ? r.command : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::usage {
@@ -159,7 +160,7 @@ TEST_F(DocDataTest, ValidArgumentsAloneGiveASynopsis) {
 
 TEST_F(DocDataTest, CommandReachedThroughAnAliasListsIt) {
   get_->SetContext(
-      WithLine(root_.GetContext(), root_.Resolve(std::vector<std::string>{"vol", "get"})));
+      WithLine(root_.GetContext(), Resolve(root_, std::vector<std::string>{"vol", "get"})));
   const DocData d = BuildDocData(*get_);
   EXPECT_EQ(d.UsedPath, "quorix vol get");
   ASSERT_EQ(d.Aliases.size(), 1u);

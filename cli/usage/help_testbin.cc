@@ -11,6 +11,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/command.h"
+#include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
       quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container));
   std::vector<std::string> args(argv + 1, argv + argc);
   root.SetArgs(args);
-  const quorix::Status s = root.ExecuteContext(run);
+  const quorix::Status s = ExecuteContext(root, run);
   quorix::cli::warnings::ProcessWarnings(root, *container);
   return s ? 0 : 1;
 }

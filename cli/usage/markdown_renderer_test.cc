@@ -6,6 +6,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 #include "cli/usage/help_markdown.h"
@@ -85,7 +86,7 @@ TEST_F(MarkdownPageTest, GroupPage) {
 
 TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
   get_->SetContext(
-      WithLine(root_.GetContext(), root_.Resolve(std::vector<std::string>{"vol", "get"})));
+      WithLine(root_.GetContext(), Resolve(root_, std::vector<std::string>{"vol", "get"})));
   EXPECT_EQ(HelpMarkdownPage(*get_),
             PrepareMarkdownText(
                 "## NAME\n"

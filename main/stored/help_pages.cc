@@ -13,6 +13,7 @@
 #include "cli/core/context.h"
 #include "cli/core/line_run.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "main/stored/record_stream.h"
 #include "main/stored/text_edits.h"
@@ -92,7 +93,7 @@ void CollectThrough(cli::Command& cmd, const std::vector<std::string>& words,
   }
   const auto own = c.own.find(&cmd);
   if (own == c.own.end()) return;
-  cli::ResolvedLine line = cmd.Root().Resolve(words);
+  cli::ResolvedLine line = Resolve(cmd.Root(), words);
   if (line.command != &cmd) return;
   std::string used = cli::TypedPath(line);
   if (paths.insert(used).second) {

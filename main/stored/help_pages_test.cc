@@ -11,6 +11,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::entry {
@@ -167,7 +168,7 @@ TEST(HelpPagesTest, PagesThroughAliasesAreFoundByThePathTyped) {
     // The page typed as `used`: the run's line of those words.
     std::vector<std::string> words = cli::aliasing::Fields(used);
     words.erase(words.begin());
-    cli::ResolvedLine line = root->Resolve(words);
+    cli::ResolvedLine line = Resolve(*root, words);
     ASSERT_EQ(line.command, cmd);
     std::vector<std::string> passed;
     for (const cli::PassedAlias& a : line.aliases) passed.push_back(a.alias->CommandPath());

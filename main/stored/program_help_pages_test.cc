@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 #include "main/entry.h"
@@ -100,7 +101,7 @@ TEST(ProgramHelpPagesTest, EveryPathThroughAnAliasHasTheRenderedPageStored) {
     std::vector<std::string> args = p.words;
     args.emplace_back("--help");
     root.SetArgs(args);
-    ASSERT_TRUE(root.ExecuteC().status);
+    ASSERT_TRUE(ExecuteC(root).status);
     ASSERT_NE(rendered.str().find("\nALIAS\n"), std::string::npos) << rendered.str();
     std::ostringstream stored;
     ASSERT_TRUE(WriteStoredHelpPage(pages, p.command, used, stored)) << p.command;

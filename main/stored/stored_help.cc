@@ -4,6 +4,7 @@
 #include "cli/core/completion.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/line_run.h"
+#include "cli/core/walk.h"
 #include "cli/usage/help.h"
 
 namespace quorix::entry {
@@ -31,7 +32,7 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   for (const std::string& word : words) {
     if (cli::IsFlagWord(word)) return false;
   }
-  const cli::ResolvedLine line = root.Resolve(words);
+  const cli::ResolvedLine line = Resolve(root, words);
   if (!line.status || !line.args.empty() || line.broken_alias || line.deprecated) return false;
   cli::Command& cmd = *line.command;
   if (cmd.DisableFlagParsing()) return false;

@@ -4,7 +4,7 @@
 // A line of command words and one "--help" or "-h" at the end, or "help" and command
 // words, whose command's help is a stored page gets that page before any command's flags
 // or the global flags are made: a large command's flags cost more than the rest of such a
-// run. The words resolve as the run resolves them (Command::Resolve, the line put in the
+// run. The words resolve as the run resolves them (Resolve of walk.h, the line put in the
 // command's context as the run puts it, WithLine): by name or alias, an alias handing the
 // words after it to its original, the line's aliases naming the page's path; and every
 // command's "--help" and "-h" are the root's help flag (a test holds that for the whole

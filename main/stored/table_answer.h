@@ -5,15 +5,16 @@
 // run and argument check, a computed completion, a flag value the table cannot read. A
 // line the table answers reaches none of them, so the run on the table tree is the run;
 // any other line goes to the live tree, whole, and is run there once. The decision reads
-// the walk (Command::ResolveRun) and the flag rule (FlagScope) the run reads, nothing
+// the walk (ResolveRun, execute.h) and the flag rule (FlagScope) the run reads, nothing
 // parsed and nothing run. Where it cannot tell from the words whether a stand-in would be
 // reached, it answers "the live tree", whose answer is the same at a higher cost.
 //
-//   cli::ResolvedLine line = table_root.ResolveRun(args);
-//   if (!TableAnswers(line)) line = live_root.ResolveRun(args);
+//   cli::ResolvedLine line = ResolveRun(table_root, args);
+//   if (!TableAnswers(line)) line = ResolveRun(live_root, args);
 #ifndef QUORIX_MAIN_STORED_TABLE_ANSWER_H_
 #define QUORIX_MAIN_STORED_TABLE_ANSWER_H_
 
+#include "cli/core/execute.h"
 #include "cli/core/resolved_line.h"
 
 namespace quorix::entry {

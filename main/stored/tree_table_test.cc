@@ -12,6 +12,8 @@
 
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
+#include "cli/core/execute.h"
+#include "cli/core/walk.h"
 #include "main/entry.h"
 #include "main/stored/table_answer.h"
 
@@ -85,11 +87,11 @@ std::vector<std::string> WordsOf(Command& cmd) {
 }
 
 // The line a completion request of `words` (the last the word completed) walks, as
-// Command::ResolveRun makes it.
+// ResolveRun (execute.h) makes it.
 cli::ResolvedLine RequestLine(Command& root, std::vector<std::string> words) {
   const std::string completing = words.back();
   words.pop_back();
-  cli::ResolvedLine line = root.Resolve(words);
+  cli::ResolvedLine line = Resolve(root, words);
   line.request = &root;
   line.request_word = cli::kShellCompRequestCmd;
   line.completing = completing;
@@ -279,9 +281,9 @@ TEST(TreeTableTest, AHelpMakesOnlyTheGroupsOnItsWay) {
     std::ostringstream out;
     root.SetOut(&out);
     root.SetErr(&out);
-    cli::ResolvedLine line = root.ResolveRun(c.args);
+    cli::ResolvedLine line = ResolveRun(root, c.args);
     EXPECT_TRUE(TableAnswers(line));
-    cli::ExecuteResult r = root.ExecuteLine(std::move(line));
+    cli::ExecuteResult r = ExecuteLine(root, std::move(line));
     EXPECT_TRUE(r.status) << r.status.error().Message();
     EXPECT_NE(out.str(), "");
     std::vector<std::string> made;
@@ -334,10 +336,10 @@ TEST(TreeTableTest, TheWalkDecidesWhichTreeRunsTheLine) {
     std::ostringstream out;
     root.SetOut(&out);
     root.SetErr(&out);
-    cli::ResolvedLine line = root.ResolveRun(c.args);
+    cli::ResolvedLine line = ResolveRun(root, c.args);
     EXPECT_EQ(TableAnswers(line), c.table);
     EXPECT_EQ(out.str(), "");  // the decision prints nothing
-    cli::ExecuteResult r = root.ExecuteLine(std::move(line));
+    cli::ExecuteResult r = ExecuteLine(root, std::move(line));
     const bool stand_in_reached = (!r.status && r.status.error().Is<TableFallback>()) ||
                                   out.str().find("\n:1\n") != std::string::npos ||
                                   out.str().starts_with(":1\n");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/core/execute.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -42,7 +43,7 @@ TEST(RunWithDepsTest, TheRunGetsTheDependenciesOfItsContextAndItsArguments) {
   auto deps = std::make_shared<Deps>();
   deps->globals.insecure = true;
   tree.root.SetArgs({"run", "a", "b"});
-  ASSERT_THAT(tree.root.ExecuteContext(WithDeps(Context(), deps)), IsOk());
+  ASSERT_THAT(ExecuteContext(tree.root, WithDeps(Context(), deps)), IsOk());
   EXPECT_EQ(tree.calls, 1);
   EXPECT_EQ(tree.got, deps.get());
   EXPECT_TRUE(tree.got->globals.insecure);
@@ -54,7 +55,7 @@ TEST(RunWithDepsTest, WithoutDependenciesTheRunIsNotCalled) {
   tree.root.SetArgs({"run"});
   tree.root.SetSilenceErrors(true);
   tree.root.SetSilenceUsage(true);
-  Status s = tree.root.Execute();
+  Status s = Execute(tree.root);
   EXPECT_THAT(s, IsErrorWithMessage("no deps in context"));
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().Is<errors::InternalError>());
@@ -69,7 +70,7 @@ TEST(RunWithDepsTest, TheRunsErrorIsTheCommandsUnchanged) {
   cmd.SetArgs({});
   cmd.SetSilenceErrors(true);
   cmd.SetSilenceUsage(true);
-  Status s = cmd.ExecuteContext(WithDeps(Context(), std::make_shared<Deps>()));
+  Status s = ExecuteContext(cmd, WithDeps(Context(), std::make_shared<Deps>()));
   EXPECT_THAT(s, IsErrorWithMessage("bad"));
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().Is<errors::InvalidArgumentError>());
@@ -107,7 +108,7 @@ TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries)
   record.profile = "given";
   record.retries = 7;
   GlobalsTree tree;
-  const ExecuteResult run = tree.root.ExecuteContextC(WithGlobals(Context(), &record));
+  const ExecuteResult run = ExecuteContextC(tree.root, WithGlobals(Context(), &record));
   ASSERT_THAT(run.status, IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "given");
@@ -121,7 +122,7 @@ TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries)
 
 TEST(RunWithDepsTest, GlobalsOnlyWithoutARecordTheRunGetsTheDefaults) {
   GlobalsTree tree;
-  const ExecuteResult run = tree.root.ExecuteContextC(Context());
+  const ExecuteResult run = ExecuteContextC(tree.root, Context());
   ASSERT_THAT(run.status, IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "");
@@ -136,7 +137,7 @@ TEST(RunWithDepsTest, GlobalsOnlyIgnoresTheDependenciesOfTheContext) {
   GlobalsTree tree;
   auto deps = std::make_shared<Deps>();
   deps->globals.profile = "of-the-deps";
-  ASSERT_THAT(tree.root.ExecuteContext(WithDeps(Context(), deps)), IsOk());
+  ASSERT_THAT(ExecuteContext(tree.root, WithDeps(Context(), deps)), IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "");
 }

@@ -5,6 +5,7 @@
 
 #include "cli/app/badrequest/format_error.h"
 #include "cli/app/warnings/process_warnings.h"
+#include "cli/core/process_args.h"
 
 namespace quorix::cli::warnings {
 namespace {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/process_args.h"
 #include "cli/core/testing/test_tree.h"
 #include "vosdk/config/testing/temp_home.h"
 

@@ -13,6 +13,7 @@
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/core/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"
@@ -80,7 +81,7 @@ class AmbrelCommandTest : public ::testing::Test {
     // As the entry does: the run's styling is its command's.
     deps_->styling = io::StylingOf(root);
     root.SetArgs(std::move(args));
-    Status status = root.Execute();
+    Status status = Execute(root);
     if (out != nullptr) *out = o.str();
     return status;
   }
@@ -294,7 +295,7 @@ TEST_F(AmbrelCommandTest, WithoutDependenciesTheCommandFails) {
   root.SetOut(&o);
   root.SetSilenceErrors(true);
   root.SetArgs({"ambrel", "hi"});
-  EXPECT_THAT(root.Execute(), IsErrorWithMessage(HasSubstr("no deps in context")));
+  EXPECT_THAT(Execute(root), IsErrorWithMessage(HasSubstr("no deps in context")));
 }
 
 TEST_F(AmbrelCommandTest, AChatLineOverTheLimitEndsTheChat) {

@@ -12,6 +12,7 @@
 #include "base/environment.h"
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ambrel/ambrel_command.h"
+#include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
       cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()), run);
   deps->styling = run->styling;
   root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
-  Status s = root.ExecuteContext(ctx);
+  Status s = ExecuteContext(root, ctx);
   std::cout.flush();
   if (!s) {
     std::fprintf(stderr, "Error: %s\n", s.error().Message().c_str());

@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
@@ -50,7 +51,7 @@ class ConfigCommandTest : public ::testing::Test {
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
     root.SetContext(WithGlobals(Context(), &globals_));
-    Status status = root.Execute();
+    Status status = Execute(root);
     return {out.str(), std::move(status)};
   }
 

@@ -7,6 +7,7 @@
 #include "base/yaml/document.h"
 #include "cli/commands/docs/docs_fixture.h"
 #include "cli/core/annotations.h"
+#include "cli/core/walk.h"
 #include "cli/flags/normalization_switch.h"
 #include "tests/buildtree/build_tree.h"
 
@@ -25,7 +26,7 @@ class CommandsListTest : public ::testing::Test {
     if (!s) return Fail(s.error());
     return out.str();
   }
-  Command& At(std::vector<std::string> path) { return *root_->Resolve(path).command; }
+  Command& At(std::vector<std::string> path) { return *Resolve(*root_, path).command; }
 
   std::unique_ptr<Command> root_ = testing::NewFixtureTree();
 };

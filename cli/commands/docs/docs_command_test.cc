@@ -14,7 +14,9 @@
 
 #include "base/text.h"
 #include "cli/commands/docs/docs_fixture.h"
+#include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli::docs {
 namespace {
@@ -29,7 +31,7 @@ class DocsCommandTest : public ::testing::Test {
 
   Status Run(std::vector<std::string> args) {
     root_->SetArgs(std::move(args));
-    return root_->Execute();
+    return Execute(*root_);
   }
 
   std::unique_ptr<Command> root_ = testing::NewFixtureTree();
@@ -39,7 +41,7 @@ class DocsCommandTest : public ::testing::Test {
 };
 
 TEST_F(DocsCommandTest, TheGroupIsHiddenAndItsSubcommandsCarryTheirOwnHooks) {
-  Command* docs = root_->Resolve(std::vector<std::string>{"docs"}).command;
+  Command* docs = Resolve(*root_, std::vector<std::string>{"docs"}).command;
   ASSERT_NE(docs, nullptr);
   EXPECT_TRUE(docs->Hidden());
   EXPECT_FALSE(docs->Runnable());

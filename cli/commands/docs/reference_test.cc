@@ -9,6 +9,7 @@
 
 #include "cli/commands/docs/docs_fixture.h"
 #include "cli/commands/docs/renderers.h"
+#include "cli/core/walk.h"
 #include "tests/buildtree/build_tree.h"
 
 namespace quorix::cli::docs {
@@ -63,7 +64,7 @@ TEST_F(ReferenceTest, LegacyPagesAndContents) {
   EXPECT_EQ(
       ReadFile(Path("reference/compute/disk/create.md")),
       *usage::GenerateDoc(
-          *root_->Resolve(std::vector<std::string>{"compute", "disk", "create"}).command, legacy));
+          *Resolve(*root_, std::vector<std::string>{"compute", "disk", "create"}).command, legacy));
 }
 
 TEST_F(ReferenceTest, MintlifyPagesContentsAndDateSnippet) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/commands/docs/docs_fixture.h"
+#include "cli/core/walk.h"
 #include "cli/usage/doc_data.h"
 #include "tests/buildtree/build_tree.h"
 
@@ -15,7 +16,7 @@ using testing::Golden;
 using usage::DocData;
 
 Command* Find(Command& root, std::vector<std::string> path) {
-  ResolvedLine r = root.Resolve(path);
+  ResolvedLine r = Resolve(root, path);
   return r.command;
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
@@ -95,7 +96,7 @@ class IamCommandsTest : public ::testing::Test {
     root.SetSilenceUsage(true);
     root.SetContext(ctx_);
     root.SetArgs(std::move(args));
-    Status status = root.Execute();
+    Status status = Execute(root);
     if (out != nullptr) *out = o.str();
     return status;
   }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/core/execute.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
@@ -59,7 +60,7 @@ class ProfileCommandTest : public ::testing::Test {
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
     root.SetContext(WithGlobals(Context(), &globals_));
-    ExecuteResult run = root.ExecuteC();
+    ExecuteResult run = ExecuteC(root);
     const std::string* chosen = SelectedProfileOf(run.context);
     chosen_ = chosen != nullptr ? *chosen : "";
     return {out.str(), err.str(), std::move(run.status)};

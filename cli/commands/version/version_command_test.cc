@@ -10,6 +10,7 @@
 #include "base/error_matchers.h"
 #include "cli/app/version/build_info.h"
 #include "cli/app/version/version.h"
+#include "cli/core/execute.h"
 
 namespace quorix::cli::custom {
 namespace {
@@ -30,7 +31,7 @@ VersionOutcome Execute(std::vector<std::string> args,
   root.SetSilenceErrors(true);
   root.SetSilenceUsage(true);
   root.SetArgs(std::move(args));
-  Status status = root.Execute();
+  Status status = Execute(root);
   return {out.str(), std::move(status)};
 }
 

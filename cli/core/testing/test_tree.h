@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/execute.h"
 
 namespace quorix::cli::testing_tree {
 
@@ -38,7 +39,7 @@ struct Captured {
     out.str("");
     err.str("");
     root->SetArgs(std::move(args));
-    return root->ExecuteC();
+    return ExecuteC(*root);
   }
 
   std::unique_ptr<Command> root;

@@ -9,6 +9,7 @@
 #include "cli/core/args.h"
 #include "cli/core/help.h"
 #include "cli/core/line_run.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli::aliasing {
 namespace {
@@ -126,7 +127,7 @@ void AliasHelp(Command& alias, Args args, std::ostream& out) {
   const Context& ctx = alias.GetContext();
   const std::vector<std::string> alias_words = PathWordsBelowRoot(alias);
   if (args.empty()) {
-    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {}, out);
+    ShowHelp(*target, WithLine(ctx, Resolve(alias.Root(), alias_words)), {}, out);
     return;
   }
   const size_t n = alias_words.size();
@@ -139,9 +140,9 @@ void AliasHelp(Command& alias, Args args, std::ostream& out) {
   // further aliases too, its flags (--help among them) and their values naming no command.
   std::vector<std::string> typed = alias_words;
   typed.insert(typed.end(), below_target.begin(), below_target.end());
-  const ResolvedLine found = alias.Root().Resolve(typed);
+  const ResolvedLine found = Resolve(alias.Root(), typed);
   if (found.broken_alias || found.command == nullptr) {
-    ShowHelp(*target, WithLine(ctx, alias.Root().Resolve(alias_words)), {}, out);
+    ShowHelp(*target, WithLine(ctx, Resolve(alias.Root(), alias_words)), {}, out);
     return;
   }
   Command& shown = *found.command;

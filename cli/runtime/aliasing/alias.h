@@ -2,7 +2,7 @@
 // tree.
 //
 // An alias is a real command with a name and place of its own. Its help and short text
-// speak of the target. A command line's walk (Command::Resolve) goes on from the target
+// speak of the target. A command line's walk (Resolve, walk.h) goes on from the target
 // with the words after the alias, so a run through it runs the command those words reach
 // there, with its hooks, argument checks and flag parsing. The line of that run records the
 // alias, so that help and error texts can show the path the user typed (typed_path.h).
@@ -13,7 +13,7 @@
 //
 //   root.AddCommand(NewAlias(instance, "vm"));        // quorix compute vm → compute instance
 //   Command* original = ResolveOriginal(vm);          // the instance group
-//   root.Resolve({"compute", "vm", "get"}).command;   // compute instance get
+//   Resolve(root, {"compute", "vm", "get"}).command;   // compute instance get
 #ifndef QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 #define QUORIX_CLI_RUNTIME_ALIASING_ALIAS_H_
 
@@ -27,6 +27,7 @@
 #include "cli/core/alias_link.h"
 #include "cli/core/command.h"
 #include "cli/core/context.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli::aliasing {
 

@@ -6,8 +6,10 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli::aliasing {
 namespace {
@@ -229,7 +231,7 @@ TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    const ResolvedLine r = f.tree.root->Resolve(c.words);
+    const ResolvedLine r = Resolve(*f.tree.root, c.words);
     ASSERT_NE(r.command, nullptr);
     EXPECT_EQ(TypedPath(r), c.command);
     EXPECT_EQ(c.words.size() - r.args.size(), c.consumed);
@@ -239,7 +241,7 @@ TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
   }
   // The command reached through aliases is the original, the one the run executes.
   const ResolvedLine fetch =
-      f.tree.root->Resolve(std::vector<std::string>{"compute", "vm", "fetch"});
+      Resolve(*f.tree.root, std::vector<std::string>{"compute", "vm", "fetch"});
   EXPECT_EQ(fetch.command, f.get);
   EXPECT_THAT(fetch.aliases, ::testing::SizeIs(2));
 }
@@ -306,7 +308,7 @@ TEST(TypedPathTest, NamesEachCommandWordOfTheLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const ResolvedLine line = f.tree.root->Resolve(c.words);
+    const ResolvedLine line = Resolve(*f.tree.root, c.words);
     EXPECT_EQ(line.command, c.command);
     EXPECT_EQ(TypedPath(line), c.typed);
     // Up to a word, the path typed before it: what the unknown-flag check names.
@@ -314,8 +316,8 @@ TEST(TypedPathTest, NamesEachCommandWordOfTheLine) {
   }
   // A command shown with no line that reached it is named by its path.
   EXPECT_EQ(TypedPath(*f.get), "root compute instance get");
-  f.get->SetContext(
-      WithLine(Context(), f.tree.root->Resolve(std::vector<std::string>{"c", "cmp", "vm", "get"})));
+  f.get->SetContext(WithLine(
+      Context(), Resolve(*f.tree.root, std::vector<std::string>{"c", "cmp", "vm", "get"})));
   EXPECT_EQ(TypedPath(*f.get), "root c cmp vm get");
   EXPECT_THAT(AliasesPassed(*f.get), ::testing::SizeIs(2));
   EXPECT_EQ(TypedPath(*f.instance), "root compute instance");

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "cli/core/completion.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::aliasing {
@@ -14,7 +15,7 @@ std::optional<std::vector<std::string>> RewriteCompletionArgs(Command& root,
     return std::nullopt;
   }
   const std::span<const std::string> typed = args.subspan(1, args.size() - 2);
-  ResolvedLine line = root.Resolve(typed);
+  ResolvedLine line = Resolve(root, typed);
   if (!line.status || line.broken_alias) return std::nullopt;
   std::vector<std::string> out;
   out.push_back(args[0]);

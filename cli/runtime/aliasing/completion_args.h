@@ -1,7 +1,7 @@
 // Shell completion through aliases, as a line without them: a completion request whose
 // typed words name an alias, rewritten to the words of the alias's original. The request
 // itself completes after the run's walk, which goes on from an alias's original
-// (Command::ResolveRun); this is the line without aliases that it offers the same as,
+// (ResolveRun, execute.h); this is the line without aliases that it offers the same as,
 // which the tests hold it to.
 #ifndef QUORIX_CLI_RUNTIME_ALIASING_COMPLETION_ARGS_H_
 #define QUORIX_CLI_RUNTIME_ALIASING_COMPLETION_ARGS_H_

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/runtime/aliasing/alias.h"
 
@@ -70,7 +71,7 @@ TEST(RewriteCompletionArgsTest, CompletesAfterAnAliasAsAfterTheOriginal) {
   std::optional<V> rewritten = RewriteCompletionArgs(*t.root, args);
   ASSERT_TRUE(rewritten.has_value());
   t.root->SetArgs(*rewritten);
-  t.root->ExecuteC();
+  ExecuteC(*t.root);
   EXPECT_THAT(out.str(), ::testing::HasSubstr("get\n"));
   EXPECT_THAT(out.str(), ::testing::HasSubstr("list\n"));
 }

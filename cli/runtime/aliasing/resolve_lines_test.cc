@@ -1,12 +1,14 @@
 // The run, the help written before it and the completion reach the same command for the
-// same line: all three resolve through Command::Resolve, the completion through its rewrite
+// same line: all three resolve through Resolve (walk.h), the completion through its rewrite
 // too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "cli/core/annotations.h"
 #include "cli/core/completion.h"
+#include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/aliasing/completion_args.h"
 
@@ -67,7 +69,7 @@ std::string RunReaches(const V& line) {
 
 // The command whose help the stored help would write for `line` (it declines the lines
 // whose flags say so).
-ResolvedLine StoredHelpResolves(LinesTree& t, const V& line) { return t.tree.root->Resolve(line); }
+ResolvedLine StoredHelpResolves(LinesTree& t, const V& line) { return Resolve(*t.tree.root, line); }
 
 // The command a completion request after `line` completes for.
 std::string CompletionReaches(const V& line) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::aliasing {
@@ -64,7 +65,7 @@ std::string TelemetryCommandPath(const ResolvedLine& line) {
 
 std::string TelemetryCommandPathFromArgs(Command* root, std::span<const std::string> args) {
   if (root == nullptr) return "";
-  return TelemetryCommandPath(root->Resolve(args));
+  return TelemetryCommandPath(Resolve(*root, args));
 }
 
 std::vector<std::string> TelemetryCommandPaths(Command* root) {

@@ -11,7 +11,7 @@
 
 namespace quorix::cli::aliasing {
 
-/// The typed names of the command words of a walked line (Command::Resolve) that lead
+/// The typed names of the command words of a walked line (Resolve, walk.h) that lead
 /// from the root to a runnable command, each step through an alias continuing at its
 /// original. Empty when the words name no command, an alias does not resolve, or the
 /// command reached cannot run. Flags and their values are no command words; a lone "--"

@@ -5,6 +5,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/testing/test_tree.h"
+#include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::aliasing {
@@ -76,7 +77,7 @@ TEST(TelemetryCommandPathTest, TypedNamesOfTheCommandWords) {
 
 TEST(TelemetryCommandPathTest, WordsAloneBuildNoFlags) {
   PathTree t;
-  Command* get = t.root->Resolve(V{"compute", "instance", "get"}).command;
+  Command* get = Resolve(*t.root, V{"compute", "instance", "get"}).command;
   ASSERT_NE(get, nullptr);
   get->AddFlagsBuilder([](Command&) {});
   EXPECT_EQ(TelemetryCommandPathFromArgs(t.root.get(), V{"compute", "instance", "get", "x"}),

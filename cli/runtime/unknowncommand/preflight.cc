@@ -13,6 +13,7 @@
 #include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
 #include "cli/core/typed_path.h"
+#include "cli/core/walk.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -127,7 +128,7 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
 }
 
 PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::string> args) {
-  return PreflightUnknownCommand(root.Resolve(args));
+  return PreflightUnknownCommand(Resolve(root, args));
 }
 
 }  // namespace quorix::cli::io

@@ -1,6 +1,6 @@
 // The check of a command line against the command tree before it runs.
 //
-// The entry reads the run's walk of the arguments (Command::ResolveRun) before the run, so
+// The entry reads the run's walk of the arguments (ResolveRun, execute.h) before the run, so
 // that a mistyped command or flag is reported with the closest valid names and the help of
 // the command reached so far:
 //
@@ -31,7 +31,7 @@ struct PreflightResult {
   Status status;
 };
 
-/// Checks a command line as the run's walk read it (Command::ResolveRun); see the file
+/// Checks a command line as the run's walk read it (ResolveRun, execute.h); see the file
 /// comment. Errors: `unknown command "w" for "path"…`, `unknown flag --x for "path"…`,
 /// `unknown flag -x for "path"…`, each ending with the help hint; the path is the one typed,
 /// through aliases too.

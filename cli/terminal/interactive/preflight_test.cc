@@ -8,6 +8,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/execute.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "vosdk/conn/rpc_status.h"
@@ -249,7 +250,7 @@ TEST_F(PreflightTest, FlagsHelpAndAnnotations) {
     r.SetOut(&sink);
     r.SetErr(&sink);
     r.SetArgs(std::move(args));
-    return r.Execute();
+    return Execute(r);
   };
   PreflightOptions both;
   EXPECT_THAT(execute({"update", "--dry-run", "--auto-approve"}, both),

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/core/command.h"
+#include "cli/core/process_args.h"
 
 namespace quorix::cli::ai {
 

@@ -15,6 +15,7 @@
 #include "cli/commands/ai/display/state.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/core/command.h"
+#include "cli/core/process_args.h"
 #include "cli/core/styling.h"
 #include "cli/terminal/interactive/term/tty.h"
 #include "tests/testmain/live_environment.h"

@@ -7,6 +7,7 @@
 
 #include "cli/commands/ai/display/markdown.h"
 #include "cli/core/command.h"
+#include "cli/core/process_args.h"
 #include "cli/runtime/textsafe/strip.h"
 
 namespace quorix::cli::ai {
