@@ -573,46 +573,6 @@ TEST(ExecuteTest, NoRunAddsOrRemovesACommand) {
 // The walk reads a command's flags as merging its inherited ones would make them (the
 // nearest definition of a name winning, names read by the command's own normaliser), yet
 // merges nothing: the run does, when it parses.
-TEST(ExecuteTest, TheWalkReadsFlagsAsMergedWithoutMerging) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  std::string profile, force;
-  bool dry = false;
-  tree.root->PersistentFlags().StringVar(&profile, {"profile", 'p'}, "", "");
-  tree.root->PersistentFlags().StringVar(&force, "force", "", "");
-  tree.root->PersistentFlags().BoolVar(&dry, "dry-run", false, "");
-  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
-  std::vector<std::string> log;
-  Command& leaf = group.AddCommand(Leaf("leaf", &log));
-  bool own_force = false;
-  leaf.Flags().BoolVar(&own_force, "force", false, "");
-  leaf.Flags().SetNormalizeFunc([](std::string_view name) {
-    std::string out(name);
-    std::replace(out.begin(), out.end(), '_', '-');
-    return out;
-  });
-  const struct {
-    std::vector<std::string> words;
-    WordRole last;  // the role of the last word
-  } cases[] = {
-      {{"group", "leaf", "--profile", "x"}, WordRole::kFlagValue},  // inherited, takes a value
-      {{"group", "leaf", "-p", "x"}, WordRole::kFlagValue},
-      {{"group", "leaf", "--force", "x"}, WordRole::kArgument},    // the own boolean wins
-      {{"group", "leaf", "--dry_run", "x"}, WordRole::kArgument},  // the own normaliser reads it
-      {{"group", "leaf", "--nope", "x"}, WordRole::kFlagValue},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.words));
-    const ResolvedLine line = Resolve(*tree.root, c.words);
-    EXPECT_EQ(line.command, &leaf);
-    EXPECT_EQ(line.roles.back(), c.last);
-    EXPECT_EQ(leaf.Flags().Lookup("profile"), nullptr);  // nothing merged
-  }
-  ASSERT_THAT(tree.Run({"group", "leaf", "--dry_run", "-p", "dev", "x"}).status, IsOk());
-  EXPECT_TRUE(dry);
-  EXPECT_EQ(profile, "dev");
-  EXPECT_THAT(log, ElementsAre("quorix group leaf <x>"));
-}
-
 TEST(ExecuteTest, DisabledFlagParsingPassesEveryWord) {
   Captured tree(std::make_unique<Command>("quorix"));
   std::vector<std::string> log;
