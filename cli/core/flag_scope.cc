@@ -5,32 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cli/flags/builtin_values.h"
-
 namespace quorix::cli {
-namespace {
-
-// The help flag of a scope owns the variable its value is bound to, as every flag's value
-// is bound to a variable that outlives it.
-struct HelpVariable {
-  bool value = false;
-  flags::BoolValue bound{&value};
-};
-
-class DefaultHelpFlag final : private HelpVariable, public flags::Flag {
- public:
-  DefaultHelpFlag(Text usage, char shorthand)
-      : flags::Flag("help", shorthand, std::move(usage), &bound) {
-    SetDefValue("false");
-    SetNoOptDefVal("true");
-  }
-};
-
-}  // namespace
-
-bool IsDefaultHelpFlag(const flags::Flag& flag) {
-  return dynamic_cast<const DefaultHelpFlag*>(&flag) != nullptr;
-}
 
 Command::FlagScope::FlagScope(const Command& cmd) : cmd_(cmd), own_(cmd.Flags()) {
   for (const Command* c = &cmd; c != nullptr; c = c->parent_) {
@@ -82,7 +57,7 @@ const std::shared_ptr<flags::Flag>& Command::FlagScope::Help() const {
   std::string usage = name.empty() ? "help for this command" : fmt::format("help for {}", name);
   // Asked before help_ is set, so that the letter is free of every defined flag.
   const char shorthand = ShorthandLookup('h') == nullptr ? 'h' : 0;
-  help_ = std::make_shared<DefaultHelpFlag>(Text(std::move(usage)), shorthand);
+  help_ = flags::NewBoolFlag({"help", shorthand}, Text(std::move(usage)));
   return help_;
 }
 

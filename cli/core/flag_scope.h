@@ -58,10 +58,6 @@ class Command::FlagScope final : public FlagLookup {
   mutable bool help_made_ = false;
 };
 
-/// Whether `flag` is the help flag a scope answers with rather than a flag a command
-/// defines.
-bool IsDefaultHelpFlag(const flags::Flag& flag);
-
 }  // namespace quorix::cli
 
 #endif  // QUORIX_CLI_CORE_FLAG_SCOPE_H_

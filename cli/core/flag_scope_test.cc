@@ -127,7 +127,8 @@ TEST(FlagScopeTest, TheHelpFlagIsTheScopesOwnWhileTheCommandIsShown) {
     if (!c.defined) EXPECT_EQ(Command::FlagScope(tree.group).Lookup("help"), nullptr);
     const flags::Flag* help = scope.Lookup("help");
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(IsDefaultHelpFlag(*help), !c.defined);
+    const flags::Flag* defined = Command::FlagScope(tree.leaf).Defined("help");
+    EXPECT_EQ(help == defined, c.defined);
     if (c.defined) continue;
     EXPECT_EQ(help->Usage(), "help for leaf");
     EXPECT_EQ(help->Shorthand(), c.shorthand);
