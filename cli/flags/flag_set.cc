@@ -53,10 +53,7 @@ class FlagWith final : public Flag {
 class OwnedBoolFlag final : public Flag {
  public:
   OwnedBoolFlag(FlagName name, Text usage)
-      : Flag(std::move(name.name), name.shorthand, std::move(usage), &value_), value_(&variable_) {
-    SetDefValue("false");
-    SetNoOptDefVal("true");
-  }
+      : Flag(std::move(name.name), name.shorthand, std::move(usage), &value_), value_(&variable_) {}
 
  private:
   bool variable_ = false;
@@ -185,7 +182,11 @@ Flag& FlagSet::BytesBase64Var(std::string* p, FlagName name, std::string_view va
 }
 
 std::shared_ptr<Flag> NewBoolFlag(FlagName name, Text usage) {
-  return std::make_shared<OwnedBoolFlag>(std::move(name), std::move(usage));
+  auto flag = std::make_shared<OwnedBoolFlag>(std::move(name), std::move(usage));
+  // As BoolVar sets them.
+  flag->SetDefValue("false");
+  flag->SetNoOptDefVal("true");
+  return flag;
 }
 
 Flag& FlagSet::Var(std::unique_ptr<Value> value, FlagName name, Text usage) {
