@@ -13,20 +13,22 @@
 //
 // Names. A command's name is the first word of its use line; it is also found by its
 // aliases. Children stand sorted by name from the moment they are added (unless sorting is
-// switched off for the process while they are added). Commands are owned by their parent; they can
-// be added, removed and moved between parents while the tree is assembled, which ends with
-// AddDefaultCommands (help, completion and the completion request); no run adds or removes one.
+// switched off for the process while they are added). Commands are owned by their parent;
+// they can be added, removed and moved between parents while the tree is assembled, which
+// ends with AddDefaultCommands (help, completion and the completion request); no run adds
+// or removes one.
 //
-// Flags. Each command has its own flags (Flags()) and persistent flags
-// (PersistentFlags()) that its descendants inherit, and while it runs or is shown answers
-// to a help flag where none is named "help" (flag_scope.h). A run parses into a set of its own, the
-// flags in scope (FlagsInScope: the nearest definition of a name winning), which its steps read as
-// RunFlags(); the command's sets hold only what was defined.
-// A command may postpone defining its flags: AddFlagsBuilder callbacks run the first
-// time the command's flags are needed (to run it, complete it or show its help), so a
-// large tree is cheap to build. Likewise a command's children may be made when they are
-// first asked for (SetChildrenBuilder), so a help or completion of one command of a large
-// stored tree makes only the commands on its way and the lists it shows.
+// Flags. Each command has its own flags (Flags()) and persistent flags (PersistentFlags())
+// that its descendants inherit, and while it runs or is shown answers to a help flag where
+// none is named "help" (flag_scope.h). A run parses into a set of its own, the flags in
+// scope (FlagsInScope: the nearest definition of a name winning), which its steps read as
+// RunFlags(); the command's sets hold only what was defined. A command may postpone
+// defining its flags: AddFlagsBuilder callbacks run the first time the command's flags are
+// needed (to run it, complete it or show its help), so a large tree is cheap to build.
+// Likewise a command's children may be made when they are first asked for
+// (SetChildrenBuilder), so a help or completion of one command of a large stored tree makes
+// only the commands on its way and the lists it shows. These two are the parts a reader may
+// make: what they make is what the reader would have found had they been made at once.
 //
 // Context and streams. Each command has a context, the one it was made with (SetContext), else
 // its nearest ancestor's; while it runs, it reads its run's context (line_run.h), which the

@@ -4,14 +4,13 @@
 // A command's own flags come first; then the persistent flags of the command and of each
 // ancestor, nearest first; then, while the command runs or is shown (line_run.h), the help
 // flag a line of it can give where none of those is named "help": "-h, --help", a boolean,
-// its letter kept where no flag of the scope has "h" (a walk that reads a command on the
-// way reads the help word by the same rule, flag_word.h). A name means what the own set's
-// normaliser makes of it, so that an inherited
-// "--dry_run" is found where the command's normaliser reads "--dry-run". A shorthand counts
-// where no nearer set has the name of its flag. It reads the tree as it stands and changes
-// nothing: the help flag is no definition but the scope's own, and AsSet lists the scope as
-// one set, the set a run parses into and the readers that show flags list
-// (flag_scope_test.cc holds them to it).
+// its letter kept where no flag of the scope has "h" (a walk that reads a command on the way
+// reads the help word by the same rule, flag_word.h). A name means what the own set's
+// normaliser makes of it, so that an inherited "--dry_run" is found where the command's
+// normaliser reads "--dry-run". A shorthand counts where no nearer set has the name of its
+// flag. It reads the tree as it stands and changes nothing: the help flag is no definition
+// but the scope's own, and AsSet lists the scope as one set, the set a run parses into and
+// the one the readers that show flags list (flag_scope_test.cc holds them to it).
 //
 //   FlagWord w = ReadFlagWord(Command::FlagScope(cmd), "--format");
 #ifndef QUORIX_CLI_CORE_FLAG_SCOPE_H_
