@@ -834,6 +834,13 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
   ASSERT_EQ(key_file.name, "KeyFile");
   const Case impersonation = Cases()[4];
   ASSERT_EQ(impersonation.name, "ImpersonationByFlag");
+  // Each attempt may take most of the run's time: under the thread checker on two busy cores
+  // an exchange has overrun the default 20 s, and then the run ends before the refusal this
+  // test reads.
+  const auto patient = [](std::vector<std::string> flags) {
+    flags.push_back("--per-retry-timeout=50s");
+    return flags;
+  };
   for (const vosdk::auth::testing::UnsendableToken& u : vosdk::auth::testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
@@ -843,7 +850,7 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
       for (int run = 0; run < 2; ++run) {
         platform_.fake->ClearCalls();
         User user(User::Browser::kClient, "");
-        RunResult r = ListDisks({}, SignIn::kNone, user);
+        RunResult r = ListDisks(patient({}), SignIn::kNone, user);
         refused(r, u);
         EXPECT_THAT(platform_.Exchanges(), ElementsAreArray({KeyFileAssertion()}));
         EXPECT_THAT(cached(), IsEmpty());
@@ -859,7 +866,7 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
       for (int run = 0; run < 2; ++run) {
         platform_.fake->ClearCalls();
         User user(User::Browser::kClient, "");
-        RunResult r = ListDisks(impersonation.flags, SignIn::kNone, user);
+        RunResult r = ListDisks(patient(impersonation.flags), SignIn::kNone, user);
         refused(r, u);
         EXPECT_THAT(platform_.Exchanges(),
                     ElementsAreArray({std::string(kTarget) + " by token " + own}));
@@ -875,7 +882,7 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
       for (int run = 1; run <= 2; ++run) {
         platform_.fake->ClearCalls();
         User user(User::Browser::kClient, "");
-        RunResult r = ListDisks({"--no-browser"}, SignIn::kPrintedLink, user);
+        RunResult r = ListDisks(patient({"--no-browser"}), SignIn::kPrintedLink, user);
         EXPECT_EQ(user.trouble(), "");
         refused(r, u);
         EXPECT_EQ(bad.TokenRequests(), run);
@@ -892,7 +899,7 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
       WriteProfile("token-endpoint: " + metadata.Url(vosdk::auth::kIMDSTokenPath) + "\n", provider);
       platform_.fake->ClearCalls();
       User user(User::Browser::kClient, "");
-      RunResult r = ListDisks({}, SignIn::kNone, user);
+      RunResult r = ListDisks(patient({}), SignIn::kNone, user);
       refused(r, u);
       EXPECT_THAT(r.err, HasSubstr("decode IMDS token response: " + u.error));
       {
