@@ -212,6 +212,29 @@ TEST(HelpLayoutTest, OldHelpListsTheGlobalFlagsByNameOnEveryCommand) {
   }
 }
 
+// What the binary shows, unstyled, for `args` on a terminal of 100 × 30 with `env` and without
+// `unset` (besides the variables that would change the page's look), the run succeeding.
+std::string HelpOnTerminal(std::vector<std::string> args, std::vector<std::string> env,
+                           std::vector<std::string> unset) {
+  args.insert(args.begin(), QuorixBinary());
+  env.insert(env.end(), {"TERM=xterm", "QUORIX_CLI_TEST=1"});
+  unset.insert(unset.end(), {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_NO_ALTERNATE_SCREEN"});
+  auto s = quorix::testing::PtySession::Spawn(
+      std::move(args),
+      {.cols = 100, .rows = 30, .env = std::move(env), .unset_env = std::move(unset), .cwd = {}});
+  if (!s) {
+    ADD_FAILURE() << s.error().Message();
+    return "";
+  }
+  Result<int> status = (*s)->Wait();
+  if (!status) {
+    ADD_FAILURE() << status.error().Message();
+    return "";
+  }
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  return WithoutStyles((*s)->output());
+}
+
 // A pager that fails with a long error output leaves a warning that shows the start of it,
 // marked as cut; the next pager shows the page.
 TEST(HelpLayoutTest, APagersLongErrorOutputIsShownCut) {
@@ -221,19 +244,9 @@ TEST(HelpLayoutTest, APagersLongErrorOutputIsShownCut) {
   std::ofstream(pager) << "#!/bin/sh\ncat >/dev/null\necho 'bad {{ option }}' >&2\n"
                           "head -c 70000 /dev/zero | tr '\\0' e >&2\nexit 1\n";
   std::filesystem::permissions(pager, std::filesystem::perms::owner_all);
-  auto s = quorix::testing::PtySession::Spawn(
-      {QuorixBinary(), "compute", "disk", "--help"},
-      {.cols = 100,
-       .rows = 30,
-       .env = {"HOME=" + cli.Home(), "TERM=xterm", "QUORIX_CLI_TEST=1", "QUORIX_PAGER=" + pager,
-               "MANPAGER=cat"},
-       .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "PAGER", "QUORIX_NO_ALTERNATE_SCREEN"},
-       .cwd = {}});
-  ASSERT_TRUE(s.has_value()) << s.error().Message();
-  Result<int> status = (*s)->Wait();
-  ASSERT_TRUE(status.has_value()) << status.error().Message();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  const std::string out = WithoutStyles((*s)->output());
+  const std::string out =
+      HelpOnTerminal({"compute", "disk", "--help"},
+                     {"HOME=" + cli.Home(), "QUORIX_PAGER=" + pager, "MANPAGER=cat"}, {"PAGER"});
   EXPECT_THAT(out, HasSubstr("quorix compute disk\n\nCOMMANDS\n"));
   EXPECT_THAT(out, HasSubstr("Warning: Pager from env \"QUORIX_PAGER\" tried and failed.\n"
                              "  bad {{ option }}\n  " +
@@ -256,19 +269,10 @@ TEST(HelpLayoutTest, WhenEveryPagerFailsTheWarningsFollowThePage) {
   const std::string p1 = script("p1", "echo 'p1 was here'\necho 'cannot page' >&2\nexit 1");
   const std::string p2 = script("p2", "echo 'cannot page' >&2\nexit 2");
   script("less", "echo 'cannot page' >&2\nexit 1");  // found first on PATH
-  auto s = quorix::testing::PtySession::Spawn(
-      {QuorixBinary(), "profile", "--help"},
-      {.cols = 100,
-       .rows = 30,
-       .env = {"HOME=" + cli.Home(), "TERM=xterm", "QUORIX_CLI_TEST=1", "MANPAGER=" + p1,
-               "PAGER=" + p2, "PATH=" + bin + ":/usr/bin:/bin"},
-       .unset_env = {"NO_COLOR", "QUORIX_OLD_HELP", "QUORIX_PAGER", "QUORIX_NO_ALTERNATE_SCREEN"},
-       .cwd = {}});
-  ASSERT_TRUE(s.has_value()) << s.error().Message();
-  Result<int> status = (*s)->Wait();
-  ASSERT_TRUE(status.has_value()) << status.error().Message();
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  const std::string out = WithoutStyles((*s)->output());
+  const std::string out = HelpOnTerminal(
+      {"profile", "--help"},
+      {"HOME=" + cli.Home(), "MANPAGER=" + p1, "PAGER=" + p2, "PATH=" + bin + ":/usr/bin:/bin"},
+      {"QUORIX_PAGER"});
   const std::string texts[] = {
       "p1 was here\n",
       "quorix profile\n",
