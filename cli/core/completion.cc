@@ -170,10 +170,9 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
   // an extra "--" then counts as a positional argument.
   std::vector<std::string> with_dash = fc.args;
   with_dash.push_back("--");
-  flags::FlagSet dashed = cmd.FlagsInScope();
-  (void)cmd.ParseFlags(with_dash, dashed);
-  const size_t count_with_dash = dashed.Args().size();
   flags::FlagSet parsed = cmd.FlagsInScope();
+  (void)cmd.ParseFlags(with_dash, parsed);
+  const size_t count_with_dash = parsed.Args().size();
   if (Status s = cmd.ParseFlags(fc.args, parsed); !s) {
     result.status = Fail(fmt::format("error while parsing flags from args [{}]: {}",
                                      fmt::join(fc.args, " "), s.error().Message()));
