@@ -442,8 +442,6 @@ class Command {
   void AddDefaultCommands();
   /// Whether this is the `help` or the `completion` child AddDefaultCommands made.
   bool IsDefaultCommand() const;
-  /// Whether AddDefaultCommands was done.
-  bool DefaultCommandsAdded() const { return defaults_added_; }
   /// The completion request command of this root once its default commands are made, else
   /// null. Its parent is the root, though it is none of the root's children.
   Command* CompleteRequest() const { return complete_request_.get(); }
