@@ -41,7 +41,6 @@ class LineRun {
   LineRun(const LineRun&) = delete;
   LineRun& operator=(const LineRun&) = delete;
 
-  Command& RunsCommand() const { return *command_; }
   /// The run's context: the one it started with and what its steps added.
   const Context& RunContext() const { return ctx_; }
   /// Makes `ctx`, derived from RunContext(), the run's context for the steps that follow.
