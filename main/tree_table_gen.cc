@@ -1,5 +1,5 @@
 // quorix_tree_table_gen <table.cc> <pages.cc>: writes the command table of the program's
-// finished tree (main/stored/tree_table.h) and its stored help pages
+// finished tree (main/stored/tree_table_writer.h) and its stored help pages
 // (main/stored/help_pages.h) as C++ source. A file is rewritten only when its text changes,
 // so an unchanged tree recompiles nothing.
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "cli/usage/help.h"
 #include "main/entry.h"
 #include "main/stored/help_pages.h"
-#include "main/stored/tree_table.h"
+#include "main/stored/tree_table_writer.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // The command table: the finished command tree written down at build time, so that help
 // and completion need neither the live tree nor any schema descriptor.
 //
-//   build:  quorix_tree_table_gen builds the live tree with its passes, runs every
-//           command's flags builders and writes WriteTreeTableSource(root) to a C++ file
-//           that the quorix program links;
+//   build:  quorix_tree_table_gen writes the finished live tree down as a C++ file that
+//           the quorix program links (tree_table_writer.h);
 //   start:  AttachTableTree(table, root) hangs commands made from the table under the
 //           live root (its global flags are the program's own), each command's
 //           children and flags made only when they are first needed: a help or
@@ -22,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,12 +29,6 @@
 #include "main/stored/tree_table_data.h"
 
 namespace quorix::entry {
-
-/// The C++ source of the table of `root`'s finished tree, defining
-/// ProgramTreeTable(). Every command's
-/// flags are built. Fails for what the table cannot hold (a flag-name normaliser that
-/// maps names its aliases annotation does not list).
-Result<std::string> WriteTreeTableSource(cli::Command& root);
 
 /// Adds the commands of `table` under `root` (which has its own flags and texts), with
 /// the steps the start-up passes give: alias behaviour, completion defaults and the
