@@ -6,6 +6,8 @@
 namespace quorix::cli {
 namespace {
 
+// A count that only the tests read (TypedPathWordsRead): it spans every line the process
+// reads, so no one run can own it.
 std::atomic<size_t> g_words_read{0};
 
 }  // namespace

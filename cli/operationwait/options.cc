@@ -10,6 +10,10 @@
 namespace quorix::cli::operationwait {
 namespace {
 
+// The hook is the feedback suggestion, which lives in the application layer above this one:
+// the entry hands it down once, before any run, as a registration. It holds nothing of a
+// run (each call gets the run's context, logger and writer), so one slot serves the
+// process; the lock keeps a set apart from a wait's read on any thread.
 std::mutex g_mu;
 
 BeforeWaitHook& Hook() {

@@ -138,6 +138,10 @@ Result<vpc_pb::Subnet> GetSubnetFromService(const vosdk::conn::CallContext& ctx,
   return vosdk::services::vpc::v1::NewSubnetService(sdk)->Get(ctx, request, {});
 }
 
+// Process-wide rather than the wizard's: the default lookups live in this library, above
+// the wizard's state (interactive_create_impl.h), which cannot hold them. The program
+// never replaces them; a test does for its own scope (ScopedPickerLookups), on the one
+// thread that runs the wizard.
 PickerLookups& CurrentLookups() {
   static PickerLookups* lookups = new PickerLookups(DefaultPickerLookups());
   return *lookups;
