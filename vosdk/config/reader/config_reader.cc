@@ -92,7 +92,7 @@ Status ConfigReader::LoadProfile(const conn::CallContext& ctx) {
     if (!profile_name_.empty())
       logger_.Debug("will load profile from environment variable", {{"env", kProfileEnv}});
   }
-  if (Status s = SelectProfile(); !s) return s;
+  if (Status s = FindNamedOrDefaultProfile(); !s) return s;
   logger_.Debug("loaded profile", {{"profile", ProfileLogValue(profile_.get())}});
   config_parsed_ = true;
   return quorix::Ok();
@@ -157,7 +157,7 @@ bool ConfigReader::SetVMProfile(const conn::CallContext& ctx) {
   return true;
 }
 
-Status ConfigReader::SelectProfile() {
+Status ConfigReader::FindNamedOrDefaultProfile() {
   Result<std::shared_ptr<Profile>> found = [&] {
     if (!profile_name_.empty()) {
       logger_.Debug("loading specified profile", {{"profile", profile_name_}});

@@ -96,7 +96,7 @@ class ConfigReader : public ConfigInterface {
 
   quorix::Status LoadProfile(const conn::CallContext& ctx);
   quorix::Status ReadFile(const conn::CallContext& ctx);
-  quorix::Status SelectProfile();
+  quorix::Status FindNamedOrDefaultProfile();
   bool SetVMProfile(const conn::CallContext& ctx);
   std::vector<std::shared_ptr<const auth::Option>> TokenerOptions() const;
   Resolved Resolve(const conn::CallContext& ctx);
