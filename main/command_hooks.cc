@@ -35,12 +35,11 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   if (!cli::HasDeps(cmd.GetContext())) {
     // The flags as the command line set them: the run's deps keep a copy.
     const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
-    // The run's logger, --debug and styling: its record's, decided as the flags were parsed.
+    // The run's logger (of --debug) and styling: its record's, decided as the flags were parsed.
     const cli::RunRecord& run = cli::RunRecordOf(cmd.GetContext());
     cli::Deps base;
     base.env = cli::EnvironmentOf(cmd.GetContext());
     base.logger = run.logger;
-    base.debug = run.debug;
     vosdk::conn::RouteGrpcLogs(base.logger);
     vosdk::conn::RouteProtobufLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();

@@ -54,7 +54,6 @@ Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallCon
   };
   env.out = &cmd.OutOrStdout();
   env.err = &cmd.ErrOrStderr();
-  env.debug = deps.debug;
   env.logger = deps.logger;
   env.cancelled = [&ctx]() { return ctx.Done(); };
   env.vars = deps.env;

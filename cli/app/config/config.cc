@@ -1,5 +1,6 @@
 #include "cli/app/config/config.h"
 
+#include <ostream>
 #include <utility>
 
 #include "base/excerpt.h"
@@ -115,6 +116,11 @@ Result<std::shared_ptr<ConfigReader>> LoadConfig(const CallContext& ctx, const R
 std::string ConfigPath(ConfigReader& reader) {
   auto path = reader.GetConfigPath();
   return path ? *path : std::string();
+}
+
+void NoteConfigLoaded(ConfigReader& reader, const log::Logger& logger, std::ostream& err) {
+  if (logger.Enabled(log::Level::kDebug))
+    err << "config loaded from " << ConfigPath(reader) << "\n";
 }
 
 Result<std::vector<std::string>> ListProfiles(const CallContext& ctx, const ReaderFlags& flags,

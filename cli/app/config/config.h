@@ -14,6 +14,7 @@
 #define QUORIX_CLI_APP_CONFIG_CONFIG_H_
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,11 @@ Result<std::shared_ptr<ConfigReader>> LoadConfig(const vosdk::conn::CallContext&
 
 /// The path of the file `reader` reads and writes; empty when it is unknown.
 std::string ConfigPath(ConfigReader& reader);
+
+/// Under --debug, which the run's `logger` answers (it writes debug records exactly then),
+/// names the file `reader` read on `err`: "config loaded from <path>", a plain line beside
+/// the logger's records.
+void NoteConfigLoaded(ConfigReader& reader, const log::Logger& logger, std::ostream& err);
 
 /// The profile names of the configuration file `flags` select, in no particular order.
 Result<std::vector<std::string>> ListProfiles(const vosdk::conn::CallContext& ctx,

@@ -3,12 +3,12 @@
 // messages.
 //
 // The default pre-run builds them once per run from the flags the entry parsed and the
-// run's record (its logger, --debug and styling) and stores them in the command's context. A
-// hand-written command receives them through RunWithDeps (run_with_deps.h) and takes what its Run
+// run's record (its logger, made of --debug, and styling) and stores them in the command's context.
+// A hand-written command receives them through RunWithDeps (run_with_deps.h) and takes what its Run
 // needs from them; no command reads the context for them, and the shared parts below the groups
 // take what they need (a client, an SDK, a logger) as arguments. The commands that run without the
 // default hooks (config, profile, feedback, docs, …) get Deps holding only the global flags from
-// the same adapter (DepsNeed::kGlobalsOnly), with the record's logger, --debug and styling. A run
+// the same adapter (DepsNeed::kGlobalsOnly), with the record's logger and styling. A run
 // of the first kind:
 //
 //   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
@@ -49,8 +49,6 @@ struct Deps {
   std::shared_ptr<vosdk::SDK> sdk;
   /// The run's logger, its record's (run_record.h): made once for the run, of --debug.
   log::Logger logger;
-  /// --debug, as the run's record holds it: the few plain debug lines besides the logger's.
-  bool debug = false;
   /// Where sign-in messages go: the command's error stream.
   std::ostream* writer = nullptr;
   /// The run's styling (its record's), for the warning lines of its own.

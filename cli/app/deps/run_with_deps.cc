@@ -17,10 +17,9 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
       deps.globals = GlobalsOf(cmd.GetContext());
       deps.env = EnvironmentOf(cmd.GetContext());
       deps.writer = &cmd.ErrOrStderr();
-      // The run's logger, --debug and styling, as its record decided them.
+      // The run's logger (of --debug) and styling, as its record decided them.
       const RunRecord& record = RunRecordOf(cmd.GetContext());
       deps.logger = record.logger;
-      deps.debug = record.debug;
       deps.styling = record.styling;
       return run(cmd, args, deps);
     };

@@ -70,9 +70,7 @@ struct Active {
 Result<Active> LoadActive(const ConfigDeps& deps) {
   auto cfg = config::LoadConfig(deps.ctx, ReaderFlagsOf(deps.globals), false, deps.logger);
   if (!cfg) return Fail(cfg.error());
-  if (deps.debug) {
-    *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
-  }
+  config::NoteConfigLoaded(**cfg, deps.logger, *deps.io.err);
   vosdk::config::Config loaded = config::Snapshot(*(*cfg)->GetConfig());
   auto profile = config::GetCurrentProfile(**cfg);
   if (!profile) return Fail(profile.error());
@@ -116,7 +114,6 @@ ConfigDeps DepsOf(const Command& cmd, const Deps& deps) {
           .io = CommandIO(cmd),
           .globals = deps.globals,
           .logger = deps.logger,
-          .debug = deps.debug,
           .styling = deps.styling};
 }
 

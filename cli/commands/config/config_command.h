@@ -31,8 +31,6 @@ struct ConfigDeps {
   GlobalOptions globals;
   /// The run's logger, which the configuration's loading writes to.
   log::Logger logger;
-  /// --debug: the file read is named on `io.err`.
-  bool debug = false;
   /// The run's styling (its record's), for the warning lines.
   term::Styling styling;
 };

@@ -187,7 +187,11 @@ TEST_F(ConfigCommandTest, RunWritesOnlyToItsStreams) {
   RunIO io;
   io.out = &out;
   io.err = &err;
-  const ConfigDeps deps{.ctx = {}, .io = io, .globals = globals_, .debug = true};
+  // Under --debug: the run's logger writes debug records.
+  const ConfigDeps deps{.ctx = {},
+                        .io = io,
+                        .globals = globals_,
+                        .logger = log::Logger(std::make_shared<log::MemoryHandler>())};
   ASSERT_THAT(RunConfigSet({.key = "tenant-id", .value = "tenant-z"}, deps), IsOk());
   EXPECT_EQ(out.str(), "");
   EXPECT_THAT(err.str(), HasSubstr("config loaded from " + ConfigPath() + "\n"));

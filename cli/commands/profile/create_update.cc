@@ -321,7 +321,6 @@ Status Authenticate(const CreateUpdateDeps& run, const Flags& f, const GlobalOpt
     base.env = run.io.env;
     base.config = dup;
     base.logger = run.logger;
-    base.debug = run.debug;
     base.writer = run.io.err;
     base.styling = run.styling;
     auto built = NewDepsWithBase(ctx, &base, g);
@@ -376,7 +375,7 @@ Status RunCreateOrUpdate(const CreateUpdateOptions& options, const CreateUpdateD
     const bool tolerated = (missing && !update) || e.Is<vosdk::config::GetProfileError>();
     if (!tolerated || (missing && update)) return Fail(e);
   }
-  if (deps.debug) *deps.io.err << "config loaded from " << config::ConfigPath(*reader) << "\n";
+  config::NoteConfigLoaded(*reader, deps.logger, *deps.io.err);
   const std::shared_ptr<vosdk::config::Config> cfg = reader->GetConfig();
   const vosdk::config::Config loaded = config::Snapshot(*cfg);
 
@@ -449,7 +448,6 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
              .io = CommandIO(c),
              .globals = deps.globals,
              .logger = deps.logger,
-             .debug = deps.debug,
              .styling = deps.styling,
              .select_profile = [&c](std::string name) { SelectProfile(c, std::move(name)); },
              .choose_tenant_and_project =

@@ -91,8 +91,6 @@ struct CreateUpdateDeps {
   GlobalOptions globals;
   /// The run's logger, which the configuration's loading and the sign-in write to.
   log::Logger logger;
-  /// --debug: the file read is named on `io.err`.
-  bool debug = false;
   /// The run's styling (its record's), for the warning lines.
   term::Styling styling;
   /// Told the profile the command line names, for what follows the run: the error

@@ -47,21 +47,23 @@ class CreateUpdateRunTest : public ::testing::Test {
 
   Status Run(const CreateUpdateOptions& options) {
     return RunCreateOrUpdate(
-        options, {.ctx = {},
-                  .io = {.in = nullptr,
-                         .out = &out_,
-                         .err = &err_,
-                         .now = nullptr,
-                         .interactive = nullptr,
-                         .prompter = prompter_},
-                  .globals = globals_,
-                  .debug = debug_,
-                  .select_profile = [this](std::string name) { selected_ = std::move(name); },
-                  .choose_tenant_and_project =
-                      [this](const std::shared_ptr<vosdk::SDK>&, bool, config::Profile&) {
-                        ++tenant_choices_;
-                        return Ok();
-                      }});
+        options,
+        {.ctx = {},
+         .io = {.in = nullptr,
+                .out = &out_,
+                .err = &err_,
+                .now = nullptr,
+                .interactive = nullptr,
+                .prompter = prompter_},
+         .globals = globals_,
+         // Under --debug the run's logger writes debug records.
+         .logger = debug_ ? log::Logger(std::make_shared<log::MemoryHandler>()) : log::Logger(),
+         .select_profile = [this](std::string name) { selected_ = std::move(name); },
+         .choose_tenant_and_project =
+             [this](const std::shared_ptr<vosdk::SDK>&, bool, config::Profile&) {
+               ++tenant_choices_;
+               return Ok();
+             }});
   }
 
   GlobalOptions globals_;

@@ -29,9 +29,7 @@ Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps,
                                                    const config::ReaderFlags& flags) {
   auto cfg = config::LoadConfig(deps.ctx, flags, false, deps.logger);
   if (!cfg) return Fail(cfg.error());
-  if (deps.debug) {
-    *deps.io.err << "config loaded from " << config::ConfigPath(**cfg) << "\n";
-  }
+  config::NoteConfigLoaded(**cfg, deps.logger, *deps.io.err);
   return cfg;
 }
 
@@ -71,7 +69,6 @@ ProfileDeps DepsOf(Command& cmd, const Deps& deps) {
           .io = CommandIO(cmd),
           .globals = deps.globals,
           .logger = deps.logger,
-          .debug = deps.debug,
           .select_profile = [&cmd](std::string name) { SelectProfile(cmd, std::move(name)); }};
 }
 

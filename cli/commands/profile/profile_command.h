@@ -30,8 +30,6 @@ struct ProfileDeps {
   GlobalOptions globals;
   /// The run's logger, which the configuration's loading writes to.
   log::Logger logger;
-  /// --debug: the file read is named on `io.err`.
-  bool debug = false;
   /// Told the profile a change names, for what follows the run: the error report's hints
   /// name it (SelectProfile, in the command's run, in the program).
   std::function<void(std::string name)> select_profile = [](std::string) {};

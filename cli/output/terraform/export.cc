@@ -150,7 +150,7 @@ Status GetResource(std::string_view type_name, std::string_view id, const Export
     std::string output;
     if (r.capture) {
       options.on_stdout = AppendChunksTo(output);
-    } else if (env.debug) {
+    } else if (env.logger.Enabled(log::Level::kDebug)) {
       options.on_stdout = WriteChunksTo(*err);
     }
     options.on_stderr = WriteChunksTo(*err);

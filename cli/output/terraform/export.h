@@ -39,9 +39,8 @@ struct ExportEnvironment {
   /// The command's output (the result) and error stream (the program's diagnostics).
   std::ostream* out = nullptr;
   std::ostream* err = nullptr;
-  /// With --debug the program's standard output of runs 1 and 3 goes to `err`, else nowhere.
-  bool debug = false;
-  /// The logger of the dependencies.
+  /// The logger of the dependencies. Where it writes debug records (--debug), the
+  /// program's standard output of runs 1 and 3 goes to `err`, else nowhere.
   log::Logger logger;
   /// Whether the command's context has ended; a running program is then stopped.
   std::function<bool()> cancelled;

@@ -82,7 +82,8 @@ class ExportTest : public ::testing::Test {
     fs::permissions(script_, fs::perms::owner_all);
     Write((dir_ / "schema.json").string(), kSchema);
     Write((dir_ / "generated.tf").string(), kGenerated);
-    handler_ = std::make_shared<log::MemoryHandler>();
+    // The run's logger without --debug: it keeps what a run logs at info level and above.
+    handler_ = std::make_shared<log::MemoryHandler>(log::Level::kInfo);
     env_.logger = log::Logger(handler_);
     env_.out = &out_;
     env_.err = &err_;
@@ -105,6 +106,11 @@ class ExportTest : public ::testing::Test {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // The run's logger under --debug.
+  void Debug() {
+    handler_ = std::make_shared<log::MemoryHandler>(log::Level::kDebug);
+    env_.logger = log::Logger(handler_);
   }
   bool WorkspaceLeft() const { return !fs::is_empty(dir_ / "tmp"); }
   std::string Logs() const {
@@ -149,16 +155,19 @@ TEST_F(ExportTest, PrintsTheGeneratedBlock) {
   const std::string logs = Logs();
   EXPECT_THAT(logs, HasSubstr("starting terraform get resource flow"));
   EXPECT_THAT(logs, HasSubstr("resource=quorix_compute_v1_disk resource_id=disk-e00abc"));
-  EXPECT_THAT(logs, HasSubstr("resources=\"[quorix_compute_v1_disk quorix_keepcask_v1_secret]\""));
-  EXPECT_THAT(logs, HasSubstr("env_overrides=\"[TF_IN_AUTOMATION=1]\""));
+  EXPECT_THAT(logs, Not(HasSubstr("env_overrides=")));  // a debug record
   EXPECT_THAT(logs, Not(HasSubstr("secret-token")));
 }
 
 TEST_F(ExportTest, DebugShowsTheProgramsOutputAndKeepsNewlines) {
-  env_.debug = true;
+  Debug();
   Write((dir_ / "generated.tf").string(), std::string(kGenerated) + "\n");
   ASSERT_THAT(GetResource("quorix_compute_v1_disk", "d", env_), IsOk());
   EXPECT_THAT(err_.str(), HasSubstr("init says hello"));
+  const std::string logs = Logs();
+  EXPECT_THAT(logs, HasSubstr("resources=\"[quorix_compute_v1_disk quorix_keepcask_v1_secret]\""));
+  EXPECT_THAT(logs, HasSubstr("env_overrides=\"[TF_IN_AUTOMATION=1]\""));
+  EXPECT_THAT(logs, Not(HasSubstr("secret-token")));
   EXPECT_THAT(out_.str(), ::testing::EndsWith("}\n"));
   EXPECT_THAT(out_.str(), Not(::testing::EndsWith("}\n\n")));
 }
