@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/auth/testing/fake_tokener.h"
 #include "vosdk/conn/resolver.h"
 #include "vosdk/credentials.h"
 

@@ -7,7 +7,7 @@
 #include "base/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
-#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/auth/testing/fake_tokener.h"
 #include "vosdk/conn/dialer.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/service_error.h"

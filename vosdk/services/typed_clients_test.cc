@@ -9,7 +9,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
-#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/auth/testing/fake_tokener.h"
 #include "vosdk/conn/overrides.h"
 #include "vosdk/conn/resolver.h"
 #include "vosdk/conn/timeout.h"

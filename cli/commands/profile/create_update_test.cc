@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "cli/core/fake_prompter.h"
+#include "cli/core/testing/fake_prompter.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/testing/temp_home.h"

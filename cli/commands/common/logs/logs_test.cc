@@ -13,8 +13,8 @@
 #include "cli/commands/common/logs/metrics.h"
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
-#include "cli/core/fake_prompter.h"
 #include "cli/core/output_failure.h"
+#include "cli/core/testing/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakelogs/fake_log_server.h"
 

@@ -11,7 +11,7 @@
 #include "quorix/common/v1/warning.pb.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
-#include "vosdk/auth/fake_tokener.h"
+#include "vosdk/auth/testing/fake_tokener.h"
 #include "vosdk/conn/resolver_chain.h"
 #include "vosdk/sdk.h"
 

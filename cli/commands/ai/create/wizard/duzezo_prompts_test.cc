@@ -11,7 +11,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/commands/ai/create/wizard/interactive_create.h"
-#include "cli/commands/ai/create/wizard/pickers_test_platform.h"
+#include "cli/commands/ai/create/wizard/testing/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/applications/v1alpha1/vmapp_template_service.pb.h"
 

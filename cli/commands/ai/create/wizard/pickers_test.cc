@@ -11,7 +11,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/commands/ai/create/wizard/interactive_create.h"
-#include "cli/commands/ai/create/wizard/pickers_test_platform.h"
+#include "cli/commands/ai/create/wizard/testing/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "quorix/compute/v1/platform_service.pb.h"

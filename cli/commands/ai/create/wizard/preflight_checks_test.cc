@@ -16,7 +16,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"
-#include "cli/commands/ai/create/wizard/pickers_test_platform.h"
+#include "cli/commands/ai/create/wizard/testing/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/job.pb.h"
 #include "quorix/ai/v1/job_service.pb.h"

@@ -8,8 +8,8 @@
 //     prompter_->Answer("project-e00a (research, region=eu-north1, state=active)");
 //     ASSERT_THAT(PromptParentProject(wizard_), IsOk());
 //   }
-#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
-#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
+#ifndef QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_TESTING_PICKERS_TEST_PLATFORM_H_
+#define QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_TESTING_PICKERS_TEST_PLATFORM_H_
 
 #include <memory>
 #include <regex>
@@ -20,7 +20,7 @@
 #include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/create/wizard/interactive_create_impl.h"
 #include "cli/core/command.h"
-#include "cli/core/fake_prompter.h"
+#include "cli/core/testing/fake_prompter.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/vpc/v1/subnet.pb.h"
 
@@ -113,4 +113,4 @@ class WizardPlatformTest : public CreatePlatformTest {
 
 }  // namespace quorix::cli::ai::testing
 
-#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_PICKERS_TEST_PLATFORM_H_
+#endif  // QUORIX_CLI_COMMANDS_AI_CREATE_WIZARD_TESTING_PICKERS_TEST_PLATFORM_H_

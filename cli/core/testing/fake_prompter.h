@@ -9,8 +9,8 @@
 // interrupt error "^C", as a user pressing Ctrl+C would. Select answers with the position
 // of the scripted text among the items (an error when none is that text); Confirm with "y"
 // or "n"; Text runs the validator on its answer and fails with the validator's error.
-#ifndef QUORIX_CLI_CORE_FAKE_PROMPTER_H_
-#define QUORIX_CLI_CORE_FAKE_PROMPTER_H_
+#ifndef QUORIX_CLI_CORE_TESTING_FAKE_PROMPTER_H_
+#define QUORIX_CLI_CORE_TESTING_FAKE_PROMPTER_H_
 
 #include <algorithm>
 #include <deque>
@@ -71,4 +71,4 @@ class FakePrompter final : public Prompter {
 
 }  // namespace quorix::cli
 
-#endif  // QUORIX_CLI_CORE_FAKE_PROMPTER_H_
+#endif  // QUORIX_CLI_CORE_TESTING_FAKE_PROMPTER_H_

@@ -2,8 +2,8 @@
 //
 //   auto tokener = std::make_shared<FakeTokener>(std::vector<std::string>{"old", "new"});
 //   // BearerToken gives "old" until HandleError moves on to "new".
-#ifndef QUORIX_VOSDK_AUTH_FAKE_TOKENER_H_
-#define QUORIX_VOSDK_AUTH_FAKE_TOKENER_H_
+#ifndef QUORIX_VOSDK_AUTH_TESTING_FAKE_TOKENER_H_
+#define QUORIX_VOSDK_AUTH_TESTING_FAKE_TOKENER_H_
 
 #include <mutex>
 #include <optional>
@@ -72,4 +72,4 @@ class FakeTokener : public BearerTokener {
 
 }  // namespace vosdk::auth
 
-#endif  // QUORIX_VOSDK_AUTH_FAKE_TOKENER_H_
+#endif  // QUORIX_VOSDK_AUTH_TESTING_FAKE_TOKENER_H_
