@@ -1,7 +1,5 @@
 #include "cli/operationwait/options.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <mutex>
 
@@ -64,7 +62,8 @@ Option WithClock(const term::Clock& clock) {
 }
 
 Options ResolveOptions(const RunRecord& run, const std::vector<Option>& options) {
-  const bool stdout_tty = term::IsTerminalFd(STDOUT_FILENO);
+  // The run's answer, asked once for it.
+  const bool stdout_tty = run.styling.stdout_terminal;
   const bool no_progress = run.no_progress;
   Options o;
   o.writer = &std::cout;

@@ -75,7 +75,8 @@ Option WithBounds(Bounds bounds);
 Option WithKeyboard(std::istream& keyboard);
 Option WithClock(const term::Clock& clock);
 
-/// The defaults (writer standard output; interactive when standard output is a terminal and
+/// The defaults (writer standard output; interactive when standard output is a terminal, as
+/// the run's styling answers, and
 /// --no-progress is not set; colour when standard output is a terminal, views unstyled
 /// until a styling is handed; Bounds()), then
 /// `options` in order, then the --no-progress rule of `run`.

@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "base/environment.h"
+#include "cli/core/run_record.h"
+#include "cli/core/run_terminals.h"
 #include "cli/operationwait/wait.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -67,8 +70,12 @@ int main(int argc, char** argv) {
   auto op =
       vosdk::operations::New(message, vosdk::operations::NewOperationServiceClient(*connection));
   if (!op) return 3;
+  // The run's record, as the entry hands it: whether standard output is a terminal is
+  // asked once, of the live streams.
+  auto run = std::make_shared<cli::RunRecord>(
+      cli::StartingRunRecord(ProcessEnvironment(), cli::AskStandardTerminals()));
   const Status s = cli::operationwait::Wait(
-      {}, *op,
+      cli::WithRunRecord(vosdk::conn::CallContext(), run), *op,
       {cli::operationwait::WithWriter(std::cout), cli::operationwait::WithColoring(false)});
   if (s) {
     std::cout << "result=ok" << std::endl;

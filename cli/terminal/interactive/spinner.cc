@@ -1,7 +1,5 @@
 #include "cli/terminal/interactive/spinner.h"
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <iostream>
 #include <memory>
@@ -53,7 +51,8 @@ std::function<void()> StartSpinner(const RunRecord& run,
   for (const SpinnerOption& option : options) {
     if (option) option(settings);
   }
-  if (!settings.force && !term::IsTerminalFd(STDOUT_FILENO)) return [] {};
+  // Whether standard output is a terminal is the run's answer, asked once for it.
+  if (!settings.force && !run.styling.stdout_terminal) return [] {};
   if (settings.frames.empty()) return [] {};
   std::ostream& out = settings.writer != nullptr ? *settings.writer : std::cout;
 

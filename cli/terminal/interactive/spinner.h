@@ -2,11 +2,11 @@
 //
 // Six frames, three characters wide (".  ", ".. ", "...", " ..", "  .", "   "), each
 // shown for 300 ms and then the next, repeated, followed by an optional suffix. The spinner
-// draws only when standard output is a terminal, on standard output unless an option
-// names another writer, and hides the cursor while it runs unless an option says otherwise
-// (restored on every way out, signals included). Under the run's --no-progress (its
-// record, run_record.h) nothing is drawn at all. Its frames are the status line (status_line.h), so
-// a warning printed meanwhile starts on a clean line.
+// draws only when standard output is a terminal (the run's answer, its record's styling), on
+// standard output unless an option names another writer, and hides the cursor while it runs unless
+// an option says otherwise (restored on every way out, signals included). Under the run's
+// --no-progress (its record, run_record.h) nothing is drawn at all. Its frames are the status line
+// (status_line.h), so a warning printed meanwhile starts on a clean line.
 //
 //   auto stop = StartSpinner(RunRecordOf(cmd.GetContext()),
 //                            {WithSpinnerWriter(cmd.OutOrStdout()),
