@@ -18,7 +18,7 @@ namespace client = vosdk::services::client;
 namespace {
 
 // The wait of an operation that is not done yet, as the profile says.
-Status WaitAlphaOperation(Command& cmd, const GlobalOptions& globals, const Profile& profile,
+Status WaitAlphaOperation(Command& cmd, const GlobalOptions& globals, const PackageProfile& profile,
                           const vosdk::conn::CallContext& ctx,
                           const client::AlphaOperationPtr& operation) {
   switch (profile.alpha_operation_wait) {
@@ -34,7 +34,7 @@ Status WaitAlphaOperation(Command& cmd, const GlobalOptions& globals, const Prof
 
 }  // namespace
 
-std::optional<Flavour> AlphaFlavourOf(const Profile& profile, const client::Method& method) {
+std::optional<Flavour> AlphaFlavourOf(const PackageProfile& profile, const client::Method& method) {
   return OperationFlavourOf(profile, method.name);
 }
 

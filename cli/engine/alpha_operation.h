@@ -26,7 +26,7 @@
 #include "cli/core/command.h"
 #include "cli/engine/flavour.h"
 #include "cli/engine/method_calls.h"
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "cli/engine/recipe.h"
 #include "cli/globals/global_options.h"
 #include "vosdk/conn/call_context.h"
@@ -39,7 +39,7 @@ namespace quorix::cli::engine {
 /// The flavour of a method marked A: that of a v1 operation method of the same name
 /// (OperationFlavourOf), Update included (the update flavour ends its alpha operations
 /// through FinishAlphaOperation).
-std::optional<Flavour> AlphaFlavourOf(const Profile& profile,
+std::optional<Flavour> AlphaFlavourOf(const PackageProfile& profile,
                                       const vosdk::services::client::Method& method);
 
 /// Calls the alpha operation method `method` with `request` (its table row filling the

@@ -26,9 +26,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-constexpr Profile kEvery{};
-constexpr Profile kHandWrittenCreateAndList{.method_commands =
-                                                MethodCommands::kWithoutCreateAndList};
+constexpr PackageProfile kEvery{};
+constexpr PackageProfile kHandWrittenCreateAndList{.method_commands =
+                                                       MethodCommands::kWithoutCreateAndList};
 
 constexpr ServiceRecipe kJobs = {.service = "quorix.ai.v1.JobService",
                                  .anchor = &quorix::ai::v1::GetJobRequest::descriptor};

@@ -61,7 +61,7 @@ Text FlagAliasesAnnotation(const MethodRecipe* recipe, std::span<const DerivedFl
 }
 
 std::vector<DerivedFlagAlias> DerivedDigitAliases(const flags::FlagSet& request_flags,
-                                                  const Profile& profile) {
+                                                  const PackageProfile& profile) {
   std::vector<DerivedFlagAlias> out;
   if (profile.digit_flag_aliases != DigitFlagAliases::kHyphenBeforeDigits) return out;
   for (const auto& f : request_flags.Shared()) {
@@ -92,7 +92,7 @@ void InstallFlagAliases(flags::FlagSet& flags, const MethodRecipe* recipe) {
 }
 
 void InstallFlagAliases(Command& cmd, const MethodRecipe* recipe,
-                        const flags::FlagSet& request_flags, const Profile& profile) {
+                        const flags::FlagSet& request_flags, const PackageProfile& profile) {
   SetShownNames(recipe, request_flags);
   std::vector<DerivedFlagAlias> derived = DerivedDigitAliases(request_flags, profile);
   if (derived.empty()) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "cli/engine/recipe.h"
 #include "cli/flags/flag_set.h"
 #include "cli/flags/text.h"
@@ -45,7 +45,7 @@ Text FlagAliasesAnnotation(const MethodRecipe* recipe,
 /// The aliases the profile's `digit_flag_aliases` rule derives from the names of
 /// `request_flags`, sorted by alias; none under `kNone`, and none spelled like a flag.
 std::vector<DerivedFlagAlias> DerivedDigitAliases(const flags::FlagSet& request_flags,
-                                                  const Profile& profile);
+                                                  const PackageProfile& profile);
 
 /// The name `name` stands for: the generated name of the alias `name`, or `name` itself
 /// (always while flags::SkipFlagNormalization() is on).
@@ -59,7 +59,7 @@ void InstallFlagAliases(flags::FlagSet& flags, const MethodRecipe* recipe);
 /// and gives each request flag whose name help replaces by an alias that alias as its
 /// shown name (Flag::ShownName), which errors name; nothing without aliases.
 void InstallFlagAliases(Command& cmd, const MethodRecipe* recipe,
-                        const flags::FlagSet& request_flags, const Profile& profile);
+                        const flags::FlagSet& request_flags, const PackageProfile& profile);
 
 }  // namespace quorix::cli::engine
 

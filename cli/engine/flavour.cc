@@ -2,7 +2,8 @@
 
 namespace quorix::cli::engine {
 
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name, bool updater) {
+Flavour OperationFlavourOf(const PackageProfile& profile, std::string_view method_name,
+                           bool updater) {
   if (profile.operation_result == OperationResult::kOperation) return Flavour::kDelete;
   if (method_name == "Create") return Flavour::kCreate;
   if (method_name == "Update" || updater) return Flavour::kUpdate;

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 
 namespace quorix::cli::engine {
 
@@ -24,7 +24,7 @@ enum class Flavour {
 /// methods the schema marks as updaters (`updater`: mark R, METHOD_UPDATER), kDelete for
 /// Delete, kOperation for the others; every one kDelete under kOperation, and every one
 /// but Create and the updaters under kResourceOfCreateAndUpdate.
-Flavour OperationFlavourOf(const Profile& profile, std::string_view method_name,
+Flavour OperationFlavourOf(const PackageProfile& profile, std::string_view method_name,
                            bool updater = false);
 
 }  // namespace quorix::cli::engine

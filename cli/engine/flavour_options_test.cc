@@ -44,10 +44,11 @@ constexpr char kLongAsync[] =
 constexpr char kShortAsync[] =
     "If set, returns operation id. Otherwise, waits for the operation to complete";
 
-constexpr Profile kDefault{};
-constexpr Profile kListAggregated{.paged_lists = PagedLists::kListAndListAggregated};
-constexpr Profile kPaginatedMark{.paged_lists = PagedLists::kListAndPaginatedMark};
-constexpr Profile kCreateAndUpdate{.operation_result = OperationResult::kResourceOfCreateAndUpdate};
+constexpr PackageProfile kDefault{};
+constexpr PackageProfile kListAggregated{.paged_lists = PagedLists::kListAndListAggregated};
+constexpr PackageProfile kPaginatedMark{.paged_lists = PagedLists::kListAndPaginatedMark};
+constexpr PackageProfile kCreateAndUpdate{.operation_result =
+                                              OperationResult::kResourceOfCreateAndUpdate};
 
 constexpr ServiceRecipe kRouteTables = {
     .service = "quorix.vpc.v1.RouteTableService",
@@ -89,7 +90,7 @@ std::string AsyncText(Command& cmd) {
 TEST(PagedListsTest, EachValuePagesItsListMethods) {
   struct Case {
     const char* name;
-    const Profile* profile;
+    const PackageProfile* profile;
     const ServiceRecipe* service;
     MethodTable methods;
     const char* command;
@@ -139,7 +140,7 @@ TEST(PagedListsTest, APagingListHasTheListFlagsFirst) {
 TEST(AsyncTextTest, FollowsWhatTheOperationsEndPrints) {
   struct Case {
     const char* name;
-    const Profile* profile;
+    const PackageProfile* profile;
     const ServiceRecipe* service;
     MethodTable methods;
     const char* command;
@@ -209,9 +210,9 @@ TEST(AsyncTextTest, ACreateWithoutGetKeepsItsPrompts) {
 }
 
 TEST(OperationFlavourTest, TheResultDecidesTheFlavourOfEachName) {
-  const Profile kOperationResult{.operation_result = OperationResult::kOperation};
+  const PackageProfile kOperationResult{.operation_result = OperationResult::kOperation};
   struct Case {
-    const Profile* profile;
+    const PackageProfile* profile;
     const char* method;
     Flavour flavour;
   };
@@ -235,9 +236,9 @@ TEST(OperationFlavourTest, TheResultDecidesTheFlavourOfEachName) {
 // The schema's updaters (METHOD_UPDATER: the client sends their reset mask) update as Update
 // does; an operation method whose name only begins with "Update" is an action.
 TEST(OperationFlavourTest, TheSchemasUpdatersAreUpdates) {
-  const Profile kOperationResult{.operation_result = OperationResult::kOperation};
+  const PackageProfile kOperationResult{.operation_result = OperationResult::kOperation};
   struct Case {
-    const Profile* profile;
+    const PackageProfile* profile;
     std::span<const vosdk::services::client::Method> (*methods)();
     const char* service;
     const char* method;

@@ -31,7 +31,8 @@ std::vector<std::string> EnumNames(const FlagField& ff) {
 
 // The value placeholder and the type name of a flag line: the help printer's, for every
 // package alike.
-std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff, const Profile& p) {
+std::pair<std::string, std::string> PlaceholderAndType(const FlagField& ff,
+                                                       const PackageProfile& p) {
   if (ff.kind == FlagField::Kind::kJsonList) return usage::PrintType("json array");
   if (ff.kind == FlagField::Kind::kEnum) return usage::PrintType("string");
   if (ff.kind == FlagField::Kind::kEnumList) {
@@ -55,7 +56,7 @@ void AppendSchema(const FlagField& ff, std::vector<std::string>& usage) {
   }
 }
 
-FlagLine LineOf(const FlagField& ff, size_t indent, const Profile& profile) {
+FlagLine LineOf(const FlagField& ff, size_t indent, const PackageProfile& profile) {
   FlagLine line;
   const auto [placeholder, type] = PlaceholderAndType(ff, profile);
   line.text = std::string(indent, ' ') + "--" + std::string(ff.flag->ShownName()) + " " +
@@ -122,10 +123,10 @@ std::string Header(size_t indent, std::string name, bool required, std::string_v
   return h;
 }
 
-void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out);
+void WriteBlock(const Level& level, size_t indent, const PackageProfile& profile, std::string& out);
 
 // "[required]" on the heading of a oneof of `level`.
-bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile& profile) {
+bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const PackageProfile& profile) {
   if (!level.marks_required) return false;
   switch (profile.help_style.oneof_required) {
     case HelpOneofRequired::kRequiredMark:
@@ -137,7 +138,7 @@ bool OneofHeadingRequired(const Level& level, const OneofGroup& g, const Profile
   return g.heading_required;
 }
 
-std::string_view OwnHeadingComment(const Level& child, const Profile& profile) {
+std::string_view OwnHeadingComment(const Level& child, const PackageProfile& profile) {
   switch (profile.help_style.heading_comment) {
     case HelpHeadingComment::kMessageComment:
       break;
@@ -152,7 +153,7 @@ std::string_view OwnHeadingComment(const Level& child, const Profile& profile) {
 
 // The comment after a nested level's heading; a deprecated message field's begins with its
 // deprecation, as a deprecated flag's does.
-std::string HeadingComment(const Level& child, const Profile& profile) {
+std::string HeadingComment(const Level& child, const PackageProfile& profile) {
   if (child.json_list) {
     switch (profile.help_style.list_heading) {
       case HelpListHeading::kCommented:
@@ -171,7 +172,8 @@ std::string HeadingComment(const Level& child, const Profile& profile) {
   return comment;
 }
 
-void WriteNested(const Level& child, size_t indent, const Profile& profile, std::string& out) {
+void WriteNested(const Level& child, size_t indent, const PackageProfile& profile,
+                 std::string& out) {
   out += Header(indent, SnakeToUpperCamel(child.field->name()), child.heading_required,
                 HeadingComment(child, profile)) +
          "\n";
@@ -186,7 +188,8 @@ void WriteNested(const Level& child, size_t indent, const Profile& profile, std:
 // nothing.
 bool HasFlags(const flags::FlagSet& set) { return !set.Shared().empty(); }
 
-void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::string& out) {
+void WriteBlock(const Level& level, size_t indent, const PackageProfile& profile,
+                std::string& out) {
   for (const auto& child : level.nested) {
     if (HasFlags(*child->set)) WriteNested(*child, indent, profile, out);
   }
@@ -227,7 +230,7 @@ void WriteBlock(const Level& level, size_t indent, const Profile& profile, std::
 
 // A flag line as the printer prints it: the usage is the field's description as the
 // other layout shows it, not the flag's own usage sentence.
-usage::FlagUsageLine PrinterLine(const FlagField& ff, const Profile& profile) {
+usage::FlagUsageLine PrinterLine(const FlagField& ff, const PackageProfile& profile) {
   usage::FlagUsageLine line;
   line.Name = std::string(ff.flag->ShownName());
   std::tie(line.TypeDefaultValue, line.Type) = PlaceholderAndType(ff, profile);
@@ -257,17 +260,17 @@ usage::FlagUsageLine PrinterLine(const FlagField& ff, const Profile& profile) {
 }
 
 usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool required,
-                                    std::string_view description, const Profile& profile);
+                                    std::string_view description, const PackageProfile& profile);
 
 // The block of a nested level or a message member, headed by its field's name.
 usage::FlagsUsageBlock NestedPrinterBlock(const Level& child, bool required,
-                                          const Profile& profile) {
+                                          const PackageProfile& profile) {
   return PrinterBlock(child, SnakeToUpperCamel(child.field->name()), required,
                       HeadingComment(child, profile), profile);
 }
 
 usage::FlagsUsageBlock PrinterBlock(const Level& level, std::string name, bool required,
-                                    std::string_view description, const Profile& profile) {
+                                    std::string_view description, const PackageProfile& profile) {
   usage::FlagsUsageBlock block;
   block.Name = std::move(name);
   block.Description = std::string(description);
@@ -340,7 +343,7 @@ struct TreeLine {
 
 class FieldOrderWriter {
  public:
-  explicit FieldOrderWriter(const Profile& profile) : profile_(profile) {}
+  explicit FieldOrderWriter(const PackageProfile& profile) : profile_(profile) {}
 
   void Walk(const Level& level, size_t indent) {
     if (level.json_list) {
@@ -457,7 +460,7 @@ class FieldOrderWriter {
     }
   }
 
-  const Profile& profile_;
+  const PackageProfile& profile_;
   std::vector<TreeLine> lines_;
   std::vector<size_t> group_;
   std::vector<size_t> columns_;

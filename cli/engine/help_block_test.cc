@@ -31,13 +31,13 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // The help printer's layout with the printer's types, as the packages that use it set it.
-Profile PrinterProfile() {
+PackageProfile PrinterProfile() {
   return {.nested_set_order = NestedSetOrder::kByFieldName,
           .help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
                          .block_layout = HelpBlockLayout::kHelpPrinterBlocks}};
 }
 
-std::string Block(const google::protobuf::Descriptor& request, const Profile& profile,
+std::string Block(const google::protobuf::Descriptor& request, const PackageProfile& profile,
                   FieldSelection selection = FieldSelection::kCreate) {
   std::unique_ptr<RequestFlags> rf = RequestFlags::Build(request, profile, selection);
   return RequestFlagsBlock(*rf);
@@ -53,7 +53,7 @@ std::vector<std::string> Lines(const std::string& text) {
 size_t TextColumn(std::string_view line, std::string_view text) { return line.find(text); }
 
 TEST(PrinterLayout, PublicKeyCreateListsItsLevelsInThePrintersColumns) {
-  const Profile profile = PrinterProfile();
+  const PackageProfile profile = PrinterProfile();
   const std::string block =
       Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);
   const std::string pad(20, ' ');
@@ -85,7 +85,7 @@ TEST(PrinterLayout, PublicKeyCreateListsItsLevelsInThePrintersColumns) {
 }
 
 TEST(PrinterLayout, PricingPolicyCreateShowsTheLoneVersionMembersAsRequiredLevels) {
-  Profile profile = PrinterProfile();
+  PackageProfile profile = PrinterProfile();
   profile.required_mark = RequiredMark::kAncestorChain;
   const std::string block =
       Block(*::quorix::billing::v1::CreatePricingPolicyRequest::descriptor(), profile);
@@ -114,7 +114,7 @@ TEST(PrinterLayout, ARequiredOneofOfOneMemberShowsTheMemberAlone) {
                                "      --vpc-primary-network-id <value> (string)"));
   EXPECT_THAT(block, Not(HasSubstr("one of")));
   // The other layout keeps the group heading.
-  Profile per_block;
+  PackageProfile per_block;
   EXPECT_THAT(Block(*::quorix::dns::v1::CreateZoneRequest::descriptor(), per_block),
               HasSubstr("    Scope one of [required]:\n      Vpc:\n"));
 }
@@ -194,7 +194,7 @@ TEST(JsonListSkeleton, EveryLayoutFramesItAsThePrinterDoes) {
        {::quorix::vpc::v1::CreatePoolRequest::descriptor(),
         ::quorix::compute::v1::CreateImageRequest::descriptor()}) {
     SCOPED_TRACE(request->full_name());
-    Profile profile = PrinterProfile();
+    PackageProfile profile = PrinterProfile();
     const std::vector<std::string> printed = FramedSkeleton(Block(*request, profile));
     ASSERT_GT(printed.size(), 4u);
     EXPECT_EQ(printed[0], "");
@@ -217,7 +217,7 @@ TEST(JsonListSkeleton, EveryLayoutFramesItAsThePrinterDoes) {
 // heading leaves it there alone, in every layout.
 TEST(ListHeading, ABareHeadingLeavesTheCommentToTheFlagsLine) {
   const auto* pool = ::quorix::vpc::v1::CreatePoolRequest::descriptor();
-  Profile profile = PrinterProfile();
+  PackageProfile profile = PrinterProfile();
   EXPECT_THAT(Block(*pool, profile), HasSubstr("    Cidrs:" + std::string(25, ' ') +
                                                "CIDR blocks defined by the pool.\n"));
   for (HelpBlockLayout layout :
@@ -235,7 +235,7 @@ TEST(ListHeading, ABareHeadingLeavesTheCommentToTheFlagsLine) {
 // comment), its flag's line what the field holds; the other headings keep their choice.
 TEST(ListHeading, TheElementsCommentStandsOnTheHeadingAndTheFieldsOnTheLine) {
   const auto* update = ::quorix::vpc::v1::UpdateTargetGroupRequest::descriptor();
-  Profile profile = PrinterProfile();
+  PackageProfile profile = PrinterProfile();
   profile.help_style.list_heading = HelpListHeading::kElementComment;
   for (HelpBlockLayout layout :
        {HelpBlockLayout::kColumnPerBlock, HelpBlockLayout::kHelpPrinterBlocks,
@@ -261,7 +261,7 @@ TEST(ListHeading, TheElementsCommentStandsOnTheHeadingAndTheFieldsOnTheLine) {
   }
 }
 
-Profile FieldOrderProfile() {
+PackageProfile FieldOrderProfile() {
   return {.help_style = {.heading_comment = HelpHeadingComment::kFieldCommentElseMessageComment,
                          .block_layout = HelpBlockLayout::kFieldOrderGroups}};
 }
@@ -334,7 +334,7 @@ TEST(FieldOrderLayout, AJsonListsEmptyTextLinesStopOneShortOfTheColumn) {
 // An allocation: the required oneof `ip_spec` under `spec`, required in create only, and
 // the required oneof `pool` inside the member `ipv4_private`.
 TEST(OneofHeadingRequired, InARequiredFieldOnly) {
-  Profile profile = PrinterProfile();
+  PackageProfile profile = PrinterProfile();
   profile.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
   profile.help_style.oneof_required = HelpOneofRequired::kRequiredInRequiredField;
   const auto* create = ::quorix::vpc::v1alpha1::CreateAllocationRequest::descriptor();
@@ -350,7 +350,7 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
   // ... and not where the field holding it is optional (an update's spec), though the
   // member is the oneof's only choice.
   const auto* credentials = ::quorix::iam::v1::UpdateFederatedCredentialsRequest::descriptor();
-  Profile chain = profile;
+  PackageProfile chain = profile;
   chain.required_mark = RequiredMark::kAncestorChain;
   const std::string updated = Block(*credentials, chain, FieldSelection::kUpdate);
   EXPECT_THAT(updated, HasSubstr("    OidcProvider:"));
@@ -365,7 +365,7 @@ TEST(OneofHeadingRequired, InARequiredFieldOnly) {
 }
 
 TEST(PrinterTypes, BytesAreBase64InLowerCase) {
-  Profile profile;
+  PackageProfile profile;
   EXPECT_EQ(Block(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(), profile,
                   FieldSelection::kAll),
             "  --key-id <value> (string) [required] ID of the symmetric KMS key to use for "
@@ -382,7 +382,7 @@ TEST(PrinterTypes, BytesAreBase64InLowerCase) {
 // An enum list reads as a string list, or, where the package says so, as one enum; its
 // values stand below its text either way.
 TEST(PrinterTypes, AnEnumListReadsAsAStringListOrAsOneEnum) {
-  Profile profile = PrinterProfile();
+  PackageProfile profile = PrinterProfile();
   const google::protobuf::Descriptor& request =
       *::quorix::billing::v1alpha1::EstimateBatchRequest::descriptor();
   EXPECT_THAT(Block(request, profile),
@@ -400,7 +400,7 @@ TEST(PrinterTypes, AnEnumListReadsAsAStringListOrAsOneEnum) {
 }
 
 TEST(HeadingComment, TheFieldsCommentAloneLeavesUncommentedFieldsBare) {
-  Profile profile;
+  PackageProfile profile;
   profile.help_style.heading_comment = HelpHeadingComment::kFieldComment;
   const std::string block =
       Block(*::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor(), profile);

@@ -3,8 +3,9 @@
 // The options here change only texts that help and docs read (the request schema
 // `input_json_schema`, the old-help block `quorix_help_old_template` and the exclusion
 // lists a flag's help line shows); none changes what a command does or accepts, which are
-// the rules of the rest of the `Profile` (profile.h). A default-constructed HelpStyle is the
-// compute storage commands' look; the values each package uses are listed in docs/engine.md.
+// the rules of the rest of the `PackageProfile` (package_profile.h). A default-constructed
+// HelpStyle is the compute storage commands' look; the values each package uses are listed in
+// docs/engine.md.
 #ifndef QUORIX_CLI_ENGINE_HELP_STYLE_H_
 #define QUORIX_CLI_ENGINE_HELP_STYLE_H_
 

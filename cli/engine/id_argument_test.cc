@@ -30,7 +30,7 @@ namespace {
 using ::testing::IsSupersetOf;
 using ::testing::UnorderedElementsAreArray;
 
-constexpr Profile kIdFlagProfile{.id_argument = IdArgument::kIdFlag};
+constexpr PackageProfile kIdFlagProfile{.id_argument = IdArgument::kIdFlag};
 
 using testing::MethodTable;
 
@@ -134,8 +134,8 @@ TEST(IdFlagRuleTest, AnIdArgumentAllowsTheIdAndTheInput) {
 
 // The rules by name stay as they were over the same schemas: purge and activate take no ID.
 TEST(IdFlagRuleTest, TheRulesByNameKeepTheirMethods) {
-  const Profile by_name{};
-  const Profile start_stop{.id_argument = IdArgument::kGetUpdateDeleteStartStop};
+  const PackageProfile by_name{};
+  const PackageProfile start_stop{.id_argument = IdArgument::kGetUpdateDeleteStartStop};
   Group buckets(by_name, kCases[4].service, kCases[4].methods);
   std::vector<std::string> uses;
   for (Command* m : buckets.Methods()) uses.emplace_back(m->Use());

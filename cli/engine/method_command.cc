@@ -84,7 +84,7 @@ class MethodCommand {
     cmd.SetAnnotation(kApiMethod, Text::Borrowed(spec_.method->path));
     method_ = ResolveMethod();
     if (method_ == nullptr) return;  // the run reports it
-    const Profile& profile = *spec_.package->profile;
+    const PackageProfile& profile = *spec_.package->profile;
     request_flags_ = RequestFlags::Build(*method_->input_type(), profile, Selection(),
                                          HasResourceGet(*spec_.package, *method_->service())
                                              ? LabelEdits::kRelative
@@ -422,7 +422,7 @@ class MethodCommand {
 
 }  // namespace
 
-bool TakesIdArgument(const Profile& profile, const client::Method& method, Flavour flavour) {
+bool TakesIdArgument(const PackageProfile& profile, const client::Method& method, Flavour flavour) {
   const std::string_view name = method.name;
   switch (profile.id_argument) {
     case IdArgument::kGetUpdateDelete:
@@ -438,7 +438,7 @@ bool TakesIdArgument(const Profile& profile, const client::Method& method, Flavo
   return false;
 }
 
-std::optional<Flavour> FlavourOf(const Profile& profile, const client::Method& method) {
+std::optional<Flavour> FlavourOf(const PackageProfile& profile, const client::Method& method) {
   switch (profile.method_commands) {
     case MethodCommands::kEvery:
       break;

@@ -69,13 +69,13 @@ struct MethodSpec {
 
 /// The flavour of a method, or none when the engine builds no command for it (a method
 /// the profile's `method_commands` leaves to hand-written code).
-std::optional<Flavour> FlavourOf(const Profile& profile,
+std::optional<Flavour> FlavourOf(const PackageProfile& profile,
                                  const vosdk::services::client::Method& method);
 
 /// Whether the profile gives the method, built as `flavour`, a resource ID argument.
 /// Decided from the method table alone: the use line is built before any descriptor is
 /// registered.
-bool TakesIdArgument(const Profile& profile, const vosdk::services::client::Method& method,
+bool TakesIdArgument(const PackageProfile& profile, const vosdk::services::client::Method& method,
                      Flavour flavour);
 
 /// The command of `spec`; see the file comment. `spec`'s pointers must outlive it.

@@ -9,7 +9,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/engine/help_style.h"
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "cli/engine/request_flags.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "quorix/vpc/v1alpha1/allocation_service.pb.h"
@@ -23,7 +23,7 @@ using ::testing::IsNull;
 
 class Exclusions {
  public:
-  Exclusions(const google::protobuf::Descriptor& request, const Profile& profile,
+  Exclusions(const google::protobuf::Descriptor& request, const PackageProfile& profile,
              FieldSelection selection)
       : profile_(profile), rf_(RequestFlags::Build(request, profile_, selection)) {
     command_.AddFlagSet(rf_->Set());
@@ -37,12 +37,12 @@ class Exclusions {
   }
 
  private:
-  Profile profile_;
+  PackageProfile profile_;
   std::unique_ptr<RequestFlags> rf_;
   flags::FlagSet command_;
 };
 
-Profile AllocationProfile() {
+PackageProfile AllocationProfile() {
   return {.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag,
           .help_style = {.exclusion_lists = ExclusionLists::kEnclosingOneofsInnermostFirst}};
 }
@@ -74,7 +74,7 @@ TEST(InnermostFirst, AllocationUpdateKeepsThePresenceFlagsOnly) {
 }
 
 TEST(InnermostFirst, InstanceBootDiskSizesListTheirOwnOneofBeforeTheDiskChoice) {
-  Profile p;
+  PackageProfile p;
   p.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   p.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
   p.help_style.exclusion_lists = ExclusionLists::kEnclosingOneofsInnermostFirst;

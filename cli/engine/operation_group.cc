@@ -83,7 +83,7 @@ struct V1Operations {
     return client::ListOperations(sdk, row, ctx, request, {});
   }
   // As the operation flavours wait: progress on a terminal.
-  static Status Wait(Command& cmd, const GlobalOptions& globals, const Profile&,
+  static Status Wait(Command& cmd, const GlobalOptions& globals, const PackageProfile&,
                      const vosdk::conn::CallContext& ctx, const Pointer& op) {
     return operationwait::Wait(ctx, op, WaitOptionsOf(cmd, globals));
   }
@@ -108,7 +108,7 @@ struct AlphaOperations {
                                    const ListRequest& request) {
     return client::ListAlphaOperations(sdk, row, ctx, request, {});
   }
-  static Status Wait(Command& cmd, const GlobalOptions& globals, const Profile& profile,
+  static Status Wait(Command& cmd, const GlobalOptions& globals, const PackageProfile& profile,
                      const vosdk::conn::CallContext& ctx, const Pointer& op) {
     switch (profile.alpha_operation_wait) {
       case AlphaOperationWait::kPollQuietly:

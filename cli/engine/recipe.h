@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "cli/core/command.h"
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "vosdk/services/client/method.h"
 
 namespace quorix::cli::engine {
@@ -93,7 +93,7 @@ struct ServiceRecipe {
   /// Hand-written commands of the group, in attachment order.
   std::span<const AttachedCommand> commands = {};
   /// The rules of this service's commands when they are not the package's profile.
-  const Profile* profile = nullptr;
+  const PackageProfile* profile = nullptr;
   /// The provider's resource type of the export ("vpc_v1_route_table": the API service,
   /// its version and the resource in snake case) when the group's `get` exports the
   /// resource for --format terraform; empty when no command of the group exports.
@@ -150,7 +150,7 @@ using BuiltCommandReceiver = std::function<void(const BuiltCommand& built)>;
 struct PackageRecipe {
   /// The version group's name ("v1").
   std::string_view version;
-  const Profile* profile = nullptr;
+  const PackageProfile* profile = nullptr;
   /// The resource groups, in attachment order.
   std::span<const ServiceRecipe> services;
   /// The typed clients' method table of the package (vosdk/services/quorix/.../services.h

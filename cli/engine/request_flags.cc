@@ -95,7 +95,7 @@ std::string Kebab(const pb::FieldDescriptor& f) { return SnakeToKebab(f.name());
 
 class Builder {
  public:
-  Builder(const Profile& profile, FieldSelection selection, LabelEdits label_edits,
+  Builder(const PackageProfile& profile, FieldSelection selection, LabelEdits label_edits,
           std::vector<std::unique_ptr<std::string>>* json_texts, RelativeLabelFlags* labels)
       : profile_(profile),
         selection_(selection),
@@ -415,7 +415,7 @@ class Builder {
     return level;
   }
 
-  const Profile& profile_;
+  const PackageProfile& profile_;
   FieldSelection selection_;
   // An update's labels also take --labels-add and --labels-remove.
   bool relative_labels_;
@@ -462,7 +462,7 @@ void CopyScalar(const pb::Message& from, pb::Message* to, const pb::FieldDescrip
 
 class Composer {
  public:
-  Composer(const Profile& profile, std::vector<std::string>* warnings)
+  Composer(const PackageProfile& profile, std::vector<std::string>* warnings)
       : profile_(profile), warnings_(warnings) {}
 
   // The level's message, or null when none of its flags was given (the root always).
@@ -583,7 +583,7 @@ class Composer {
     warnings_->push_back(std::move(text));
   }
 
-  const Profile& profile_;
+  const PackageProfile& profile_;
   std::vector<std::string>* warnings_;
 };
 
@@ -664,7 +664,8 @@ void AnnotateCollapsed(const Level& level, const std::vector<std::string>& inher
 }  // namespace
 
 std::unique_ptr<RequestFlags> RequestFlags::Build(const pb::Descriptor& request,
-                                                  const Profile& profile, FieldSelection selection,
+                                                  const PackageProfile& profile,
+                                                  FieldSelection selection,
                                                   LabelEdits label_edits) {
   std::unique_ptr<RequestFlags> rf(new RequestFlags());
   rf->profile_ = &profile;

@@ -41,7 +41,7 @@
 
 #include "base/result.h"
 #include "cli/engine/flag_levels.h"
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "cli/flags/flag_set.h"
 
 namespace quorix::cli::engine {
@@ -50,7 +50,8 @@ namespace quorix::cli::engine {
 class RequestFlags {
  public:
   static std::unique_ptr<RequestFlags> Build(const google::protobuf::Descriptor& request,
-                                             const Profile& profile, FieldSelection selection,
+                                             const PackageProfile& profile,
+                                             FieldSelection selection,
                                              LabelEdits label_edits = LabelEdits::kRelative);
 
   /// The request flag set, unsorted.
@@ -58,7 +59,7 @@ class RequestFlags {
   const flags::FlagSet& Set() const { return *root_->set; }
   const Level& Root() const { return *root_; }
   FieldSelection Selection() const { return selection_; }
-  const Profile& profile() const { return *profile_; }
+  const PackageProfile& profile() const { return *profile_; }
   /// The relative label flags (kUpdate); `field` null when there are none.
   const RelativeLabelFlags& RelativeLabels() const { return relative_labels_; }
   /// The enum flags and the lists of enum values, in flag order.
@@ -78,7 +79,7 @@ class RequestFlags {
 
  private:
   RequestFlags() = default;
-  const Profile* profile_ = nullptr;
+  const PackageProfile* profile_ = nullptr;
   FieldSelection selection_ = FieldSelection::kAll;
   std::unique_ptr<Level> root_;
   // Flag objects are shared with the sets; these keep the values that Apply reads alive.

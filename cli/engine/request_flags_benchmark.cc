@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "cli/engine/request_flags.h"
 #include "cli/flags/flag_set.h"
 #include "quorix/compute/v1/disk_service.pb.h"
@@ -23,7 +23,7 @@ using ::quorix::compute::v1::CreateDiskRequest;
 // Parses `args` with a disk create's request flags made for the run and composes the
 // request; only the parse and the composition are timed.
 void ParseAndApply(benchmark::State& state, const std::vector<std::string>& args, size_t labels) {
-  const Profile profile;
+  const PackageProfile profile;
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<RequestFlags> rf =

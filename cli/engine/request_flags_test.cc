@@ -67,7 +67,7 @@ class DiskCreateFlags : public ::testing::Test {
     return out;
   }
 
-  Profile profile_;
+  PackageProfile profile_;
   std::unique_ptr<RequestFlags> rf_;
   flags::FlagSet command_;
 };
@@ -121,7 +121,7 @@ TEST_F(DiskCreateFlags, EnumsOfferLowerCaseNamesAndLeaveOutTheZeroOfRequiredFiel
 // A profile that offers the zero of required enums: the required disk type takes
 // "unspecified" and applies it, and still carries its required mark.
 TEST(RequiredEnumZeroTest, OfferedTheZeroOfARequiredFieldIsTakenAndApplied) {
-  const Profile offered{.required_enum_zero = RequiredEnumZero::kOffered};
+  const PackageProfile offered{.required_enum_zero = RequiredEnumZero::kOffered};
   std::unique_ptr<RequestFlags> rf =
       RequestFlags::Build(*CreateDiskRequest::descriptor(), offered, FieldSelection::kCreate);
   flags::FlagSet fs;
@@ -181,7 +181,7 @@ TEST(Utf8FlagTest, TextThatIsNotUtf8IsRefusedNamingTheFlag) {
       {FieldSelection::kUpdate, {"--labels-add", "env=\xff"}, "labels-add"},
       {FieldSelection::kUpdate, {"--labels-remove", "\xff"}, "labels-remove"},
   };
-  const Profile profile;
+  const PackageProfile profile;
   for (const Case& c : cases) {
     const google::protobuf::Descriptor& request =
         c.selection == FieldSelection::kCreate
@@ -211,7 +211,7 @@ TEST(Utf8FlagTest, TextThatIsNotUtf8IsRefusedNamingTheFlag) {
 // A sensitive field's flag, and a JSON list of messages that hold one, is a secret: its
 // value never appears in a parse error. Bytes take base64 with blanks around it.
 TEST(SecretFlagTest, SensitiveFieldsKeepTheirValuesOutOfErrors) {
-  const Profile profile;
+  const PackageProfile profile;
   auto encrypt = RequestFlags::Build(*::quorix::kms::v1::SymmetricEncryptRequest::descriptor(),
                                      profile, FieldSelection::kAll);
   flags::FlagSet fs;
@@ -294,7 +294,7 @@ TEST_F(DiskCreateFlags, TheHelpBlockNestsMessagesAndOneofs) {
 // An update marks no flag required, and no oneof heading either: the disk's size is its
 // spec's choice, which an update need not make.
 TEST(DiskUpdateFlags, TheHelpBlockMarksNothingRequired) {
-  Profile profile;
+  PackageProfile profile;
   auto rf = RequestFlags::Build(*UpdateDiskRequest::descriptor(), profile, FieldSelection::kUpdate);
   const std::string block = RequestFlagsBlock(*rf);
   EXPECT_THAT(block, HasSubstr("\n    Size one of: "));
@@ -303,7 +303,7 @@ TEST(DiskUpdateFlags, TheHelpBlockMarksNothingRequired) {
 }
 
 TEST(JsonListFlagTest, ARepeatedMessageIsOneJsonFlag) {
-  Profile profile;
+  PackageProfile profile;
   auto rf =
       RequestFlags::Build(*CreateImageRequest::descriptor(), profile, FieldSelection::kCreate);
   flags::FlagSet fs;
@@ -335,7 +335,7 @@ TEST(JsonListFlagTest, ARepeatedMessageIsOneJsonFlag) {
 // The request flags of one request under one profile, parsed through a command-like set.
 class Flags {
  public:
-  Flags(const google::protobuf::Descriptor& request, Profile profile,
+  Flags(const google::protobuf::Descriptor& request, PackageProfile profile,
         FieldSelection selection = FieldSelection::kCreate)
       : profile_(profile), rf_(RequestFlags::Build(request, profile_, selection)) {
     set_.AddFlagSet(rf_->Set());
@@ -366,13 +366,13 @@ class Flags {
   }
 
  private:
-  Profile profile_;
+  PackageProfile profile_;
   std::unique_ptr<RequestFlags> rf_;
   flags::FlagSet set_;
 };
 
-Profile Naming(FlagNaming naming) {
-  Profile p;
+PackageProfile Naming(FlagNaming naming) {
+  PackageProfile p;
   p.flag_naming = naming;
   return p;
 }
@@ -446,7 +446,7 @@ TEST(FlagNamingTest, EachPackageNamesItsQuotedPathsByItsDerivation) {
 }
 
 TEST(EnumValueNamesTest, StrippingThePrefixLeavesNamesWithoutItAlone) {
-  Profile strip;
+  PackageProfile strip;
   strip.enum_value_names = EnumValueNames::kStripPrefix;
   strip.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   strip.required_mark = RequiredMark::kAncestorChain;
@@ -476,7 +476,7 @@ TEST(EnumValueNamesTest, StrippingThePrefixLeavesNamesWithoutItAlone) {
                 .bucket_type(),
             ::quorix::storage::v1::BucketStatus::FILESYSTEM);
 
-  Profile full = strip;
+  PackageProfile full = strip;
   full.enum_value_names = EnumValueNames::kFullNameLowerCase;
   Flags whole(*::quorix::storage::v1::ListBucketsWithFilterRequest::descriptor(), full,
               FieldSelection::kAll);
@@ -488,7 +488,7 @@ TEST(EnumValueNamesTest, StrippingThePrefixLeavesNamesWithoutItAlone) {
 // every message field above it (the top-level metadata and spec aside) are required, the
 // only member of a required oneof counting as required.
 TEST(RequiredMarkTest, TheAncestorChainMarksWhatStorageAndIamQuote) {
-  Profile p;
+  PackageProfile p;
   p.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   p.required_mark = RequiredMark::kAncestorChain;
   auto required = [](const Flags& f, std::string_view path) {
@@ -504,7 +504,7 @@ TEST(RequiredMarkTest, TheAncestorChainMarksWhatStorageAndIamQuote) {
   EXPECT_FALSE(required(oidc, "spec.federated_subject_id"));
   // The storage default would not mark a field inside the member message.
   Flags storage_rule(*::quorix::iam::v1::CreateFederatedCredentialsRequest::descriptor(),
-                     Profile{});
+                     PackageProfile{});
   EXPECT_EQ(storage_rule.ByPath("spec.oidc_provider.issuer_url")->Annotation(kRequiredFlag),
             nullptr);
 
@@ -527,7 +527,7 @@ TEST(RequiredMarkTest, TheAncestorChainMarksWhatStorageAndIamQuote) {
 // google.protobuf.Empty member), nothing under kNone (IAM's anonymous account has no mark
 // and never gets one).
 TEST(MeaningfulEmptyFlagsTest, EmptyMembersGetABooleanOnlyUnderPresenceFlags) {
-  Profile presence;
+  PackageProfile presence;
   presence.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   presence.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
   Flags transfer(*::quorix::storage::v1::CreateTransferRequest::descriptor(), presence);
@@ -546,7 +546,7 @@ TEST(MeaningfulEmptyFlagsTest, EmptyMembersGetABooleanOnlyUnderPresenceFlags) {
   ASSERT_FALSE(both);
   EXPECT_EQ(both.error().Message(), "only one field from oneOf can be set");
 
-  Profile de8v = presence;
+  PackageProfile de8v = presence;
   de8v.flag_naming = FlagNaming::kPathBelowTopLevelMessages;
   Flags cluster(*::quorix::de8v::v1::CreateClusterRequest::descriptor(), de8v);
   EXPECT_EQ(cluster.ByPath("spec.control_plane.audit_logs")->Name(), "control-plane-audit-logs");
@@ -569,7 +569,7 @@ TEST(MeaningfulEmptyFlagsTest, EmptyMembersGetABooleanOnlyUnderPresenceFlags) {
   EXPECT_FALSE(static_cast<const ::quorix::de8v::v1::UpgradeNodeGroupRequest&>(**dropped)
                    .has_latest_infra_version());
 
-  Profile none = presence;
+  PackageProfile none = presence;
   none.meaningful_empty_flags = MeaningfulEmptyFlags::kNone;
   EXPECT_EQ(
       Flags(*::quorix::de8v::v1::UpgradeNodeGroupRequest::descriptor(), none, FieldSelection::kAll)
@@ -584,7 +584,7 @@ TEST(MeaningfulEmptyFlagsTest, EmptyMembersGetABooleanOnlyUnderPresenceFlags) {
 // deprecated `status` count as deprecated by it, the warning quotes the description as it
 // is, and every deprecated flag carries the description alone.
 TEST(DeprecationWarningTest, WithoutDateTheFlagsBelowADeprecatedMessageWarnToo) {
-  Profile iam;
+  PackageProfile iam;
   iam.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   iam.deprecation_warning = DeprecationWarning::kWithoutDate;
   Flags f(*::quorix::iam::v1::UpdateFederationRequest::descriptor(), iam, FieldSelection::kUpdate);
@@ -611,7 +611,7 @@ TEST(DeprecationWarningTest, WithoutDateTheFlagsBelowADeprecatedMessageWarnToo) 
 
   // With dates (the storage default) only the field's own deprecation counts, and a
   // deprecation without a date carries no details.
-  Profile dated = iam;
+  PackageProfile dated = iam;
   dated.deprecation_warning = DeprecationWarning::kWithDate;
   Flags g(*::quorix::iam::v1::UpdateFederationRequest::descriptor(), dated,
           FieldSelection::kUpdate);
@@ -627,7 +627,7 @@ TEST(DeprecationWarningTest, WithoutDateTheFlagsBelowADeprecatedMessageWarnToo) 
 // listed without `hide_original`, and mapped by the normaliser (but not while the docs
 // switch is on).
 TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
-  Profile vpc;
+  PackageProfile vpc;
   vpc.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
   vpc.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
   vpc.digit_flag_aliases = DigitFlagAliases::kHyphenBeforeDigits;
@@ -645,7 +645,7 @@ TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
   EXPECT_THAT(
       std::string(FlagAliasesAnnotation(nullptr, aliases).view()),
       ::testing::StartsWith(R"([{"alias":"ipv-4-private","flag":"ipv4-private","hidden":true},)"));
-  EXPECT_TRUE(DerivedDigitAliases(alloc.Request().Set(), Profile{}).empty());
+  EXPECT_TRUE(DerivedDigitAliases(alloc.Request().Set(), PackageProfile{}).empty());
   // No alias takes the name of another flag.
   flags::FlagSet clash;
   std::string a, b, c;
@@ -657,7 +657,7 @@ TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
   EXPECT_EQ(kept[0].alias, "s-3");
 
   // The storage transfer: "s-3" for "s3"; the command's normaliser maps the alias.
-  Profile storage = vpc;
+  PackageProfile storage = vpc;
   Command cmd(Text("create"));
   Flags transfer(*::quorix::storage::v1::CreateTransferRequest::descriptor(), storage);
   cmd.Flags().AddFlagSet(transfer.Request().Set());
@@ -694,10 +694,10 @@ TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
 
   // Without the rule the command keeps "null" and gets no normaliser.
   Command plain(Text("create"));
-  Flags other(*::quorix::storage::v1::CreateTransferRequest::descriptor(), Profile{});
+  Flags other(*::quorix::storage::v1::CreateTransferRequest::descriptor(), PackageProfile{});
   plain.Flags().AddFlagSet(other.Request().Set());
   plain.SetAnnotation(kFlagAliases, FlagAliasesAnnotation(nullptr));
-  InstallFlagAliases(plain, nullptr, other.Request().Set(), Profile{});
+  InstallFlagAliases(plain, nullptr, other.Request().Set(), PackageProfile{});
   EXPECT_EQ(*plain.Annotation(kFlagAliases), "null");
   EXPECT_FALSE(
       plain.Flags().Parse(std::vector<std::string>{"--source-s-3-compatible-region", "eu"}));
@@ -706,8 +706,8 @@ TEST(DigitFlagAliasesTest, NamesWithDigitsGetHiddenHyphenatedAliases) {
 // The aliases through a real method command of the VPC v1alpha1 allocations: the node
 // carries "null" until its flags are built, which then list and map the derived aliases.
 TEST(DigitFlagAliasesTest, MethodCommandsListAndMapThemOnceTheirFlagsAreBuilt) {
-  static constexpr Profile kVpc = [] {
-    Profile p;
+  static constexpr PackageProfile kVpc = [] {
+    PackageProfile p;
     p.flag_naming = FlagNaming::kPathWithoutSpecAndMetadata;
     p.meaningful_empty_flags = MeaningfulEmptyFlags::kPresenceFlag;
     p.digit_flag_aliases = DigitFlagAliases::kHyphenBeforeDigits;

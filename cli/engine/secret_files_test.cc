@@ -30,7 +30,7 @@ using ::quorix::IsOk;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr Profile kProfile{.secret_flag_sources = SecretFlagSources::kValueOrFile};
+constexpr PackageProfile kProfile{.secret_flag_sources = SecretFlagSources::kValueOrFile};
 
 class SecretFilesTest : public ::testing::Test {
  protected:
@@ -88,7 +88,7 @@ TEST_F(SecretFilesTest, OnlySecretFlagsGetACompanion) {
   // Without the profile's option the command stays as it was.
   auto plain =
       RequestFlags::Build(*::quorix::msp::mlflow::v1alpha1::CreateClusterRequest::descriptor(),
-                          Profile{}, FieldSelection::kCreate);
+                          PackageProfile{}, FieldSelection::kCreate);
   Command bare("create");
   bare.Flags().AddFlagSet(plain->Set());
   EXPECT_EQ(bare.Flags().Lookup("admin-password-file"), nullptr);

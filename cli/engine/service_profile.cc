@@ -12,8 +12,8 @@ const PackageRecipe& WithServiceProfile(const PackageRecipe& package,
   if (service.profile == nullptr || service.profile == package.profile) return package;
   // Commands keep pointers to their recipe, so each copy is made once and never freed.
   static std::mutex mu;
-  static auto* copies =
-      new std::map<std::pair<const PackageRecipe*, const Profile*>, std::unique_ptr<PackageRecipe>>;
+  static auto* copies = new std::map<std::pair<const PackageRecipe*, const PackageProfile*>,
+                                     std::unique_ptr<PackageRecipe>>;
   std::lock_guard<std::mutex> lock(mu);
   std::unique_ptr<PackageRecipe>& copy = (*copies)[{&package, service.profile}];
   if (!copy) {

@@ -171,7 +171,7 @@ void AddBehaviorTags(const pb::FieldDescriptor& f, BehaviorOrder order,
   }
 }
 
-std::vector<std::string> TagsOf(const pb::FieldDescriptor& f, const Profile& profile) {
+std::vector<std::string> TagsOf(const pb::FieldDescriptor& f, const PackageProfile& profile) {
   std::vector<std::string> tags;
   switch (profile.help_style.tag_order) {
     case SchemaTagOrder::kPresenceDeprecationKind:
@@ -239,7 +239,7 @@ std::vector<std::string> TagsOf(const pb::FieldDescriptor& f, const Profile& pro
 
 class SchemaWriter {
  public:
-  SchemaWriter(FieldSelection selection, const Profile& profile)
+  SchemaWriter(FieldSelection selection, const PackageProfile& profile)
       : selection_(selection), profile_(profile) {}
 
   // The "children" member of a message's entry, when it has fields that take flags.
@@ -374,14 +374,14 @@ class SchemaWriter {
   }
 
   FieldSelection selection_;
-  const Profile& profile_;
+  const PackageProfile& profile_;
   Writer w_;
 };
 
 }  // namespace
 
 bool WritesRequestSchema(const pb::Descriptor& request, FieldSelection selection,
-                         const Profile& profile) {
+                         const PackageProfile& profile) {
   if (profile.help_style.empty_request_schema == EmptyRequestSchema::kWritten) return true;
   for (int i = 0; i < request.field_count(); ++i) {
     if (TakesFlags(*request.field(i), selection)) return true;
@@ -390,7 +390,7 @@ bool WritesRequestSchema(const pb::Descriptor& request, FieldSelection selection
 }
 
 std::string RequestSchemaText(const pb::Descriptor& request, FieldSelection selection,
-                              const Profile& profile) {
+                              const PackageProfile& profile) {
   SchemaWriter s(selection, profile);
   s.writer().Begin();
   s.writer().Member("type");
@@ -405,7 +405,7 @@ FieldSelection ListElementSelection(FieldSelection selection) {
 }
 
 std::string JsonListSchemaText(const pb::Descriptor& element, FieldSelection selection,
-                               const Profile& profile) {
+                               const PackageProfile& profile) {
   SchemaWriter s(ListElementSelection(selection), profile);
   s.writer().Begin();
   s.writer().Member("is_list");

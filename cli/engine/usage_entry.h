@@ -13,7 +13,7 @@
 #include <string>
 
 #include "cli/engine/flag_levels.h"
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 
 namespace quorix::cli::engine {
 
@@ -21,7 +21,7 @@ namespace quorix::cli::engine {
 /// take flags under `selection`.
 /// Tags stand in the order of the help style's `tag_order`.
 std::string RequestSchemaText(const google::protobuf::Descriptor& request, FieldSelection selection,
-                              const Profile& profile = {});
+                              const PackageProfile& profile = {});
 
 /// The fields of a list's elements that an entry shows under a command's `selection`: an
 /// update's elements are whole messages read from the list's text (a bulk update's new
@@ -31,12 +31,12 @@ FieldSelection ListElementSelection(FieldSelection selection);
 /// The entry of the element of a JSON-list flag (its fields by ListElementSelection),
 /// with "is_list": true first.
 std::string JsonListSchemaText(const google::protobuf::Descriptor& element,
-                               FieldSelection selection, const Profile& profile = {});
+                               FieldSelection selection, const PackageProfile& profile = {});
 
 /// Whether a command of that request carries `input_json_schema`: always, unless the
 /// help style omits it for a request without any field that takes a flag under `selection`.
 bool WritesRequestSchema(const google::protobuf::Descriptor& request, FieldSelection selection,
-                         const Profile& profile);
+                         const PackageProfile& profile);
 
 }  // namespace quorix::cli::engine
 

@@ -26,7 +26,7 @@ using ::testing::ElementsAreArray;
 // The tags of the entry at `path` (field names joined by ".") of a request schema.
 std::vector<std::string> TagsAt(const google::protobuf::Descriptor& request, std::string_view path,
                                 SchemaTagOrder order) {
-  Profile profile;
+  PackageProfile profile;
   profile.help_style.tag_order = order;
   const nlohmann::json schema =
       nlohmann::json::parse(RequestSchemaText(request, FieldSelection::kCreate, profile));
@@ -128,9 +128,9 @@ TEST(RequestSchema, FollowsTheFieldsThatTakeFlags) {
   const auto* create = ::quorix::iam::v1::CreateAuthPublicKeyRequest::descriptor();
   const auto* update = ::quorix::iam::v1::UpdateAuthPublicKeyRequest::descriptor();
   const nlohmann::json created =
-      nlohmann::json::parse(RequestSchemaText(*create, FieldSelection::kCreate, Profile{}));
+      nlohmann::json::parse(RequestSchemaText(*create, FieldSelection::kCreate, PackageProfile{}));
   const nlohmann::json updated =
-      nlohmann::json::parse(RequestSchemaText(*update, FieldSelection::kUpdate, Profile{}));
+      nlohmann::json::parse(RequestSchemaText(*update, FieldSelection::kUpdate, PackageProfile{}));
   EXPECT_FALSE(created["children"]["metadata"]["children"].contains("id"));
   EXPECT_EQ(updated["children"]["metadata"]["children"]["id"]["tags"],
             nlohmann::json::array({"[identifier]"}));
@@ -146,7 +146,7 @@ TEST(RequestSchema, FollowsTheFieldsThatTakeFlags) {
 TEST(RequestSchema, ARequestWithoutFieldsIsOmittedWhereTheProfileSaysSo) {
   const auto* profile_get = ::quorix::iam::v1::GetProfileRequest::descriptor();
   const auto* versions = ::quorix::de8v::v1::ListClusterControlPlaneVersionsRequest::descriptor();
-  Profile profile;
+  PackageProfile profile;
   EXPECT_TRUE(WritesRequestSchema(*profile_get, FieldSelection::kAll, profile));
   EXPECT_EQ(RequestSchemaText(*profile_get, FieldSelection::kAll, profile),
             "{\n  \"type\": \"structure\"\n}");

@@ -17,7 +17,7 @@ namespace {
 
 namespace engine = quorix::cli::engine;
 
-constexpr engine::Profile kProfile{};
+constexpr engine::PackageProfile kProfile{};
 
 constexpr engine::ServiceRecipe kServices[] = {
     {.service = "quorix.msp.mlflow.v1alpha1.ClusterService",

@@ -30,8 +30,9 @@ namespace {
 
 namespace engine = quorix::cli::engine;
 
-constexpr engine::Profile kVpcProfile{.paged_lists = engine::PagedLists::kListAndListAggregated};
-constexpr engine::Profile kDefaultProfile{};
+constexpr engine::PackageProfile kVpcProfile{.paged_lists =
+                                                 engine::PagedLists::kListAndListAggregated};
+constexpr engine::PackageProfile kDefaultProfile{};
 
 constexpr engine::ServiceRecipe kVpcServices[] = {
     {.service = "quorix.vpc.v1.RouteTableService",
@@ -67,7 +68,7 @@ constexpr engine::PackageRecipe kVpcAlphaRecipe{
     .methods = &vosdk::services::vpc::v1alpha1::Methods,
 };
 
-constexpr engine::Profile kStorageProfile{.id_argument = engine::IdArgument::kIdFlag};
+constexpr engine::PackageProfile kStorageProfile{.id_argument = engine::IdArgument::kIdFlag};
 
 constexpr engine::ServiceRecipe kStorageServices[] = {
     {.service = "quorix.storage.v1.BucketService",

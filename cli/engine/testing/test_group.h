@@ -24,7 +24,7 @@ using MethodTable = std::span<const vosdk::services::client::Method> (*)();
 
 /// See the file comment. `profile` and `service` must outlive it.
 struct TestGroup {
-  TestGroup(const Profile& profile, const ServiceRecipe& service, MethodTable methods)
+  TestGroup(const PackageProfile& profile, const ServiceRecipe& service, MethodTable methods)
       : package{.version = "v1",
                 .profile = &profile,
                 .services = std::span<const ServiceRecipe>(&service, 1),

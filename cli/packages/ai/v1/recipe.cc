@@ -25,7 +25,7 @@ using engine::ServiceRecipe;
 // --all` asks every page with the user's --page-size. Flag names are matched exactly as
 // typed (no normaliser). Style: the request flags of the old help in one column, typed as
 // the help printer types them (the view, an enum, as "(string)"), its values below its text.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .id_argument = engine::IdArgument::kIdFlag,
     .operation_list_all = engine::OperationListAll::kKeepPageSize,
     .method_commands = engine::MethodCommands::kWithoutCreateAndList,

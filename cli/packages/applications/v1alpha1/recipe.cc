@@ -20,7 +20,7 @@ using engine::ServiceRecipe;
 // get, update and delete. A release's values and set pairs are input-only and sensitive:
 // the debug log hides them, and an edit or full update never resets them (the service
 // does not return them, so the request made from what it returned lacks them).
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .required_mark = engine::RequiredMark::kAncestorChain,

@@ -19,7 +19,7 @@ using engine::ServiceRecipe;
 // enclosing messages and as the only member of a required oneof, so a start's bucket is
 // marked and its event type offers no unspecified value. `start [id]` and `cancel [id]`
 // both end in the export read after their operation.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .required_mark = engine::RequiredMark::kAncestorChain,

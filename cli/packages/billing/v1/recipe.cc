@@ -17,7 +17,7 @@ using engine::ServiceRecipe;
 // (`--compute-instance-spec-v1-platform`); hidden "v-1" second names of the "v1" flags.
 // Style: the help printer's blocks and types, a heading's comment from its field (else its
 // message), and the schema's tags "[required]" first and "[map]" last.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .digit_flag_aliases = engine::DigitFlagAliases::kHyphenBeforeDigits,
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindBehaviorsMap,

@@ -26,7 +26,7 @@ using engine::ServiceRecipe;
 // an enum list's line typed as one enum's ("--offer-types <value> (string)"), and exclusion
 // lists over every enclosing oneof with a member of four flags or more (a calculator kind,
 // the boot disk's managed disk) as one "... flags group" entry.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .required_mark = engine::RequiredMark::kAncestorChain,

@@ -20,7 +20,7 @@ using engine::ServiceRecipe;
 // hidden spelling with a hyphen before the digit for the resource affinity's
 // `--resource-affinity-compute-v1-*` flags. Only `List` methods page:
 // `list-by-capacity-block-group` makes one call and prints its page with the token.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .required_mark = engine::RequiredMark::kAncestorChain,

@@ -576,7 +576,7 @@ TEST(NodeSetUnhealthyFlags, TheTimestampFlagFillsItsFieldAndAnUnsetLevelIsDroppe
 }
 
 TEST(InstanceHelpBlock, EmptyMembersWithoutAPresenceFlagShowNothing) {
-  engine::Profile profile = kInstanceProfile;
+  engine::PackageProfile profile = kInstanceProfile;
   profile.meaningful_empty_flags = engine::MeaningfulEmptyFlags::kNone;
   auto rf = engine::RequestFlags::Build(*CreateInstanceRequest::descriptor(), profile,
                                         engine::FieldSelection::kCreate);

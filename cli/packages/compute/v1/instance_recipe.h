@@ -4,7 +4,7 @@
 #ifndef QUORIX_CLI_PACKAGES_COMPUTE_V1_INSTANCE_RECIPE_H_
 #define QUORIX_CLI_PACKAGES_COMPUTE_V1_INSTANCE_RECIPE_H_
 
-#include "cli/engine/profile.h"
+#include "cli/engine/package_profile.h"
 #include "cli/engine/recipe.h"
 
 namespace quorix::cli::generated::compute::v1 {
@@ -21,7 +21,7 @@ inline constexpr engine::HelpStyle kInstanceHelpStyle{
 // Flag names leave out every spec and resource-metadata level, nested sets come by field
 // name, required marks follow the ancestor chain, start and stop take the ID too, and
 // meaningful-empty messages get a boolean.
-inline constexpr engine::Profile kInstanceProfile{
+inline constexpr engine::PackageProfile kInstanceProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .required_mark = engine::RequiredMark::kAncestorChain,

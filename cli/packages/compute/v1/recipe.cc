@@ -24,7 +24,7 @@ using engine::MethodRecipe;
 using engine::ServiceRecipe;
 
 // The compute storage commands follow the engine's default rules and style.
-constexpr engine::Profile kProfile{};
+constexpr engine::PackageProfile kProfile{};
 
 constexpr MethodRecipe kDiskMethods[] = {
     {.method = "Create",

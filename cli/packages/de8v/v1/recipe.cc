@@ -22,7 +22,7 @@ using engine::ServiceRecipe;
 // headings with the field's own comment only, a oneof heading's "[required]" only in a
 // required field, exclusion lists of the other members' flags, and no request schema for a
 // request without fields (list-control-plane-versions).
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,

@@ -19,7 +19,7 @@ using engine::ServiceRecipe;
 // presence flag for every meaningful empty message (the public endpoint, preemptible
 // nodes). The operations are alpha ones, waited for quietly; create, update and upgrade
 // print the resource, delete the operation. Style: as the v1 package's.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,

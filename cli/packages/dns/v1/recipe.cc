@@ -21,7 +21,7 @@ using engine::ServiceRecipe;
 // Style: the help printer's blocks, "[required]" before the kind, headings with the
 // field's comment (else its message's), and a oneof heading's "[required]" only in a
 // required field.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .required_mark = engine::RequiredMark::kAncestorChain,
     .paged_lists = engine::PagedLists::kListAndPaginatedMark,

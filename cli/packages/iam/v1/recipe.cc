@@ -45,7 +45,7 @@ constexpr engine::HelpStyle kHelpStyle{
     .exclusion_lists = engine::ExclusionLists::kOtherMembersFlags,
 };
 
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .enum_value_names = engine::EnumValueNames::kStripPrefix,
@@ -59,8 +59,8 @@ constexpr engine::Profile kProfile{
 // Access keys and access permits list their schema tags kind before deprecation; their
 // actions print the finished operation (the access-key service has no Get to read the
 // key with).
-constexpr engine::Profile kKeyAndPermitProfile = [] {
-  engine::Profile p = kProfile;
+constexpr engine::PackageProfile kKeyAndPermitProfile = [] {
+  engine::PackageProfile p = kProfile;
   p.operation_result = engine::OperationResult::kResourceOfCreateAndUpdate;
   p.help_style.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation;
   return p;
@@ -69,8 +69,8 @@ constexpr engine::Profile kKeyAndPermitProfile = [] {
 // The profile, project, service-account, session, static-key, tenant and token-exchange
 // groups list a field's time type first in its schema tags, and a help heading carries
 // only its own field's comment.
-constexpr engine::Profile kAccountProfile = [] {
-  engine::Profile p = kProfile;
+constexpr engine::PackageProfile kAccountProfile = [] {
+  engine::PackageProfile p = kProfile;
   p.help_style.tag_order = engine::SchemaTagOrder::kTimeTypeRequiredBehaviors;
   p.help_style.heading_comment = engine::HelpHeadingComment::kFieldComment;
   return p;

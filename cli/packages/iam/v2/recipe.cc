@@ -21,7 +21,7 @@ using engine::ServiceRecipe;
 // user's --page-size, unlike the resource lists (its help's "Resets --page-size." stays). The
 // access keys' help: a field's time type first in its schema tags, a heading with its own field's
 // comment only, the help printer's blocks and types, exclusion lists of the oneof's other members.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .enum_value_names = engine::EnumValueNames::kStripPrefix,
@@ -40,8 +40,8 @@ constexpr engine::Profile kProfile{
 // Projects and tenants show their schema tags deprecation first, and a help heading
 // carries its message's comment ("Metadata:" with "Common resource metadata." whether or
 // not the request's field has a comment of its own).
-constexpr engine::Profile kProjectAndTenantProfile = [] {
-  engine::Profile p = kProfile;
+constexpr engine::PackageProfile kProjectAndTenantProfile = [] {
+  engine::PackageProfile p = kProfile;
   p.help_style.tag_order = engine::SchemaTagOrder::kDeprecationRequiredKind;
   p.help_style.heading_comment = engine::HelpHeadingComment::kMessageComment;
   return p;

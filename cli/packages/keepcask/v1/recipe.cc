@@ -22,7 +22,7 @@ using engine::ServiceRecipe;
 // still read after its operation, and the finished operation shown by `operation wait`
 // when the resource is gone; payload lists also from files or standard input. A JSON
 // list's heading carries the comment of its element: what one payload entry is.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .fetch_scheduled = engine::ScheduledForDeletion::kShown,

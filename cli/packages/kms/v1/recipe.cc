@@ -25,7 +25,7 @@ using engine::ServiceRecipe;
 // additional data also from files or standard input. Style: the help printer's blocks and
 // types, a heading's comment from its field else its message, the schema's tags required
 // first.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .required_mark = engine::RequiredMark::kAncestorChain,
     .id_argument = engine::IdArgument::kIdFlag,
     .fetch_scheduled = engine::ScheduledForDeletion::kShown,

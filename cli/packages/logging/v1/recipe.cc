@@ -21,7 +21,7 @@ using engine::ServiceRecipe;
 // the export format offers every value, its zero included; the export service has no
 // method that reads what an export makes, so its operations are the result, printed once
 // they end. Style: exclusion lists collapse large members.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .required_enum_zero = engine::RequiredEnumZero::kOffered,
     .operation_result = engine::OperationResult::kOperation,

@@ -15,7 +15,7 @@ using engine::ServiceRecipe;
 
 // The quotas rules. The service's Update answers at once with the maintenance it changed,
 // so update and edit have no --async and print that answer; its List does not page.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .required_mark = engine::RequiredMark::kAncestorChain,

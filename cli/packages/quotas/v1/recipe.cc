@@ -16,7 +16,7 @@ using engine::ServiceRecipe;
 // field's own rule and its enclosing messages, an ID argument on get, update and delete.
 // `operation list --all` lets the service choose the page size, as its help says. Help
 // headings carry their message's comment ("Metadata:" with "Common resource metadata.").
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kDeclaration,
     .required_mark = engine::RequiredMark::kAncestorChain,

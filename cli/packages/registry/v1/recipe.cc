@@ -18,7 +18,7 @@ using engine::ServiceRecipe;
 // and dateless deprecation warnings. Style: the help printer's blocks and types, a heading's
 // comment from its field or else its message ("Metadata:" with the common metadata's
 // comment).
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .enum_value_names = engine::EnumValueNames::kStripPrefix,
     .deprecation_warning = engine::DeprecationWarning::kWithoutDate,

@@ -24,7 +24,7 @@ using engine::ServiceRecipe;
 // heading's comment from its message, the schema's tags deprecation first, a oneof's
 // "[required]" only in a required field, and exclusion lists over every enclosing oneof
 // with a member of four flags or more as one "… flags group" entry.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .required_mark = engine::RequiredMark::kAncestorChain,

@@ -21,7 +21,7 @@ using engine::ServiceRecipe;
 // required first and sensitive after the behaviours, no schema for a request without
 // flags, a oneof's "[required]" only in a required field, and exclusion lists over
 // every enclosing oneof.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathBelowTopLevelMessages,
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .required_mark = engine::RequiredMark::kAncestorChain,

@@ -16,7 +16,7 @@ using engine::ServiceRecipe;
 // name, an ID argument for get, update and delete. Style: the help printer's blocks and
 // types, a heading's comment from its field or else its message ("Metadata:" with the
 // request's own comment on its metadata).
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .help_style = {.tag_order = engine::SchemaTagOrder::kRequiredKindDeprecation,
                    .heading_comment = engine::HelpHeadingComment::kFieldCommentElseMessageComment,

@@ -30,7 +30,7 @@ using engine::ServiceRecipe;
 // flag's line shows), a oneof heading's "[required]" only in a required
 // field, and exclusion lists over every enclosing oneof (no member here has more than
 // three flags, so none is collapsed).
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .id_argument = engine::IdArgument::kIdFlag,
     .paged_lists = engine::PagedLists::kListAndListAggregated,
     .digit_flag_aliases = engine::DigitFlagAliases::kHyphenBeforeDigits,
@@ -46,8 +46,8 @@ constexpr engine::Profile kProfile{
 // target group) follow the package's rules, but their help block is laid out in the
 // schema's field order, aligned in groups, and a JSON list's heading says what one entry
 // is (its element message's comment) while its flag's line carries the field's own.
-constexpr engine::Profile kRoutingProfile = [] {
-  engine::Profile p = kProfile;
+constexpr engine::PackageProfile kRoutingProfile = [] {
+  engine::PackageProfile p = kProfile;
   p.help_style.block_layout = engine::HelpBlockLayout::kFieldOrderGroups;
   p.help_style.list_heading = engine::HelpListHeading::kElementComment;
   return p;

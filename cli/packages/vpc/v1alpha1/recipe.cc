@@ -23,7 +23,7 @@ using engine::ServiceRecipe;
 // waited for quietly. Style: the help printer's blocks, "[required]" before the kind, a
 // oneof heading's "[required]" only in a required field, and exclusion lists over every
 // enclosing oneof, innermost first, a large member collapsed to its flags group.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .flag_naming = engine::FlagNaming::kPathWithoutSpecAndMetadata,
     .meaningful_empty_flags = engine::MeaningfulEmptyFlags::kPresenceFlag,
     .alpha_operation_wait = engine::AlphaOperationWait::kPollQuietly,

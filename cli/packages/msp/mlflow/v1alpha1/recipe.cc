@@ -19,7 +19,7 @@ using engine::ServiceRecipe;
 // `operation wait` on a finished delete, the cluster being gone). The admin
 // password may come from a file or standard input (`--admin-password-file`). Style: the
 // help printer's blocks with its types, the heading's comment from the field.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .id_argument = engine::IdArgument::kIdFlag,
     .alpha_operation_wait = engine::AlphaOperationWait::kPollQuietly,
     .secret_flag_sources = engine::SecretFlagSources::kValueOrFile,

@@ -24,7 +24,7 @@ using engine::ServiceRecipe;
 // finished delete prints the operation, the cluster being gone. The bootstrap password
 // may come from a file or standard input (`--bootstrap-user-password-file`). Style: the
 // help printer's blocks with its types, the heading's comment from the field.
-constexpr engine::Profile kProfile{
+constexpr engine::PackageProfile kProfile{
     .nested_set_order = engine::NestedSetOrder::kByFieldName,
     .id_argument = engine::IdArgument::kIdFlag,
     .alpha_operation_wait = engine::AlphaOperationWait::kPollQuietly,

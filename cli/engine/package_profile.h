@@ -1,14 +1,14 @@
-// Profile: the rules of the command family that differ between API packages, and the
+// PackageProfile: the rules of the command family that differ between API packages, and the
 // look of their help.
 //
-// Every generated package describes its commands by one Profile and one recipe (recipe.h:
-// texts, examples, renames). The Profile's own options are rules: what a command does and
+// Every generated package describes its commands by one PackageProfile and one recipe (recipe.h:
+// texts, examples, renames). The PackageProfile's own options are rules: what a command does and
 // accepts. Its `help_style` (help_style.h) holds the options that change only the help and
-// docs texts. A default-constructed Profile holds the rules and the look of the compute
+// docs texts. A default-constructed PackageProfile holds the rules and the look of the compute
 // storage commands, which the other packages are told against; an option that a package
 // sets otherwise is listed, with the packages that use each value, in docs/engine.md.
-#ifndef QUORIX_CLI_ENGINE_PROFILE_H_
-#define QUORIX_CLI_ENGINE_PROFILE_H_
+#ifndef QUORIX_CLI_ENGINE_PACKAGE_PROFILE_H_
+#define QUORIX_CLI_ENGINE_PACKAGE_PROFILE_H_
 
 #include "cli/engine/help_style.h"
 
@@ -199,7 +199,7 @@ enum class MethodCommands {
 };
 
 /// See the file comment.
-struct Profile {
+struct PackageProfile {
   FlagNaming flag_naming = FlagNaming::kPathBelowTopLevelMessages;
   NestedSetOrder nested_set_order = NestedSetOrder::kDeclaration;
   EnumValueNames enum_value_names = EnumValueNames::kFullNameLowerCase;
@@ -224,4 +224,4 @@ struct Profile {
 
 }  // namespace quorix::cli::engine
 
-#endif  // QUORIX_CLI_ENGINE_PROFILE_H_
+#endif  // QUORIX_CLI_ENGINE_PACKAGE_PROFILE_H_
