@@ -306,7 +306,7 @@ TEST_F(RefusedInputsTest, ABadByteInADirectiveIsRefusedWhereItStandsByEveryYamlR
 
 // What the files named by a profile hold: the token and the credentials, each of which
 // would have been sent cut short, and a token gRPC cannot put in a header, which ended the
-// program.
+// program and then failed at the call without naming the file.
 TEST_F(RefusedInputsTest, TokenAndCredentialsFilesThatCannotBeSentWholeMakeNoCall) {
   const std::string nul_token = cli_.HomePath("nul-token");
   std::ofstream(nul_token) << std::string("v1.from-file\0rest\n", 18);
@@ -326,9 +326,9 @@ TEST_F(RefusedInputsTest, TokenAndCredentialsFilesThatCannotBeSentWholeMakeNoCal
       {.name = "token gRPC cannot send",
        .config = "        token-file: " + wide_token + "\n",
        .env = no_env_token,
-       .exit_code = 1,
-       .error = "request header \"authorization\": the value holds a byte other than printable "
-                "ASCII"},
+       .exit_code = 7,
+       .error = "invalid token file: " + wide_token +
+                ": the value holds a byte other than printable ASCII"},
       {.name = "credentials with a NUL",
        .config = "        auth-type: service account\n"
                  "        service-account-credentials-file-path: " +

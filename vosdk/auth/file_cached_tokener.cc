@@ -113,15 +113,20 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
     metrics_.CacheMiss(ctx, this, kResultError);
     return quorix::Fail(quorix::Error::Wrap("get from cache", cached.error()));
   }
-  // A stored token that no call could carry (one an older client kept) is replaced.
-  const bool sendable = TokenHeaderFault(cached->token).empty();
-  if (IsUsable(*cached, clock_()) && sendable) {
+  // A stored token that no call could carry (one an older client kept, or a hand edited
+  // into the file) is checked as a new one is, and replaced.
+  const std::string_view fault = IsEmpty(*cached) ? "" : TokenFault(cached->token);
+  if (IsUsable(*cached, clock_()) && fault.empty()) {
     metrics_.CacheHit(ctx, this);
     return cached;
   }
   const quorix::log::Logger logger = GetLogger();
-  logger.Debug(sendable ? "cached token is empty or expired, requesting a new one"
-                        : "cached token cannot be sent, requesting a new one");
+  if (fault.empty()) {
+    logger.Debug("cached token is empty or expired, requesting a new one");
+  } else {
+    logger.Debug("cached token cannot be sent, requesting a new one",
+                 {{"token_name", name_}, {"reason", fault}});
+  }
   Result<::vosdk::auth::BearerToken> fresh = tokener_->BearerToken(ctx);
   if (!fresh) {
     metrics_.CacheMiss(ctx, this, kResultError);

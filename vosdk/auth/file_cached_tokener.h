@@ -8,7 +8,7 @@
 // The entry's key is the wrapped source's Name. When a call is refused, HandleError reads
 // the file at once: a different token stored by another process is adopted; the refused
 // one is removed, so the next BearerToken acquires a new token. A stored token that no
-// request header could carry (token.h, TokenHeaderFault) is no hit: a new one replaces it.
+// request header could carry (token.h, TokenFault) is no hit: a new one replaces it.
 //
 // Another run that holds the file's lock is waited for a while (token_cache.h); past that,
 // this run goes on without the file: its tokens come from the wrapped source and are kept

@@ -14,6 +14,7 @@
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/auth/token_cache.h"
@@ -95,12 +96,18 @@ TEST_F(FileCachedTokenerTest, AnExpiredOrMissingTokenIsAcquiredAndStored) {
                           "CacheStore kind=federation result=success", "CacheHit kind=federation"));
 }
 
-// A stored token that no call could carry is no hit: a new one replaces it.
+// A stored token that no call could carry is checked as a new one is and is no hit: a new
+// one replaces it, and the debug log says why, never the token.
 TEST_F(FileCachedTokenerTest, AStoredTokenNoHeaderCanCarryIsReplaced) {
   int acquired = 0;
+  std::vector<std::string> stored;
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
-    SCOPED_TRACE(u.name);
-    ASSERT_THAT(Other().Set({}, kName, BearerToken{u.token, clock.Now() + seconds(3600)}), IsOk());
+    if (!u.token.empty()) stored.push_back(u.token);
+  }
+  for (const testing::TokenText& t : testing::TokenTexts()) stored.push_back(t.text);
+  for (const std::string& token : stored) {
+    SCOPED_TRACE(token.substr(0, 20));
+    ASSERT_THAT(Other().Set({}, kName, BearerToken{token, clock.Now() + seconds(3600)}), IsOk());
     clock.Advance(seconds(301));  // past the period in which the file is not read again
     quorix::Result<BearerToken> t = source->BearerToken({});
     ASSERT_THAT(t, IsOk());
@@ -108,6 +115,12 @@ TEST_F(FileCachedTokenerTest, AStoredTokenNoHeaderCanCarryIsReplaced) {
     EXPECT_TRUE(EqualToTheSecond(Stored(), *t));
   }
   EXPECT_EQ(inner->token_calls, acquired);
+  EXPECT_THAT(logs->Matching("cached token cannot be sent, requesting a new one"),
+              ::testing::SizeIs(acquired));
+  EXPECT_THAT(logs->Matching("reason=\"the value holds a NUL byte\""), ::testing::SizeIs(1));
+  for (const std::string& line : logs->Lines()) {
+    EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr(testing::kTokenInside)));
+  }
 }
 
 TEST_F(FileCachedTokenerTest, AnEmptyTokenIsReturnedAndNotStored) {

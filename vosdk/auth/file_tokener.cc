@@ -6,20 +6,18 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/paths.h"
-#include "base/text.h"
-#include "base/text_fault.h"
 #include "vosdk/auth/log_object.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth {
 
 quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string_view path) {
-  std::string_view token = quorix::TrimUnicodeSpace(content);
+  std::string_view token = TrimToken(content);
   if (token.find('\n') != std::string_view::npos) {
     return quorix::Fail(fmt::format("invalid token file: {} contains newline", path));
   }
-  if (quorix::Status s = quorix::CheckText(fmt::format("invalid token file: {}", path), token);
-      !s) {
+  if (quorix::Status s = CheckToken(fmt::format("invalid token file: {}", path), token); !s) {
     return quorix::Fail(s.error());
   }
   return std::string(token);

@@ -1,9 +1,10 @@
 // Tokens from a file that something else writes and rotates (the profile's `token-file`).
 //
-// The file's whole content, trimmed of white space at both ends, is the token; it must
-// not contain a line feed, and it has no expiry. FileTokener keeps the token read for the
-// refresh period (300 s from the configuration) and drops it at once when a call is
-// refused, so a rotated file is picked up then.
+// The file's whole content, trimmed of white space at both ends (Unicode's too), is the
+// token; it must not contain a line feed, must be one a request header can carry (an
+// empty file is refused, naming the file, before any call), and it has no expiry.
+// FileTokener keeps the token read for the refresh period (300 s from the configuration)
+// and drops it at once when a call is refused, so a rotated file is picked up then.
 //
 //   Result<std::shared_ptr<FileTokener>> t = NewFileTokener("~/.quorix/token", 300s, options);
 #ifndef QUORIX_VOSDK_AUTH_FILE_TOKENER_H_
@@ -24,10 +25,10 @@
 
 namespace vosdk::auth {
 
-/// The token text of a token file's content: trimmed of white space at both ends; fails
-/// with "invalid token file: <path> contains newline" when a line feed remains, and with
-/// "invalid token file: <path>: the value holds a NUL byte" (or "is not valid UTF-8") for
-/// a token that could not be sent whole.
+/// The token text of a token file's content: trimmed as every token given as text is
+/// (TrimToken); fails with "invalid token file: <path> contains newline" when a line feed
+/// remains, and with "invalid token file: <path>: <TokenFault>" for any other token no
+/// call could carry ("...: the value holds a NUL byte", "...: the value is empty").
 quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string_view path);
 
 /// Reads the token file on every call.
@@ -39,7 +40,7 @@ class FileTokenReader : public BearerTokener,
   FileTokenReader(std::string path, Clock clock)
       : path_(std::move(path)), clock_(std::move(clock)) {}
 
-  /// The file's token without expiry; "read file: <cause>" or the newline error.
+  /// The file's token without expiry; "read file: <cause>" or ParseTokenFile's error.
   quorix::Result<::vosdk::auth::BearerToken> BearerToken(const conn::CallContext& ctx) override;
   /// Reads the file again: its failure joined with `err` when it fails; `err` itself when
   /// the file still holds the refused token; OK when it holds another one.

@@ -10,6 +10,7 @@
 #include "base/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/recording_metrics.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace vosdk::auth {
@@ -27,24 +28,29 @@ using testing::RecordingMetrics;
 TEST(TokenFileFormatTest, WhiteSpaceAroundIsDroppedAndALineFeedInsideIsRefused) {
   struct Case {
     std::string content;
-    std::optional<std::string> token;  // none: the newline error
+    std::string token;  // empty: refused with `error`
+    std::string error = "";
   };
   for (const Case& c : std::vector<Case>{
            {"  tok\n", "tok"},
            {"tok\r\n", "tok"},
            {"\t tok \t\n\n", "tok"},
-           {"to\rk\n", "to\rk"},
            {"\xC2\xA0tok\xE2\x80\x83\xE3\x80\x80", "tok"},  // no-break, em and ideographic spaces
-           {"", ""},
-           {" \n\t ", ""},
-           {"a\nb", std::nullopt},
-           {"a\r\nb\n", std::nullopt},
+           {"a\nb", "", "invalid token file: /p/token contains newline"},
+           {"a\r\nb\n", "", "invalid token file: /p/token contains newline"},
+           // A carriage return inside stays part of the token, which no header can carry.
+           {"to\rk\n", "",
+            "invalid token file: /p/token: the value holds a byte other than printable ASCII"},
+           // An empty token would be sent as "Bearer " and refused by every service.
+           {"", "", "invalid token file: /p/token: the value is empty"},
+           {" \n\t ", "", "invalid token file: /p/token: the value is empty"},
        }) {
+    SCOPED_TRACE(c.content);
     quorix::Result<std::string> token = ParseTokenFile(c.content, "/p/token");
-    if (c.token) {
-      EXPECT_EQ(token.value_or("<error>"), *c.token);
+    if (c.error.empty()) {
+      EXPECT_EQ(token.value_or("<error>"), c.token);
     } else {
-      EXPECT_THAT(token, IsErrorWithMessage("invalid token file: /p/token contains newline"));
+      EXPECT_THAT(token, IsErrorWithMessage(c.error));
     }
   }
 }
@@ -56,6 +62,22 @@ TEST(TokenFileFormatTest, ATokenThatCannotBeSentWholeIsRefused) {
               IsErrorWithMessage("invalid token file: /p/token: the value holds a NUL byte"));
   EXPECT_THAT(ParseTokenFile("v1.\xfftok\n", "/p/token"),
               IsErrorWithMessage("invalid token file: /p/token: the value is not valid UTF-8"));
+}
+
+// Every text of the table as a file holds it, with the line break an editor adds: trimmed
+// as every token given as text is, then refused, naming the file, or read as the token.
+TEST(TokenFileFormatTest, EveryTokenTextIsTrimmedThenCheckedNamingTheFile) {
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    quorix::Result<std::string> token = ParseTokenFile(t.text + "\n", "/p/token");
+    if (t.trimmed_fault.empty()) {
+      EXPECT_EQ(token.value_or("<error>"), testing::kTokenInside);
+    } else if (t.text.find('\n') != std::string::npos) {
+      EXPECT_THAT(token, IsErrorWithMessage("invalid token file: /p/token contains newline"));
+    } else {
+      EXPECT_THAT(token, IsErrorWithMessage("invalid token file: /p/token: " + t.trimmed_fault));
+    }
+  }
 }
 
 class FileTokenerTest : public ::testing::Test {

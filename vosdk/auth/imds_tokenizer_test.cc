@@ -8,6 +8,7 @@
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/testing/recording_metrics.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 
 namespace vosdk::auth {
@@ -158,6 +159,13 @@ TEST_F(IMDSTokenizerTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
     EXPECT_THAT(Make()->BearerToken({}),
                 IsErrorWithMessage("decode IMDS token response: " + u.error));
     EXPECT_EQ(Requests(), 1);
+  }
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    Serve({{200, nlohmann::json{{"access_token", t.text}}.dump()}});
+    EXPECT_THAT(Make()->BearerToken({}),
+                IsErrorWithMessage(std::string("decode IMDS token response: ") +
+                                   testing::kIssuedTokenRefusal + t.fault));
   }
 }
 

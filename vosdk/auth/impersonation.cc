@@ -47,7 +47,7 @@ Result<BearerToken> ExchangeImpersonatedBearerTokener::BearerToken(const conn::C
   if (!response) {
     return acquisition.Fail(quorix::Error::Wrap("exchange impersonated token", response.error()));
   }
-  return acquisition.Issued(*response, base);
+  return acquisition.Issued(*response, base, "exchange impersonated token");
 }
 
 Status ExchangeImpersonatedBearerTokener::HandleError(const conn::CallContext&,

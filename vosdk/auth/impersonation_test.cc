@@ -9,6 +9,7 @@
 #include "vosdk/auth/testing/fake_exchange_client.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/conn/rpc_status.h"
 
@@ -81,7 +82,15 @@ TEST_F(ImpersonationTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     client->Then(FakeExchangeClient::Token(u.token, 600));
-    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(u.error));
+    EXPECT_THAT(source->BearerToken({}),
+                IsErrorWithMessage("exchange impersonated token: " + u.error));
+  }
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    client->Then(FakeExchangeClient::Token(t.text, 600));
+    EXPECT_THAT(source->BearerToken({}),
+                IsErrorWithMessage(std::string("exchange impersonated token: ") +
+                                   testing::kIssuedTokenRefusal + t.fault));
   }
 }
 

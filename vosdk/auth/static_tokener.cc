@@ -4,7 +4,13 @@
 
 namespace vosdk::auth {
 
+StaticBearerToken::StaticBearerToken(std::string token, std::string_view source)
+    : token_(std::move(token)), checked_(CheckToken(source, token_)) {}
+
 quorix::Result<BearerToken> StaticBearerToken::BearerToken(const conn::CallContext&) {
+  if (!checked_) [[unlikely]] {
+    return quorix::Fail(checked_.error());
+  }
   return ::vosdk::auth::BearerToken{token_, {}};
 }
 
@@ -23,9 +29,10 @@ quorix::log::Value StaticBearerToken::LogValue() const {
 }
 
 std::shared_ptr<InstrumentedBearerTokener> NewStaticTokener(
-    std::string token, const std::vector<std::shared_ptr<const Option>>& options) {
+    std::string token, const std::vector<std::shared_ptr<const Option>>& options,
+    std::string_view source) {
   auto instrumented = std::make_shared<InstrumentedBearerTokener>(
-      std::make_shared<StaticBearerToken>(std::move(token)));
+      std::make_shared<StaticBearerToken>(std::move(token), source));
   ApplyOptions(options, instrumented.get());
   return instrumented;
 }

@@ -9,6 +9,7 @@
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
+#include "vosdk/auth/testing/token_texts.h"
 
 namespace vosdk::auth {
 namespace {
@@ -39,6 +40,23 @@ TEST(StaticTokenerTest, GivesItsTokenAndRecordsTheAcquisition) {
   // No expiry, so no lifetime record.
   EXPECT_THAT(sink->Events(), ElementsAre("TokenAcquire kind=static result=success attempt=1",
                                           "TokenAcquire kind=static result=success attempt=3"));
+}
+
+// A token no call can carry is refused by every acquisition, before any call, naming where
+// it came from; the source does not trim (its maker does, CheckToken's callers).
+TEST(StaticTokenerTest, ATokenNoCallCanCarryIsRefusedNamingItsSource) {
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    auto sink = std::make_shared<RecordingMetrics>();
+    auto source = NewStaticTokener(t.text, {WithMetrics(sink)}, "QUORIX_IAM_TOKEN");
+    for (int call = 0; call < 2; ++call) {
+      EXPECT_THAT(source->BearerToken({}),
+                  quorix::IsErrorWithMessage("QUORIX_IAM_TOKEN: " + t.fault));
+    }
+    EXPECT_THAT(sink->Events(), ::testing::Each(::testing::HasSubstr("result=error")));
+  }
+  EXPECT_THAT(StaticBearerToken("").BearerToken({}),
+              quorix::IsErrorWithMessage("static token: the value is empty"));
 }
 
 TEST(StaticTokenerTest, ARefusalCannotBeMended) {

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/conn/metadata.h"
@@ -27,25 +28,34 @@ bool IsHeaderBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::string_view TokenHeaderFault(std::string_view token) {
+std::string_view TrimToken(std::string_view text) { return quorix::TrimUnicodeSpace(text); }
+
+std::string_view TokenFault(std::string_view token) {
   static_assert(kMaxTokenSize == 4096, "the text below names the bound");
+  // An empty one would go out as "Bearer " and be refused by every service.
+  if (token.empty()) return "the value is empty";
   if (token.size() > kMaxTokenSize) return "the value is longer than 4096 bytes";
+  // Told apart as every reader of outside text tells them (base/text_fault.h).
+  if (token.find('\0') != std::string_view::npos) return "the value holds a NUL byte";
+  if (!quorix::IsValidUtf8(token)) return "the value is not valid UTF-8";
   // A header's value neither begins nor ends with white space: a peer strips or refuses
   // it, so such a token would be sent as another one, or not at all.
-  if (!token.empty() && (IsHeaderBlank(token.front()) || IsHeaderBlank(token.back()))) {
+  if (IsHeaderBlank(token.front()) || IsHeaderBlank(token.back())) {
     return "the value begins or ends with white space";
   }
   // The header's value is "Bearer " and the token; the scheme is printable.
   return conn::HeaderFault("authorization", token);
 }
 
-quorix::Status CheckIssuedToken(const BearerToken& t) {
-  // An empty one would go out as "Bearer " and be refused by every service.
-  if (IsEmpty(t)) return quorix::Fail(quorix::Error("the token the service issued is empty"));
-  const std::string_view fault = TokenHeaderFault(t.token);
+quorix::Status CheckToken(std::string_view source, std::string_view token) {
+  const std::string_view fault = TokenFault(token);
   if (fault.empty()) return quorix::Ok();
-  return quorix::Fail(quorix::Error(
-      fmt::format("the token the service issued cannot be sent in a request header: {}", fault)));
+  return quorix::Fail(quorix::Error(fmt::format("{}: {}", source, fault)));
+}
+
+quorix::Status CheckIssuedToken(const BearerToken& t) {
+  if (IsEmpty(t)) return quorix::Fail(quorix::Error("the token the service issued is empty"));
+  return CheckToken("the token the service issued cannot be sent in a request header", t.token);
 }
 
 std::string MaskToken(std::string_view token) {

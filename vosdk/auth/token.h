@@ -51,17 +51,31 @@ inline bool IsUsable(const BearerToken& t, TimePoint now) {
 /// (its default bound, each header counted with 32 bytes more); half is left to the rest.
 inline constexpr std::size_t kMaxTokenSize = 4096;
 
-/// Why `token` cannot be sent as the "authorization" header of a call (longer than
-/// kMaxTokenSize; a blank or TAB first or last, which a header's value may not have;
-/// conn::HeaderFault: a byte other than printable ASCII, a TAB or any other control among
-/// them), or empty when it can.
-std::string_view TokenHeaderFault(std::string_view token);
+/// A token given as text (the variable QUORIX_IAM_TOKEN, a token file, a federated
+/// credentials file) without white space at both ends, Unicode's included: a token pasted
+/// from a page or a document may end in a no-break space or a line separator. A token a
+/// service issues is taken as it stands.
+std::string_view TrimToken(std::string_view text);
 
-/// Fails, naming why but never the token, when the token a service issued is empty ("the
-/// token the service issued is empty") or cannot be sent: "the token the service issued
-/// cannot be sent in a request header: %s". The sources that receive tokens from a service
-/// check each before handing it on, so that no cache keeps a token every later call would
-/// fail with.
+/// Why `token` cannot be sent as the "authorization" header of a call, or empty when it
+/// can: "the value is empty", "the value is longer than 4096 bytes" (kMaxTokenSize), "the
+/// value holds a NUL byte", "the value is not valid UTF-8", "the value begins or ends with
+/// white space" (a blank or TAB, which a header's value may not have), or conn::HeaderFault's
+/// "the value holds a byte other than printable ASCII" (a TAB, a line break, DEL, a BOM or
+/// any other byte past ASCII among them). The one check of every token: each source asks it
+/// before handing a token on (CheckToken, CheckIssuedToken) and the credentials cache of
+/// each token it reads, so that no cache keeps, and no call carries, a token every call
+/// would fail with.
+std::string_view TokenFault(std::string_view token);
+
+/// Fails with "<source>: <TokenFault>", naming where the token came from but never the
+/// token, when it cannot be sent; for a token given as text ("QUORIX_IAM_TOKEN",
+/// "invalid token file: <path>").
+quorix::Status CheckToken(std::string_view source, std::string_view token);
+
+/// TokenFault of a token a service issued: "the token the service issued is empty", or
+/// "the token the service issued cannot be sent in a request header: <TokenFault>". Each
+/// source puts it in the words of its own failures ("exchange token: ...").
 quorix::Status CheckIssuedToken(const BearerToken& t);
 
 /// Same text and the same expiry instant.

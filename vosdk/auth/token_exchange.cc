@@ -42,9 +42,12 @@ Result<BearerToken> ExchangeAcquisition::Fail(quorix::Error error) const {
 }
 
 Result<BearerToken> ExchangeAcquisition::Issued(
-    const ::quorix::iam::v1::CreateTokenResponse& response, TimePoint base) const {
+    const ::quorix::iam::v1::CreateTokenResponse& response, TimePoint base,
+    std::string_view exchange) const {
   BearerToken token{response.access_token(), ExpiryAfter(base, response.expires_in())};
-  if (Status sendable = CheckIssuedToken(token); !sendable) return Fail(sendable.error());
+  if (Status sendable = CheckIssuedToken(token); !sendable) {
+    return Fail(quorix::Error::Wrap(exchange, sendable.error()));
+  }
   metrics_.TokenAcquireSuccess(ctx_, source_, std::chrono::steady_clock::now() - start_, 0, token,
                                base);
   return token;
@@ -123,8 +126,8 @@ Result<std::string> FileFederatedCredentialsReader::GetFederatedCredentials() {
   Result<std::string> text = quorix::fs::ReadWholeFile(path_, quorix::fs::kCredentialsFile);
   if (!text) return quorix::Fail(quorix::Error::Wrap("read file", text.error()));
   // Files written by editors and shell redirections end in a line break, which is no part
-  // of the credential.
-  const std::string_view credentials = quorix::TrimAsciiSpace(*text);
+  // of the credential; it is trimmed as every token given as text is.
+  const std::string_view credentials = TrimToken(*text);
   if (quorix::Status s = quorix::CheckText(
           fmt::format("federated credentials file {}", quorix::Quote(path_)), credentials);
       !s) {
@@ -181,7 +184,7 @@ Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallConte
         quorix::Error(fmt::format("unsupported token received: expected Bearer, received {}",
                                   quorix::Quote(response->token_type()))));
   }
-  return acquisition.Issued(*response, base);
+  return acquisition.Issued(*response, base, "exchange token");
 }
 
 Status ExchangeableBearerTokener::HandleError(const conn::CallContext&,

@@ -163,9 +163,10 @@ class ExchangeAcquisition {
   /// Records a failure; `error` as the source's result.
   quorix::Result<BearerToken> Fail(quorix::Error error) const;
   /// The token `response` issues, asked for at `base`, once it can be sent
-  /// (CheckIssuedToken), recorded as a success; else recorded as a failure.
+  /// (CheckIssuedToken), recorded as a success; else recorded as a failure, the refusal
+  /// in the words of the source's failed exchange (`exchange`: "exchange token").
   quorix::Result<BearerToken> Issued(const ::quorix::iam::v1::CreateTokenResponse& response,
-                                     TimePoint base) const;
+                                     TimePoint base, std::string_view exchange) const;
 
  private:
   const conn::CallContext& ctx_;

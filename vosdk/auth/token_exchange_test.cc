@@ -12,6 +12,7 @@
 #include "vosdk/auth/testing/fake_exchange_client.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/test_keys.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/rpc_status.h"
@@ -107,6 +108,11 @@ TEST(FederatedCredentials, TheFileIsReadOnEveryCallWithoutItsLineBreak) {
   EXPECT_EQ(request->actor_token_type(), "urn:ietf:params:oauth:token-type:jwt");
   config::testing::WriteFile(path, "eyJ.outside.two\r\n");
   EXPECT_EQ(requester.GetExchangeTokenRequest({})->actor_token(), "eyJ.outside.two");
+  // Trimmed as every token given as text is: Unicode's white space too.
+  config::testing::WriteFile(path,
+                             "\xc2\xa0"
+                             "eyJ.outside.three\xe2\x80\xa8\n");
+  EXPECT_EQ(requester.GetExchangeTokenRequest({})->actor_token(), "eyJ.outside.three");
   FederatedCredentialsTokenRequester missing(
       "sa", std::make_shared<FileFederatedCredentialsReader>(home.Path("none")));
   EXPECT_THAT(missing.GetExchangeTokenRequest({}),
@@ -163,12 +169,21 @@ TEST_F(ExchangeableTest, ExchangesWithAuthenticationOffAndCountsTheExpiryFromBef
   EXPECT_EQ(source->Type(), "token-exchange");
 }
 
+// A token the service issues is taken as it stands: white space around it is refused as
+// any other text no header can carry, in the words of a failed exchange.
 TEST_F(ExchangeableTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
   auto source = Source(Returning(client));
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     client->Then(FakeExchangeClient::Token(u.token, 3600));
-    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage(u.error));
+    EXPECT_THAT(source->BearerToken({}), IsErrorWithMessage("exchange token: " + u.error));
+  }
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    client->Then(FakeExchangeClient::Token(t.text, 3600));
+    EXPECT_THAT(source->BearerToken({}),
+                IsErrorWithMessage(std::string("exchange token: ") + testing::kIssuedTokenRefusal +
+                                   t.fault));
   }
   EXPECT_THAT(metrics->Events(), ::testing::Each(::testing::HasSubstr("result=error")));
 }

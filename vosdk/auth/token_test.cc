@@ -12,6 +12,7 @@
 #include "base/error_matchers.h"
 #include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/conn/metadata.h"
 
@@ -139,30 +140,63 @@ TEST(BearerTokenTest, EqualityIsByTextAndInstant) {
 }
 
 // A token is refused exactly where the header check of a call would refuse it, and when it
-// is empty or longer than a call's headers leave room for; the refusal never shows the
-// token.
-TEST(BearerTokenTest, AnIssuedTokenMustFitARequestHeader) {
+// is empty, longer than a call's headers leave room for, or holds what no outside text may
+// (a NUL, bytes that are not UTF-8); the refusal names the token's source, never the token.
+TEST(BearerTokenTest, ATokenMustFitARequestHeader) {
   for (const std::string& fits :
        {std::string("v1.abc-DEF_123"), std::string("a ~!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}"),
         std::string(kMaxTokenSize, 'a')}) {
     EXPECT_THAT(CheckIssuedToken(BearerToken{fits, kNow}), quorix::IsOk()) << fits.size();
-    EXPECT_EQ(TokenHeaderFault(fits), "");
+    EXPECT_THAT(CheckToken("src", fits), quorix::IsOk());
+    EXPECT_EQ(TokenFault(fits), "");
   }
-  for (const std::string& token : {std::string("a\x7f"
-                                               "b"),
-                                   std::string("a\nb"), std::string("a\rb"),
-                                   std::string("\xc3\xa9"), std::string("a\0b", 3)}) {
+  for (const std::string& token :
+       {std::string("a\x7f"
+                    "b"),
+        std::string("a\nb"), std::string("a\rb"), std::string("\xc3\xa9"),
+        std::string("\xef\xbb\xbf"
+                    "a"),
+        std::string("a\xe2\x80\x8b")}) {
     SCOPED_TRACE(token);
-    EXPECT_EQ(TokenHeaderFault(token), conn::HeaderFault("authorization", "Bearer " + token));
+    EXPECT_EQ(TokenFault(token), conn::HeaderFault("authorization", "Bearer " + token));
     EXPECT_THAT(CheckIssuedToken(BearerToken{token, kNow}),
                 quorix::IsErrorWithMessage(testing::kUnsendableTokenError));
+  }
+  // Told as every reader of outside text tells them; no header could carry them either.
+  for (const auto& [token, fault] :
+       {std::pair<std::string, std::string>{std::string("a\0b", 3), "the value holds a NUL byte"},
+        {"a\xff", "the value is not valid UTF-8"}}) {
+    EXPECT_NE(conn::HeaderFault("authorization", token), "");
+    EXPECT_EQ(TokenFault(token), fault);
+    EXPECT_THAT(CheckToken("invalid token file: /t", token),
+                quorix::IsErrorWithMessage("invalid token file: /t: " + fault));
   }
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     EXPECT_THAT(CheckIssuedToken(BearerToken{u.token, kNow}), quorix::IsErrorWithMessage(u.error));
-    // A cached copy of it is no token to send either (empty counts as no token at all).
-    EXPECT_EQ(TokenHeaderFault(u.token).empty(), u.token.empty());
+    EXPECT_NE(TokenFault(u.token), "");
   }
+}
+
+// A token given as text is trimmed of Unicode's white space too, and only of white space
+// (a BOM or a zero-width space stays, to be refused); then it is checked as any other.
+TEST(BearerTokenTest, ATokenGivenAsTextIsTrimmedThenChecked) {
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    EXPECT_THAT(CheckToken("QUORIX_IAM_TOKEN", t.text),
+                quorix::IsErrorWithMessage("QUORIX_IAM_TOKEN: " + t.fault));
+    const std::string_view trimmed = TrimToken(t.text);
+    if (t.trimmed_fault.empty()) {
+      EXPECT_EQ(trimmed, testing::kTokenInside);
+      EXPECT_THAT(CheckToken("QUORIX_IAM_TOKEN", trimmed), quorix::IsOk());
+    } else {
+      EXPECT_THAT(CheckToken("QUORIX_IAM_TOKEN", trimmed),
+                  quorix::IsErrorWithMessage("QUORIX_IAM_TOKEN: " + t.trimmed_fault));
+    }
+  }
+  EXPECT_EQ(TrimToken("\xc2\xa0"
+                      "a b\xe2\x80\xa9"),
+            "a b");
 }
 
 // The record of `text`'s root (of its key `key` when given).

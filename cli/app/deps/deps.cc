@@ -27,6 +27,7 @@
 #include "cli/terminal/console.h"
 #include "quorix/iam/v1/profile_service.pb.h"
 #include "vosdk/auth/federation/federation_tokener.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/config/reader/options.h"
 #include "vosdk/conn/overrides.h"
@@ -131,7 +132,8 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
         {reader::WithAuthOptions({vosdk::auth::federation::WithFederationNoBrowserOpen()})});
   }
 
-  if (!env.Value("QUORIX_IAM_TOKEN").empty() && !test_mode) {
+  // The variable counts as the SDK counts it: one empty once trimmed is unset.
+  if (!vosdk::auth::TrimToken(env.Value("QUORIX_IAM_TOKEN")).empty() && !test_mode) {
     io::PrintWarn(std::cerr, deps->styling, "token from QUORIX_IAM_TOKEN env is used");
   }
 

@@ -14,6 +14,7 @@
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/configerror/config_error.h"
 
 namespace quorix::cli::errors {
@@ -103,8 +104,9 @@ int ProcessError(Command* cmd, const headers::Container* container, const Error&
   } else {
     text += err.Message();
   }
+  // The variable counts as the SDK counts it: one empty once trimmed is unset.
   if (StatusCodeOf(analysed) == grpc::StatusCode::UNAUTHENTICATED &&
-      flags.env.NonEmpty(kTokenVariable)) {
+      !vosdk::auth::TrimToken(flags.env.Value(kTokenVariable)).empty()) {
     text += fmt::format(
         "\n\nThe {0} environment variable likely contains an expired token."
         "\nTry starting a new terminal session or unsetting the variable (unset {0}) in the "

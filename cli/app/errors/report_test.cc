@@ -196,8 +196,11 @@ TEST_F(ReportTest, ExpiredTokenInTheEnvironment) {
       "\nTry starting a new terminal session or unsetting the variable (unset QUORIX_IAM_TOKEN) "
       "in the current session.";
   EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));
-  flags_.env = Environment::Of({{"QUORIX_IAM_TOKEN", ""}});
-  EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));
+  // Empty once trimmed, as the SDK trims it, the variable is unset.
+  for (const char* unset : {"", " \t", "\xc2\xa0\xe3\x80\x80"}) {
+    flags_.env = Environment::Of({{"QUORIX_IAM_TOKEN", unset}});
+    EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));
+  }
   // The process's own variable is not the run's: only the handed environment counts.
   setenv("QUORIX_IAM_TOKEN", "t0ken", 1);
   EXPECT_THAT(Report(unauthenticated).second, Not(HasSubstr("QUORIX_IAM_TOKEN")));

@@ -18,6 +18,7 @@
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/auth/testing/unsendable_tokens.h"
 #include "vosdk/browser/browser.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -266,7 +267,14 @@ TEST_F(HttpsSignInTest, ATokenEndpointThatCannotBeVerifiedNeverSeesTheCode) {
 // granted.
 TEST(FederationTokenerTest, AnIssuedTokenNoCallCanUseIsRefused) {
   config::testing::TempHome home;
-  std::vector<testing::UnsendableToken> cases = testing::UnsendableTokens();
+  std::vector<testing::UnsendableToken> cases;
+  for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
+    cases.push_back({u.name, u.token, "authorize: " + u.error});
+  }
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    cases.push_back(
+        {t.name, t.text, std::string("authorize: ") + testing::kIssuedTokenRefusal + t.fault});
+  }
   cases.push_back({"sound", "v1.signed-in part", ""});
   for (const testing::UnsendableToken& u : cases) {
     SCOPED_TRACE(u.name);

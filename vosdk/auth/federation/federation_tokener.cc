@@ -49,7 +49,7 @@ quorix::Result<BearerToken> FederationTokener::BearerToken(const conn::CallConte
   ::vosdk::auth::BearerToken token{result->access_token, ExpiryAfter(start, result->expires_in)};
   if (quorix::Status sendable = CheckIssuedToken(token); !sendable) {
     metrics_.TokenAcquireError(ctx, this, elapsed, 0);
-    return quorix::Fail(sendable.error());
+    return quorix::Fail(quorix::Error::Wrap("authorize", sendable.error()));
   }
   const TimePoint finish = now_();
   metrics_.TokenAcquireSuccess(ctx, this, elapsed, 0, token, finish);

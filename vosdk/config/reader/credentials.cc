@@ -9,6 +9,7 @@
 #include "vosdk/auth/file_tokener.h"
 #include "vosdk/auth/imds_tokenizer.h"
 #include "vosdk/auth/static_tokener.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/config/reader/env_value.h"
 
@@ -52,9 +53,10 @@ Result<std::shared_ptr<auth::BearerTokener>> ConfigReader::GetCredentials(
 
 ConfigReader::Resolved ConfigReader::Resolve(const conn::CallContext&) {
   ::vosdk::config::reader::TokenerOptions options = TokenerOptions();
-  if (std::string token = TrimmedEnvValue(kTokenEnv); !token.empty()) {
+  // Trimmed as a token file is; one empty once trimmed counts as unset.
+  if (std::string token(auth::TrimToken(EnvValue(kTokenEnv))); !token.empty()) {
     logger_.Debug("loading token from environment variable", {{"env", kTokenEnv}});
-    return {auth::NewStaticTokener(std::move(token), options), "env"};
+    return {auth::NewStaticTokener(std::move(token), options, kTokenEnv), "env"};
   }
   if (!profile_) return {quorix::Fail("no profile selected"), "unknown"};
   const Profile& profile = *profile_;

@@ -9,6 +9,7 @@
 #include "vosdk/auth/instrumented_tokener.h"
 #include "vosdk/auth/name_wrapper.h"
 #include "vosdk/auth/testing/scripted_tokener.h"
+#include "vosdk/auth/testing/token_texts.h"
 #include "vosdk/config/reader/config_reader.h"
 #include "vosdk/config/reader/testing/reader_test_util.h"
 
@@ -97,6 +98,27 @@ TEST_F(CredentialsTest, ABlankTokenVariableIsUnset) {
   auto creds = Loaded("    token-file: ~/tok\n")->GetCredentials({});
   ASSERT_THAT(creds, IsOk());
   EXPECT_EQ((*creds)->BearerToken({})->token, "from-file");
+}
+
+// The variable is trimmed as a token file is, Unicode's white space too; a token no call
+// can carry is refused by the source, naming the variable, and the profile is not read.
+TEST_F(CredentialsTest, TheTokenVariableIsTrimmedAsATokenFileIsThenChecked) {
+  WriteFile(home.Path("tok"), "from-file\n");
+  for (const auth::testing::TokenText& t : auth::testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    if (t.text.find('\0') != std::string::npos) continue;  // no variable holds a NUL
+    ScopedEnv token("QUORIX_IAM_TOKEN", t.text.c_str());
+    auto creds = Loaded("    token-file: ~/tok\n")->GetCredentials({});
+    ASSERT_THAT(creds, IsOk());
+    quorix::Result<auth::BearerToken> sent = (*creds)->BearerToken({});
+    if (t.trimmed_fault.empty()) {
+      EXPECT_EQ(sent.value_or(auth::BearerToken{}).token, auth::testing::kTokenInside);
+    } else if (t.trimmed_fault == auth::testing::kEmptyFault) {
+      EXPECT_EQ(sent.value_or(auth::BearerToken{}).token, "from-file");  // as if unset
+    } else {
+      EXPECT_THAT(sent, IsErrorWithMessage("QUORIX_IAM_TOKEN: " + t.trimmed_fault));
+    }
+  }
 }
 
 TEST_F(CredentialsTest, ATokenFileWinsOverTheEndpointAndTheAuthType) {

@@ -9,4 +9,6 @@ std::string TrimmedEnvValue(std::string_view name) {
   return std::string(quorix::TrimAsciiSpace(processenv::Variables().Value(name)));
 }
 
+std::string EnvValue(std::string_view name) { return processenv::Variables().Value(name); }
+
 }  // namespace vosdk::config::reader
