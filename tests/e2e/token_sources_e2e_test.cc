@@ -186,6 +186,8 @@ TEST_F(TokenSourcesTest, AFileIsTrimmedAndRefusedWhereItIsReadNamingTheFile) {
     const RunResult r = ListDisks();
     if (t.trimmed_fault.empty()) {
       ExpectSent(r, kTokenInside);
+    } else if (t.trimmed_fault == vosdk::auth::testing::kEmptyFault) {
+      ExpectSent(r, "");  // the empty token: the service judges it
     } else if (t.text.find('\n') != std::string::npos) {
       ExpectRefused(r, "invalid token file: " + path + " contains newline");
     } else {

@@ -17,6 +17,10 @@ quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string
   if (token.find('\n') != std::string_view::npos) {
     return quorix::Fail(fmt::format("invalid token file: {} contains newline", path));
   }
+  // An empty file (or one of white space only) is an empty token, refused by the service
+  // rather than here: the call's refusal drops it, and the file, rotated meanwhile, is read
+  // again for the one retry.
+  if (token.empty()) return std::string();
   if (quorix::Status s = CheckToken(fmt::format("invalid token file: {}", path), token); !s) {
     return quorix::Fail(s.error());
   }

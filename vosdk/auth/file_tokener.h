@@ -1,8 +1,9 @@
 // Tokens from a file that something else writes and rotates (the profile's `token-file`).
 //
 // The file's whole content, trimmed of white space at both ends (Unicode's too), is the
-// token; it must not contain a line feed, must be one a request header can carry (an
-// empty file is refused, naming the file, before any call), and it has no expiry.
+// token; it must not contain a line feed, must be one a request header can carry (else it
+// is refused, naming the file, before any call), and it has no expiry. An empty file, or one
+// of white space only, gives an empty token.
 // FileTokener keeps the token read for the refresh period (300 s from the configuration)
 // and drops it at once when a call is refused, so a rotated file is picked up then.
 //
@@ -28,7 +29,8 @@ namespace vosdk::auth {
 /// The token text of a token file's content: trimmed as every token given as text is
 /// (TrimToken); fails with "invalid token file: <path> contains newline" when a line feed
 /// remains, and with "invalid token file: <path>: <TokenFault>" for any other token no
-/// call could carry ("...: the value holds a NUL byte", "...: the value is empty").
+/// call could carry ("...: the value holds a NUL byte"). Empty once trimmed, it is the empty
+/// token.
 quorix::Result<std::string> ParseTokenFile(std::string_view content, std::string_view path);
 
 /// Reads the token file on every call.

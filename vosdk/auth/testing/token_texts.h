@@ -20,8 +20,8 @@ inline constexpr char kIssuedTokenRefusal[] =
 
 /// What refuses a token that holds a byte other than printable ASCII.
 inline constexpr char kNotPrintable[] = "the value holds a byte other than printable ASCII";
-/// What refuses a token of white space only once it is trimmed (where an empty value does
-/// not count as unset).
+/// What refuses a token of white space only where it is taken as it stands; once trimmed, an
+/// empty variable counts as unset and an empty file is the empty token.
 inline constexpr char kEmptyFault[] = "the value is empty";
 
 struct TokenText {
