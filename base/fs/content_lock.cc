@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fs/dirs.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/in_place_mark.h"

@@ -28,6 +28,7 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/file_kinds.h"
+#include "base/fs/whole_read.h"
 #include "base/result.h"
 
 namespace quorix::fs {

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "base/fs/file_io.h"
+#include "base/fs/dirs.h"
+#include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
+#include "base/fs/whole_read.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::file_calls_test {

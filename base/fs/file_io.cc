@@ -21,11 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/fs/dirs.h"
 #include "base/fs/extended_attributes.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/in_place_mark.h"
+#include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/whole_read.h"
 #include "base/fs/write_access.h"
 #include "base/unique_fd.h"
 
@@ -142,87 +145,6 @@ void RemoveStaleTempFiles(const std::string& target) {
 }
 
 }  // namespace
-
-std::string ErrnoText(int err) { return quorix::SystemText(std::strerror(err)); }
-
-quorix::Error PathError(std::string_view op, std::string_view path, int err) {
-  return quorix::Error::Of(SysError(err), fmt::format("{} {}: {}", op, path, ErrnoText(err)));
-}
-
-bool IsNotExist(const quorix::Error& e) {
-  const SysError* sys = e.As<SysError>();
-  return sys != nullptr && sys->code == ENOENT;
-}
-
-namespace {
-
-std::string_view FileTypeName(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "another kind of file";
-}
-
-// A bound in the largest unit it is a whole number of.
-std::string BoundText(size_t bytes) {
-  if (bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
-  if (bytes % kKiB == 0) return fmt::format("{} KiB", bytes / kKiB);
-  return fmt::format("{} bytes", bytes);
-}
-
-quorix::Error TooLarge(const std::string& path, const FileKind& kind) {
-  return quorix::Error::Of(UnfitFileError{},
-                           fmt::format("read {}: larger than {}, the most a {} may hold", path,
-                                       BoundText(kind.max_bytes), kind.name));
-}
-
-quorix::Status CheckStat(const std::string& path, const struct stat& st, const FileKind& kind) {
-  if (!kind.any_file && !S_ISREG(st.st_mode)) {
-    return quorix::Fail(quorix::Error::Of(
-        UnfitFileError{},
-        fmt::format("read {}: not a regular file but {}", path, FileTypeName(st.st_mode))));
-  }
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kind.max_bytes) {
-    return quorix::Fail(TooLarge(path, kind));
-  }
-  return quorix::Ok();
-}
-
-}  // namespace
-
-quorix::Status CheckFileFits(const std::string& path, const FileKind& kind) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return quorix::Ok();
-  return CheckStat(path, st, kind);
-}
-
-quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind) {
-  // Opening a FIFO waits for a writer, unless it is opened non-blocking; a regular file
-  // reads as ever with the flag.
-  UniqueFd fd(OpenRetrying(path.c_str(), O_RDONLY | (kind.any_file ? 0 : O_NONBLOCK), 0));
-  if (fd.get() < 0) return quorix::Fail(PathError("open", path, errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return quorix::Fail(PathError("stat", path, errno));
-  if (quorix::Status fits = CheckStat(path, st, kind); !fits) return quorix::Fail(fits.error());
-  std::string data;
-  if (S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
-  char buffer[8192];
-  for (;;) {
-    const size_t room = kind.max_bytes + 1 - data.size();
-    ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return quorix::Fail(PathError("read", path, errno));
-    }
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-    // A file that grew since it was looked at, or one of no known size.
-    if (data.size() > kind.max_bytes) return quorix::Fail(TooLarge(path, kind));
-  }
-  return data;
-}
 
 namespace {
 std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
@@ -754,43 +676,6 @@ quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode) {
     }
     return fd;
   }
-}
-
-quorix::Status MakeDirs(const std::string& dir, mode_t mode) {
-  if (dir.empty()) return quorix::Ok();
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return quorix::Ok();
-    return quorix::Fail(PathError("mkdir", dir, ENOTDIR));
-  }
-  const std::string parent = DirName(dir);
-  if (parent != dir && parent != "." && parent != "/") {
-    if (quorix::Status s = MakeDirs(parent, mode); !s) return s;
-  }
-  if (::mkdir(dir.c_str(), mode) != 0) {
-    if (errno == EEXIST) return quorix::Ok();
-    return quorix::Fail(PathError("mkdir", dir, errno));
-  }
-  std::optional<FileOwner> owner = OwnerOfNewFileIn(parent);
-  if (!owner) return quorix::Ok();
-  // Through a descriptor of the folder just made: the owner of the parent could put a link
-  // in its place meanwhile, and a change of owner by path would follow it.
-  UniqueFd made(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
-  if (made.get() < 0 || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid()) {
-    return quorix::Ok();
-  }
-  if (const int err = GiveOwner(made.get(), *owner); err != 0) {
-    return quorix::Fail(PathError("chown", dir, err));
-  }
-  return quorix::Ok();
-}
-
-std::string DirName(std::string_view path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) return ".";
-  while (slash > 0 && path[slash - 1] == '/') --slash;
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
 }
 
 std::string WriteTarget(const std::string& path) {

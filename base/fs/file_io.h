@@ -1,8 +1,6 @@
-// Reading and writing the client's small files.
-//
-// Failures of system calls are errors of kind SysError with the errno value, written as
-// "<operation> <path>: <reason>" ("open /home/ann/.quorix/config.yaml: no such file or
-// directory"), so callers can tell a missing file from any other failure.
+// Saving the client's small files, and the copies a save cut short leaves. Failures of
+// system calls are path errors (path_error.h); whole reads are whole_read.h's, folders
+// dirs.h's.
 //
 // WriteFileAtomic saves a file so that the result is the old file with new content: the
 // same owner, group, mode, ACL, extended attributes and links, changed only by a user who
@@ -40,43 +38,10 @@
 #include <utility>
 
 #include "base/fs/file_kinds.h"
+#include "base/fs/path_error.h"
 #include "base/result.h"
 
 namespace quorix::fs {
-
-/// The kind of a failed system call; `code` is its errno value.
-struct SysError : quorix::ErrorKind {
-  explicit SysError(int c) : code(c) {}
-  int code;
-};
-
-/// The system's text for `err`, starting lower case ("no such file or directory").
-std::string ErrnoText(int err);
-
-/// "<op> <path>: <reason>", of kind SysError{err}.
-quorix::Error PathError(std::string_view op, std::string_view path, int err);
-
-/// Whether `e` holds a SysError for a file or directory that does not exist.
-bool IsNotExist(const quorix::Error& e);
-
-/// The kind of an error for a file that cannot be what its reader expects: not a regular
-/// file (a device, a FIFO, a directory, a socket) or larger than its kind's bound. It is the
-/// user's input that is wrong.
-struct UnfitFileError : quorix::ErrorKind {};
-
-/// Refuses the file at `path` (its links followed) unless it can be a file of `kind`: a
-/// regular file, unless the kind takes any, of at most the kind's bound. A missing file,
-/// or one that cannot be looked at, is no refusal here (the read tells). Errors, of kind
-/// UnfitFileError: "read <path>: not a regular file but a FIFO", "read <path>: larger than
-/// 64 KiB, the most a state file may hold". It opens nothing, so it neither blocks nor
-/// changes anything: callers check before they take a lock.
-quorix::Status CheckFileFits(const std::string& path, const FileKind& kind);
-
-/// The whole content of the file at `path`, a file of `kind`: what is not a regular file
-/// is refused as CheckFileFits does, without blocking on it (a FIFO with no writer), and
-/// reading stops one byte past the bound, which fails. Other failures are SysErrors
-/// ("open …", "read …").
-quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind);
 
 /// The kind of the error for a file that a write cut short may have left incomplete, or
 /// left so now: the copy of its content before that write stays beside it, named in the
@@ -150,14 +115,6 @@ std::string WriteTarget(const std::string& path);
 /// default) does nothing.
 using BeforeRenameHook = void (*)(const std::string& temp, const std::string& path);
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
-
-/// Creates `dir` and its missing parents with `mode` (less the umask); an existing
-/// directory is fine. A folder made in a folder of another user gets that folder's owner
-/// and group.
-quorix::Status MakeDirs(const std::string& dir, mode_t mode);
-
-/// The directory part of `path` ("." when it has none).
-std::string DirName(std::string_view path);
 
 }  // namespace quorix::fs
 

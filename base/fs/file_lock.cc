@@ -10,9 +10,11 @@
 #include <string_view>
 #include <thread>
 
+#include "base/fs/dirs.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_io.h"
 #include "base/fs/file_owner.h"
+#include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
 
 namespace quorix::fs {

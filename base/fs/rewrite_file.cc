@@ -8,9 +8,12 @@
 #include <utility>
 
 #include "base/fs/content_lock.h"
+#include "base/fs/dirs.h"
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/whole_read.h"
 
 namespace quorix::fs {
 

@@ -18,7 +18,6 @@
 
 #include "base/error_matchers.h"
 #include "base/fs/content_lock.h"
-#include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
 #include "base/lines.h"
 #include "vosdk/config/testing/temp_home.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "cli/core/output_buffer.h"
 
 namespace quorix::cli {

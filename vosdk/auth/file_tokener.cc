@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "base/fs/file_io.h"
 #include "base/fs/paths.h"
+#include "base/fs/whole_read.h"
 #include "vosdk/auth/log_object.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/processenv/process_env.h"

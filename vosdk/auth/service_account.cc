@@ -14,8 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base64.h"
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/paths.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "vosdk/processenv/process_env.h"

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/dirs.h"
+#include "base/fs/path_error.h"
 #include "base/fs/paths.h"
 #include "base/fs/rewrite_file.h"
 #include "base/text.h"

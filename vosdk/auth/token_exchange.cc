@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base64.h"
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "vosdk/auth/interceptor.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/text.h"
 #include "vosdk/http/curl_library.h"
 #include "vosdk/http/url.h"

@@ -2,6 +2,7 @@
 
 #include "base/fs/content_lock.h"
 #include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/configerror/config_error.h"

@@ -2,6 +2,8 @@
 
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
 #include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"

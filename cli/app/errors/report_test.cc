@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_record.h"
 #include "cli/core/testing/test_tree.h"

@@ -9,7 +9,8 @@
 #include <mutex>
 
 #include "base/environment.h"
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "base/yaml/document.h"
 #include "cli/app/deps/deps.h"

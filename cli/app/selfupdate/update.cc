@@ -13,7 +13,8 @@
 #include <memory>
 
 #include "base/environment.h"
-#include "base/fs/file_io.h"
+#include "base/fs/dirs.h"
+#include "base/fs/path_error.h"
 #include "base/fs/paths.h"
 #include "base/net/write_all.h"
 #include "base/unique_fd.h"

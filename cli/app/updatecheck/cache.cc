@@ -1,6 +1,7 @@
 #include "cli/app/updatecheck/cache.h"
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
 #include "base/yaml/document.h"
 #include "cli/runtime/statefile/state_file.h"
 

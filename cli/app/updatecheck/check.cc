@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/text.h"
 #include "cli/app/updatecheck/release.h"
 #include "cli/app/version/version.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 #include "base/yaml/problem.h"
 #include "base/yaml/scalar.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 
 namespace quorix::cli::de8v {
 namespace {

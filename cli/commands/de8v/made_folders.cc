@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/dirs.h"
 
 namespace quorix::cli::de8v {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/net/write_all.h"
 #include "base/text.h"
 

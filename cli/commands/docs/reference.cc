@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/fs/file_io.h"
+#include "base/fs/dirs.h"
 #include "cli/commands/docs/page_files.h"
 #include "cli/commands/docs/renderers.h"
 #include "cli/commands/docs/yaml_writer.h"

@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "base/fs/file_io.h"
+#include "base/fs/dirs.h"
+#include "base/fs/whole_read.h"
 #include "base/yaml/document.h"
 #include "cli/commands/docs/page_files.h"
 #include "cli/commands/docs/yaml_writer.h"

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
+#include "base/fs/whole_read.h"
 #include "base/net/write_all.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/excerpt.h"
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "cli/app/config/config.h"
 #include "cli/app/deps/command_io.h"

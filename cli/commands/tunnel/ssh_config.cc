@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "base/environment.h"
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
+#include "base/fs/whole_read.h"
 #include "base/lines.h"
 #include "base/text.h"
 #include "base/utf8.h"

@@ -16,7 +16,7 @@
 
 #include "base/child_process.h"
 #include "base/environment.h"
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 #include "base/net/write_all.h"
 #include "base/text.h"
 #include "cli/output/terraform/hcl_text.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "cli/core/abs_path.h"
 #include "cli/terminal/interactive/command_styling.h"

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
 #include "base/lines.h"
 #include "base/text.h"
 #include "base/utf8.h"

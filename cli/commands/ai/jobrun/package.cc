@@ -12,7 +12,7 @@
 #include <random>
 #include <utility>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
 #include "base/net/write_all.h"
 #include "base/text.h"

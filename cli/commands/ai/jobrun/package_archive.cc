@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
 #include "cli/commands/ai/jobrun/tar_gz_writer.h"

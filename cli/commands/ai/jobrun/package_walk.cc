@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "cli/commands/ai/jobrun/package_steps.h"
 #include "cli/runtime/errors/errors.h"
 

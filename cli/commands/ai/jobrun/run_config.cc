@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "base/text_fault.h"
 #include "cli/commands/ai/common/error_helpers.h"

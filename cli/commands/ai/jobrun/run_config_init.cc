@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/net/write_all.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/commands/ai/jobrun/run_config.h"

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/net/wait.h"
 
 namespace quorix::cli::ai {

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
+#include "base/fs/whole_read.h"
 #include "base/lines.h"
 
 namespace quorix::cli::ai {

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "base/base64.h"
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/net/connect.h"
 #include "cli/commands/ai/ssh/ssh_target.h"
 

@@ -12,7 +12,8 @@
 #include <ostream>
 #include <utility>
 
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"

@@ -5,8 +5,9 @@
 #include <array>
 
 #include "base/environment.h"
-#include "base/fs/file_io.h"
+#include "base/fs/path_error.h"
 #include "base/fs/paths.h"
+#include "base/fs/whole_read.h"
 #include "base/text.h"
 
 namespace quorix::cli::ai {
