@@ -1296,11 +1296,30 @@ TEST_F(CredentialsTest, AKubeconfigThatWouldBeSavedTooLargeIsRefusedUntouched) {
                              "a copy of its anchor\\), larger than 16 MiB, the most a kubeconfig "
                              "may hold; it is left as it was\n.*"));
     }
+    // Bad input, with or without the cluster's call before it: no IDs of the run's calls.
+    EXPECT_THAT(r.err, Not(HasSubstr("This issue may be linked to API request calls")));
+    EXPECT_THAT(r.err, Not(HasSubstr("Trace ID")));
     EXPECT_EQ(platform_->Calls().empty(), !c.cluster_asked);
     EXPECT_EQ(ReadFile(KubeconfigPath()), c.text);
     EXPECT_THAT(SaveLeftovers(cli_.HomePath(".kube")), IsEmpty());
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+}
+
+// A FIFO where the kubeconfig belongs is refused before kubectl or the platform is asked,
+// as bad input: exit code 2, and no IDs of the run's calls after the error.
+TEST_F(CredentialsTest, AFifoForTheKubeconfigIsBadInputWithoutTheCallsIDs) {
+  const std::string fifo = cli_.HomePath("kc.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  e2e::RunResult r = cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1",
+                               "--external", "--kubeconfig", fifo});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(fifo));
+  EXPECT_THAT(r.err, HasSubstr("FIFO"));
+  EXPECT_THAT(r.err, Not(HasSubstr("This issue may be linked to API request calls")));
+  EXPECT_THAT(r.err, Not(HasSubstr("Trace ID")));
+  EXPECT_TRUE(platform_->Calls().empty());
+  EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
 class InterruptedCredentialsTest : public CredentialsTest {
