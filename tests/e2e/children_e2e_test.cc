@@ -269,7 +269,8 @@ TEST_F(ChildrenTest, OnItsTerminalTheInterruptKeyAndTheHangUpReachTheShimsChildr
 // Under a job-control shell on the terminal: the suspend key stops the run, which stops
 // the shim's group with it (the key reaches the run's group alone), so that kubectl neither
 // counts nor writes on while the shell has the terminal; `fg` continues the run, which
-// continues kubectl, and the run then ends as it would have.
+// continues kubectl, and the run then ends as it would have, however long it was stopped
+// (longer than the version check may take).
 TEST_F(ChildrenTest, TheSuspendKeyStopsTheShimsChildrenWithTheRunAndFgContinuesThem) {
   InstallCountingShim();
   std::vector<std::string> argv = {
@@ -304,7 +305,8 @@ TEST_F(ChildrenTest, TheSuspendKeyStopsTheShimsChildrenWithTheRunAndFgContinuesT
   EXPECT_TRUE(Halted(tool)) << "kubectl runs on while the run is stopped";
   EXPECT_TRUE(Halted(shim));
   const int stopped_at = Count();
-  session.Pump(std::chrono::milliseconds(200));
+  // Held past the version check's time limit: the time stopped is not the check's.
+  session.Pump(std::chrono::seconds(6));
   EXPECT_EQ(Count(), stopped_at);
 
   ASSERT_TRUE(session.Send("\n").has_value());  // to the shell's read, then `fg`

@@ -203,7 +203,16 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
   };
   run.signals = ChildSignals::kAll;
   run.cancelled = [&] { return too_long || (cancelled && cancelled()); };
+  // One that never ends (a wrapper waiting for input, a hung shim) would hold the run
+  // without bound, saying nothing.
+  run.time_limit = kKubectlVersionTimeLimit;
   auto result = RunChild(run);
+  if (!result && result.error().Is<ChildTimedOut>()) {
+    return Fail(
+        Error(fmt::format("kubectl version did not end within {} s: {} was stopped; it "
+                          "is not kubectl, or not one this can use",
+                          kKubectlVersionTimeLimit.count(), *path)));
+  }
   if (too_long) {
     return Fail(
         Error(fmt::format("kubectl version printed more than {} KiB, more than a version "
