@@ -25,7 +25,8 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
 
 /// Reads the output of `kubectl version --client=true -o=json` and writes the warning to
 /// `warn` when the version is below 1.11 (`kubectl_path` names the program in it). An
-/// output that is no JSON is refused where it stops being JSON, its character escaped:
+/// output that is no JSON (as the strict check, base/json_check.h, and UTF-8 say) is
+/// refused where it stops being JSON, its character escaped:
 /// "kubectl version printed no valid JSON: line 1, column 1: unexpected \"not\"", "…: line
 /// 3, column 1: the output ends before its JSON does", "…: the output is empty".
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, std::ostream& warn);
