@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -177,6 +178,38 @@ std::string FromThisFolder(std::string program) {
   return path + program;
 }
 
+// How often a run with a cancellation or a time limit looks at them.
+constexpr std::chrono::milliseconds kLook{50};
+
+// The time a child took while this process waited for it, from one look to the next; a
+// gap much longer than the looks' interval counts as kLongestStep.
+class TimeSpent {
+ public:
+  static constexpr std::chrono::milliseconds kLongestStep{250};
+
+  /// The time counted so far, this look included.
+  std::chrono::milliseconds Look() {
+    const auto now = std::chrono::steady_clock::now();
+    spent_ += std::min(std::chrono::duration_cast<std::chrono::milliseconds>(now - last_),
+                       std::chrono::milliseconds(kLongestStep));
+    last_ = now;
+    return spent_;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::chrono::milliseconds spent_{0};
+};
+
+// "5 s", "1.5 s", "0.25 s".
+std::string SecondsText(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  if (ms % 1000 == 0) return fmt::format("{} s", ms / 1000);
+  std::string text = fmt::format("{}.{:03}", ms / 1000, ms % 1000);
+  while (text.back() == '0') text.pop_back();
+  return text + " s";
+}
+
 }  // namespace
 
 std::string ChildExit::Text() const {
@@ -285,10 +318,18 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   // the end is then waited for below.
   const UniqueFd end_fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   bool cancelled = false;
+  bool timed_out = false;
   bool ended = false;
+  // The time the child has taken as the limit counts it: each look below comes at most
+  // kLook after the last while this process runs, so a longer gap is a stop of the process
+  // (its children stopped with it) or a starved processor, and counts as one step only.
+  TimeSpent spent;
   char buffer[65536];
   while (true) {
-    if (!cancelled && options.cancelled && options.cancelled()) {
+    if (!cancelled && options.time_limit && spent.Look() >= *options.time_limit) {
+      timed_out = true;
+    }
+    if (!cancelled && (timed_out || (options.cancelled && options.cancelled()))) {
       // Its group while it is a zombie at worst, not yet reaped: the ID is still its own.
       ::kill(own_group ? -pid : pid, SIGKILL);
       cancelled = true;
@@ -301,14 +342,14 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       break;
     }
     const bool watch_end = cancelled || !pipes;
-    if (watch_end && end_fd.get() < 0 && !options.cancelled) break;
+    const bool looks = options.cancelled || options.time_limit;
+    if (watch_end && end_fd.get() < 0 && !looks) break;
     pollfd fds[4] = {{out_read.get(), POLLIN, 0},
                      {err_read.get(), POLLIN, 0},
                      {in_write.get(), POLLOUT, 0},
                      {watch_end ? end_fd.get() : -1, POLLIN, 0}};
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (options.cancelled)
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    if (looks) deadline = std::chrono::steady_clock::now() + kLook;
     int failure = 0;
     net::WaitFds(std::span(fds), nullptr, deadline, &failure);
     if (failure != 0) break;
@@ -341,6 +382,10 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   registration.Forget();
   int status = 0;
   if (Status s = Reap(pid, status); !s) return Fail(s.error());
+  if (timed_out) {
+    return Fail(Error::Of(ChildTimedOut{},
+                          fmt::format("did not end within {}", SecondsText(*options.time_limit))));
+  }
   if (cancelled) return Fail(Error::Of(ChildCancelled{}, "context canceled"));
   ChildExit result;
   if (WIFEXITED(status)) {

@@ -25,6 +25,7 @@
 #ifndef QUORIX_BASE_CHILD_PROCESS_H_
 #define QUORIX_BASE_CHILD_PROCESS_H_
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -91,6 +92,11 @@ struct ChildOptions {
   /// group where it leads one). The run then ends once the child is gone, whatever
   /// children of its own that left its group still hold its output.
   std::function<bool()> cancelled;
+  /// The most time the child may take, counted while this process waits for it: past it
+  /// the child is killed as a cancelled one is, and the run fails (ChildTimedOut). A stop
+  /// of this process (the suspend key; its children are stopped with it) does not count,
+  /// nor, beyond a moment, a wait for the processor on a busy machine. None: no bound.
+  std::optional<std::chrono::milliseconds> time_limit;
 };
 
 /// How the child ended.
@@ -119,10 +125,15 @@ struct ChildStartError : ErrorKind {
 /// The kind of a run's failure where ChildOptions::cancelled stopped the child.
 struct ChildCancelled : ErrorKind {};
 
+/// The kind of a run's failure where the child ran past ChildOptions::time_limit and was
+/// killed.
+struct ChildTimedOut : ErrorKind {};
+
 /// Runs the program to its end. Fails when it is not found ("executable file not found in
 /// $PATH", or the look-up's refusal: ChildNotFound), cannot be started ("cannot start: no
 /// such file or directory": ChildStartError), was cancelled ("context canceled":
-/// ChildCancelled) or cannot be waited for; any other end of a child that ran is a result.
+/// ChildCancelled), ran past its time limit ("did not end within 5 s": ChildTimedOut) or
+/// cannot be waited for; any other end of a child that ran is a result.
 Result<ChildExit> RunChild(const ChildOptions& options);
 
 /// An on_stdout or on_stderr that writes each chunk to `out`.

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -316,6 +318,66 @@ TEST_F(ChildProcessTest, ACancelledRunEndsAtOnce) {
     EXPECT_THAT(exit, IsErrorWithMessage("context canceled"));
     if (!exit) EXPECT_TRUE(exit.error().Is<ChildCancelled>());
   }
+}
+
+// Past its time limit the child is killed with what it started in its group, one that
+// ignores SIGTERM too, and the run fails saying so; one that ends in time is a result.
+TEST_F(ChildProcessTest, AChildPastItsTimeLimitIsKilledWithItsGroup) {
+  const std::string in_group = (dir_ / "in-group").string();
+  ChildOptions run =
+      Shell("trap '' TERM; sleep 300 & echo $! > '" + in_group + "'; while :; do sleep 1; done");
+  run.time_limit = std::chrono::milliseconds(1500);
+  const Result<ChildExit> exit = RunChild(run);
+  EXPECT_THAT(exit, IsErrorWithMessage("did not end within 1.5 s"));
+  if (!exit) EXPECT_TRUE(exit.error().Is<ChildTimedOut>());
+  pid_t started = 0;
+  std::ifstream(in_group) >> started;
+  ASSERT_GT(started, 0);
+  bool gone = false;
+  for (int i = 0; i < 400 && !gone; ++i) {
+    gone = Ended(started);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(gone) << "what the child started in its group outlived it";
+  if (!gone) ::kill(started, SIGKILL);
+
+  ChildOptions quick = Shell("echo done");
+  quick.time_limit = std::chrono::seconds(30);
+  const Result<ChildExit> ended = RunChild(quick);
+  ASSERT_TRUE(ended.has_value()) << ended.error().Message();
+  EXPECT_TRUE(ended->Success());
+  EXPECT_EQ(out_, "done\n");
+}
+
+// The time a stopped process spends stopped does not count against its child's limit:
+// the child stops the waiting process as soon as it runs, is let go once the process has
+// been stopped past the limit, and the run that is continued then ends as the child does.
+TEST_F(ChildProcessTest, AStopOfTheWaitingProcessDoesNotCountAgainstTheLimit) {
+  const std::string go = (dir_ / "go").string();
+  constexpr auto kLimit = std::chrono::seconds(4);
+  const pid_t waiter = ::fork();
+  ASSERT_GE(waiter, 0);
+  if (waiter == 0) {
+    ChildOptions run = Shell("kill -STOP $PPID; while [ ! -e '" + go + "' ]; do sleep 0.01; done");
+    run.time_limit = kLimit;
+    const Result<ChildExit> exit = RunChild(run);
+    ::_exit(!exit ? (exit.error().Is<ChildTimedOut>() ? 3 : 4) : exit->Success() ? 0 : 5);
+  }
+  bool stopped = false;
+  for (int i = 0; i < 6000 && !stopped; ++i) {
+    siginfo_t info{};
+    stopped = ::waitid(P_PID, static_cast<id_t>(waiter), &info, WSTOPPED | WNOHANG) == 0 &&
+              info.si_pid == waiter;
+    if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(stopped) << "the child never stopped the waiting process";
+  std::this_thread::sleep_for(kLimit + std::chrono::seconds(1));
+  std::ofstream(go) << "";
+  ::kill(waiter, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(waiter, &status, 0), waiter);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the stop was counted as the child's time";
 }
 
 extern "C" void IgnoreAlarm(int) {}

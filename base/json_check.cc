@@ -85,8 +85,8 @@ class Checker {
     return Quote(text_.substr(at, DecodeUtf8(text_, at).size));
   }
 
-  bool Fault(size_t at, std::string problem) {
-    fault_ = JsonFault{at, std::move(problem)};
+  bool Fault(size_t at, std::string problem, JsonFaultKind kind = JsonFaultKind::kGrammar) {
+    fault_ = JsonFault{at, std::move(problem), kind};
     return false;
   }
 
@@ -148,8 +148,8 @@ class Checker {
     // The decoders refuse it too, but name no place.
     const std::string_view number = text_.substr(start, at - start);
     if (PastTheLargestDouble(number)) {
-      return Fault(start,
-                   fmt::format("number {} is out of the range of a double", Excerpt(number)));
+      return Fault(start, fmt::format("number {} is out of the range of a double", Excerpt(number)),
+                   JsonFaultKind::kOutOfRange);
     }
     return true;
   }
@@ -167,13 +167,17 @@ class Checker {
       if (IsHighSurrogate(*unit)) {
         const std::optional<unsigned> next = i + 6 < to ? Utf16At(text_, i + 6) : std::nullopt;
         if (!next || !IsLowSurrogate(*next)) {
-          return Fault(i, fmt::format("{} is half of a surrogate pair, without its low half",
-                                      text_.substr(i, 6)));
+          return Fault(i,
+                       fmt::format("{} is half of a surrogate pair, without its low half",
+                                   text_.substr(i, 6)),
+                       JsonFaultKind::kContent);
         }
         i += 11;
       } else if (IsLowSurrogate(*unit)) {
-        return Fault(i, fmt::format("{} is half of a surrogate pair, without its high half",
-                                    text_.substr(i, 6)));
+        return Fault(i,
+                     fmt::format("{} is half of a surrogate pair, without its high half",
+                                 text_.substr(i, 6)),
+                     JsonFaultKind::kContent);
       } else {
         i += 5;
       }
@@ -211,7 +215,8 @@ class Checker {
 
   bool Deep(size_t at, int depth) {
     if (depth <= max_depth_) return true;
-    return Fault(at, fmt::format("nested deeper than {} levels", max_depth_));
+    return Fault(at, fmt::format("nested deeper than {} levels", max_depth_),
+                 JsonFaultKind::kContent);
   }
 
   bool Object(size_t& at, int depth) {
@@ -231,7 +236,8 @@ class Checker {
       std::string name;
       if (!String(at, &name)) return false;
       if (!names.insert(name).second) {
-        return Fault(name_at, fmt::format("member {} given twice", Quote(name)));
+        return Fault(name_at, fmt::format("member {} given twice", Quote(name)),
+                     JsonFaultKind::kContent);
       }
       at = SkipJsonSpace(text_, at);
       if (at >= text_.size() || text_[at] != ':') return Expected(at, "\":\" after a member name");

@@ -23,10 +23,18 @@
 
 namespace quorix {
 
+/// Whether a text leaves JSON's grammar, or keeps it and is refused for what it holds.
+enum class JsonFaultKind {
+  kGrammar,     ///< no JSON from `pos` on (or the text ends too soon)
+  kOutOfRange,  ///< a number, at `pos`, past the largest double
+  kContent,     ///< a member named twice, half a surrogate pair, nesting too deep
+};
+
 /// Where a text stops being JSON, and why (its words escaped, ready for a message).
 struct JsonFault {
   size_t pos = 0;  ///< the offending byte; the text's size when the text ends too soon
   std::string problem;
+  JsonFaultKind kind = JsonFaultKind::kGrammar;
 };
 
 /// None when `text` is one JSON value, white space around it allowed, with no object or

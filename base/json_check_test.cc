@@ -63,6 +63,9 @@ TEST(CheckJsonTest, RefusesWhatIsNotJsonWhereItStops) {
     ASSERT_NE(fault, std::nullopt) << c.text;
     EXPECT_EQ(fault->pos, c.pos) << c.text;
     EXPECT_EQ(fault->problem, c.problem) << c.text;
+    EXPECT_EQ(fault->kind, c.problem.ends_with("given twice") ? JsonFaultKind::kContent
+                                                              : JsonFaultKind::kGrammar)
+        << c.text;
   }
 }
 
@@ -101,6 +104,9 @@ TEST(CheckJsonTest, RefusesLoneSurrogatesAndNumbersPastADouble) {
     ASSERT_NE(fault, std::nullopt) << c.text;
     EXPECT_EQ(fault->pos, c.pos) << c.text;
     EXPECT_EQ(fault->problem, c.problem) << c.text;
+    EXPECT_EQ(fault->kind, c.problem.starts_with("number") ? JsonFaultKind::kOutOfRange
+                                                           : JsonFaultKind::kContent)
+        << c.text;
   }
   // Pairs, escapes that only look like one ("\\ud800" is a backslash and "ud800"), and
   // numbers up to the largest double or too small for one, which read as zero.
@@ -120,6 +126,7 @@ TEST(CheckJsonTest, BoundsTheDepth) {
   ASSERT_NE(fault, std::nullopt);
   EXPECT_EQ(fault->pos, 3u);
   EXPECT_EQ(fault->problem, "nested deeper than 3 levels");
+  EXPECT_EQ(fault->kind, JsonFaultKind::kContent);
   // Far past any bound: refused at the bound, not by the stack running out.
   EXPECT_NE(CheckJson(std::string(1'000'000, '[')), std::nullopt);
 }

@@ -6,6 +6,24 @@
 
 namespace quorix {
 
+namespace {
+
+bool IsStopSignal(int sig) {
+  for (int stop : kStopSignals) {
+    if (stop == sig) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+sigset_t EndingHandlerMask() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int sig : kStopSignals) sigaddset(&mask, sig);
+  return mask;
+}
+
 void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]) {
   struct sigaction prev {};
   if (::sigaction(sig, nullptr, &prev) != 0) return;
@@ -14,7 +32,12 @@ void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NS
   struct sigaction act {};
   act.sa_sigaction = handler;
   act.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&act.sa_mask);
+  // A stop's handler stops the process by the default action; any other may be ending it.
+  if (IsStopSignal(sig)) {
+    sigemptyset(&act.sa_mask);
+  } else {
+    act.sa_mask = EndingHandlerMask();
+  }
   ::sigaction(sig, &act, nullptr);
 }
 

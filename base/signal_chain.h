@@ -35,8 +35,17 @@ inline constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 using SignalAction = void (*)(int, siginfo_t*, void*);
 
+/// The mask a handler of an ending or fault signal runs with, whoever installs it: the stop
+/// signals. Nothing such a handler does stops the process halfway through its end, where
+/// the ending signal, blocked in the handler, could never end it: neither a write to the
+/// terminal nor a change of its modes from a background group (the kernel's SIGTTOU), nor
+/// the suspend key. A stop that comes meanwhile waits, and the process ends before it.
+/// Async-signal-safe.
+sigset_t EndingHandlerMask();
+
 /// Installs `handler` on `sig` unless it is ignored (an ignored signal does nothing to
-/// chain to), keeping the action it replaces at `previous[sig]`.
+/// chain to), keeping the action it replaces at `previous[sig]`. A handler of any signal
+/// but a stop runs with EndingHandlerMask.
 void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// ChainHandler on each of kEndingSignals.

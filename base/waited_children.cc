@@ -134,12 +134,16 @@ void InstallHandlers() {
 // A stop of the process stops each child in a group of its own, which the terminal's
 // suspend key does not reach (a child in this process's group got the key itself), and
 // its continuation continues them. They are sent SIGTSTP whatever stopped the process: the
-// stop a program may prepare for, which a job-control shell sends. Not while the children
-// are being ended: a stopped one would miss its moment.
+// stop a program may prepare for, which a job-control shell sends. Not once a termination
+// signal is ending the process: neither it nor its children stop then (a stopped child
+// would miss its moment, and the process, stopped inside the ending handler, would never
+// end), whichever thread the stop reaches; a background group's write to a terminal that
+// stops such writers (an editor's last words) sends one to the whole group.
 void OnStopSignal(int sig, siginfo_t* info, void* context) {
   const int saved_errno = errno;
+  if (ending.load()) return;
   Found found[kWaitedSlots];
-  const int registered = ending.load() ? 0 : FindChildren(found);
+  const int registered = FindChildren(found);
   Found groups[kWaitedSlots];
   int count = 0;
   for (int i = 0; i < registered; ++i) {

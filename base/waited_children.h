@@ -28,6 +28,8 @@
 // in this process's group got the key itself, and the continuation with the group. With
 // no such child, the stop is the process's alone. Where the system drops the stop (a
 // process group no job-control shell watches over), the children are continued at once.
+// Once a termination signal is ending the process, a stop does nothing: the process ends
+// from a stopped or background job as from the foreground.
 #ifndef QUORIX_BASE_WAITED_CHILDREN_H_
 #define QUORIX_BASE_WAITED_CHILDREN_H_
 

@@ -269,7 +269,8 @@ TEST_F(ChildrenTest, OnItsTerminalTheInterruptKeyAndTheHangUpReachTheShimsChildr
 // Under a job-control shell on the terminal: the suspend key stops the run, which stops
 // the shim's group with it (the key reaches the run's group alone), so that kubectl neither
 // counts nor writes on while the shell has the terminal; `fg` continues the run, which
-// continues kubectl, and the run then ends as it would have.
+// continues kubectl, and the run then ends as it would have, however long it was stopped
+// (longer than the version check may take).
 TEST_F(ChildrenTest, TheSuspendKeyStopsTheShimsChildrenWithTheRunAndFgContinuesThem) {
   InstallCountingShim();
   std::vector<std::string> argv = {
@@ -304,7 +305,8 @@ TEST_F(ChildrenTest, TheSuspendKeyStopsTheShimsChildrenWithTheRunAndFgContinuesT
   EXPECT_TRUE(Halted(tool)) << "kubectl runs on while the run is stopped";
   EXPECT_TRUE(Halted(shim));
   const int stopped_at = Count();
-  session.Pump(std::chrono::milliseconds(200));
+  // Held past the version check's time limit: the time stopped is not the check's.
+  session.Pump(std::chrono::seconds(6));
   EXPECT_EQ(Count(), stopped_at);
 
   ASSERT_TRUE(session.Send("\n").has_value());  // to the shell's read, then `fg`
@@ -342,6 +344,87 @@ TEST_F(ChildrenTest, ClosingTheTerminalHangsUpTheEditor) {
   EXPECT_EQ(ReadAll(got_), "HUP\n") << "the editor was not told of the hang-up";
   if (!ProcessEnded(pid)) ::kill(pid, SIGKILL);
   EXPECT_TRUE(platform_->Calls("/quorix.compute.v1.DiskService/Update").empty());
+}
+
+// An edit job of an interactive shell that a termination signal reaches while the editor
+// runs ends, whether the suspend key stopped it or it runs in the background (and there
+// writes to a terminal set to stop background writers): the editor ends, the run ends
+// with exit status 1 and says where the copy of the changes is, the copy is there, nothing
+// is updated, and the shell's terminal is as the shell keeps it. The run once stayed
+// stopped for good: it set the terminal's modes from the background, and the kernel
+// stopped it for that inside its handler.
+TEST_F(ChildrenTest, AKilledEditJobEndsStoppedOrInTheBackground) {
+  const std::string editor = cli_.HomePath("ed.sh");
+  const std::string editor_pid = cli_.HomePath("editor.pid");
+  // An editor that leaves the terminal alone, and ends at the termination signal.
+  std::ofstream(editor) << "#!/bin/sh\necho $$ > '" << editor_pid << "'\n"
+                        << "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  const std::string tmp = cli_.HomePath("tmp");
+  std::filesystem::create_directories(tmp);
+  const struct {
+    std::string name;
+    std::string before;  // a shell line first, or none
+    bool background;     // started with `&`, else stopped by the suspend key
+  } cases[] = {
+      {"stopped by the suspend key", "", false},
+      {"in the background", "", true},
+      {"in the background, background writers stopped", "stty tostop", true},
+      {"stopped, background writers stopped", "stty tostop", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(editor_pid);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp))
+      std::filesystem::remove(entry.path());
+    platform_->ClearCalls();
+    std::vector<std::string> vars = cli_.TerminalEnvironment("xterm-256color");
+    vars.push_back("PS1=$ ");
+    vars.push_back("TMPDIR=" + tmp);
+    vars.push_back("EDITOR=" + editor);
+    auto s = PtySession::Spawn({"/bin/bash", "--norc", "--noprofile", "-i"},
+                               PtyOptions{.cols = 200,
+                                          .env = vars,
+                                          .unset_env = {"NO_COLOR", "QUORIX_EDITOR"},
+                                          .cwd = cli_.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    PtySession& session = **s;
+    ASSERT_TRUE(session.WaitForOutput("$ ")) << session.output();
+    if (!c.before.empty()) ASSERT_TRUE(session.Send(c.before + "\n").has_value());
+    ASSERT_TRUE(session
+                    .Send("'" + QuorixBinary() + "' compute disk edit " + kDiskId +
+                          (c.background ? " &\n" : "\n"))
+                    .has_value());
+    const pid_t pid = PidIn(editor_pid, &session);
+    ASSERT_GT(pid, 0) << "the editor never ran: " << session.output();
+    const pid_t run = ParentOf(pid);
+    ASSERT_GT(run, 0);
+    if (!c.background) {
+      ASSERT_TRUE(session.Send("\x1a").has_value());
+      ASSERT_TRUE(session.WaitForOutput("Stopped")) << session.output();
+    }
+    ASSERT_TRUE(session.Send("kill %1; wait %1; echo \"ended:$?\"\n").has_value());
+    EXPECT_TRUE(session.WaitForOutput("ended:1", std::chrono::seconds(30))) << session.output();
+    EXPECT_TRUE(EndsSoon(run)) << "the run outlived its end: " << StatAfterName(run);
+    EXPECT_TRUE(EndsSoon(pid)) << "the editor outlived the run";
+    EXPECT_THAT(session.output(),
+                ::testing::HasSubstr("A copy of your changes has been stored to"));
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp))
+      kept.push_back(entry.path().filename().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(kept[0], MatchesRegex("computedisk-e00d1-[0-9]+-edit\\.yaml"));
+    EXPECT_TRUE(platform_->Calls("/quorix.compute.v1.DiskService/Update").empty());
+    // The shell still reads its lines as before.
+    ASSERT_TRUE(session.Send("echo \"alive-$((6 * 7))\"\n").has_value());
+    EXPECT_TRUE(session.WaitForOutput("alive-42")) << session.output();
+    ASSERT_TRUE(session.Send("exit\n").has_value());
+    auto status = session.Wait(std::chrono::seconds(20));
+    EXPECT_TRUE(status.has_value()) << session.output();
+    for (const pid_t p : {run, pid}) {
+      if (!ProcessEnded(p)) ::kill(p, SIGKILL);
+    }
+  }
 }
 
 // An editor's text with quotes is the user's shell's: its variables are expanded, its

@@ -101,7 +101,42 @@ std::optional<grpc::StatusCode> CarriedStatus(const Error& err) {
   return std::nullopt;
 }
 
+// The client's own file left unwritable for now, whichever file it is and however the
+// write was told: another user's lock file, the copy a cut write left.
+bool IsFileWriteFault(const Error& err) {
+  return err.Is<quorix::fs::LockFileRefused>() || err.Is<quorix::fs::InterruptedWriteError>();
+}
+
 }  // namespace
+
+bool Holds(const Error& err, OwnFailure kind) {
+  switch (kind) {
+    case OwnFailure::kBadInput:
+      // A device, a FIFO or a huge file where another file of the client's belongs is the
+      // user's doing, whichever file it stands for; so is a path the client cannot make
+      // absolute ("~bob/x"), as a bad flag value is.
+      return err.Is<BadInputError>() || err.Is<quorix::fs::UnfitFileError>() ||
+             err.Is<BadPathError>();
+    case OwnFailure::kInvalidArgument:
+      return err.Is<InvalidArgumentError>();
+    case OwnFailure::kInternal:
+      return err.Is<InternalError>() || IsFileWriteFault(err);
+    case OwnFailure::kCancelledByUser:
+      return err.Is<CancelledByUserError>();
+    case OwnFailure::kConnection:
+      return err.Is<ConnectionError>();
+  }
+  return false;
+}
+
+bool HoldsOwnFailure(const Error& err) {
+  for (OwnFailure kind :
+       {OwnFailure::kBadInput, OwnFailure::kInvalidArgument, OwnFailure::kInternal,
+        OwnFailure::kCancelledByUser, OwnFailure::kConnection}) {
+    if (Holds(err, kind)) return true;
+  }
+  return false;
+}
 
 const Error* AuthenticationCause(const Error& err) {
   const Error* node = FindNode<vosdk::auth::Error>(err);
@@ -120,24 +155,18 @@ int CodeFromCallError(const Error& err) {
 
 int ExitCode(const Error& err) {
   if (err.Is<interactive::PromptInterrupted>()) return 130;
-  // Another user's lock file, whichever file it locks and however the write was told.
-  if (err.Is<quorix::fs::LockFileRefused>()) return 5;
-  // The copy a write cut short left beside a file, for the user to put back or remove.
-  if (err.Is<quorix::fs::InterruptedWriteError>()) return 5;
+  // Before the configuration's problems: a lock file or a left copy of config.yaml is no
+  // fault of its content.
+  if (IsFileWriteFault(err)) return 5;
   // The configuration file refused for its kind or size is a configuration problem like
   // any other of that file.
   if (IsConfigurationProblem(err)) return 4;
-  // A device, a FIFO or a huge file where another file of the client's belongs is the
-  // user's doing, whichever file it stands for.
-  if (err.Is<quorix::fs::UnfitFileError>()) return 2;
-  if (err.Is<BadInputError>() || err.Is<interactive::ParseError>()) return 2;
-  // A path the client cannot make absolute ("~bob/x") is bad input, as a bad flag value is.
-  if (err.Is<BadPathError>()) return 2;
+  if (Holds(err, OwnFailure::kBadInput) || err.Is<interactive::ParseError>()) return 2;
   if (err.Is<interactive::PromptEndOfInput>()) return 2;
-  if (err.Is<InvalidArgumentError>() || err.Is<config::GetProfileError>()) return 3;
-  if (err.Is<InternalError>()) return 5;
-  if (err.Is<CancelledByUserError>()) return 6;
-  if (err.Is<ConnectionError>()) return 8;
+  if (Holds(err, OwnFailure::kInvalidArgument) || err.Is<config::GetProfileError>()) return 3;
+  if (Holds(err, OwnFailure::kInternal)) return 5;
+  if (Holds(err, OwnFailure::kCancelledByUser)) return 6;
+  if (Holds(err, OwnFailure::kConnection)) return 8;
   if (const Error* auth = FindNode<vosdk::auth::Error>(err)) {
     // A sign-in that failed on the local configuration or a credentials file is a
     // configuration problem; anything else is a failed authentication.

@@ -18,6 +18,22 @@
 
 namespace quorix::cli::errors {
 
+/// The command line's own kinds of failure, which the report tells without the request IDs
+/// of the run's calls: the user's input or the program itself failed, not a call.
+enum class OwnFailure { kBadInput, kInvalidArgument, kInternal, kCancelledByUser, kConnection };
+
+/// Whether `err` holds a failure of `kind`, as the exit code counts it: an error of that
+/// kind (BadInputError, InvalidArgumentError, InternalError, CancelledByUserError,
+/// ConnectionError), or one the exit code counts as that kind. Bad input also holds a file
+/// unfit for what it stands for (a FIFO or a device where a file belongs, a kubeconfig
+/// whose aliases written out are too large: fs::UnfitFileError) and a path the client
+/// cannot make absolute (BadPathError); an internal failure also holds another user's lock
+/// file (fs::LockFileRefused) and the copy a cut write left (fs::InterruptedWriteError).
+bool Holds(const Error& err, OwnFailure kind);
+
+/// Whether `err` holds a failure of any OwnFailure kind.
+bool HoldsOwnFailure(const Error& err);
+
 /// The process exit code of `err`.
 int ExitCode(const Error& err);
 /// 0 for success, else ExitCode of the error.

@@ -24,11 +24,10 @@ constexpr std::string_view kErrorPrefix = "Error:";
 constexpr std::string_view kCommandName = "quorix";
 constexpr std::string_view kTokenVariable = "QUORIX_IAM_TOKEN";
 
-bool IsOwnFailure(const Error& err) {
-  if (err.Is<TracedAnswerError>()) return false;
-  return err.Is<BadInputError>() || err.Is<InvalidArgumentError>() || err.Is<InternalError>() ||
-         err.Is<CancelledByUserError>() || err.Is<ConnectionError>();
-}
+// The own failures as the exit code counts them (exit_code.h), so that no failure told as
+// bad input or internal by its code shows the calls' IDs; but an answer whose trace names
+// the fault always shows them.
+bool IsOwnFailure(const Error& err) { return !err.Is<TracedAnswerError>() && HoldsOwnFailure(err); }
 
 // The support identifiers of the run's calls: the last call's in full, and the request
 // and trace IDs of the earlier ones that differ from it.

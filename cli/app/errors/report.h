@@ -11,7 +11,9 @@
 //
 // Bad-request service errors are shown in the command's flag terms; the identifiers of
 // the run's API calls are shown only for failures that are not the user's or the
-// program's own (bad input, invalid arguments, internal, cancelled, connection).
+// program's own (bad input, invalid arguments, internal, cancelled, connection), each
+// counted as the exit code counts it (`Holds`, exit_code.h): a FIFO where the kubeconfig
+// belongs is bad input to both.
 #ifndef QUORIX_CLI_APP_ERRORS_REPORT_H_
 #define QUORIX_CLI_APP_ERRORS_REPORT_H_
 

@@ -8,7 +8,11 @@
 #include <memory>
 #include <sstream>
 
+#include "base/fs/file_io.h"
+#include "base/fs/file_lock.h"
 #include "base/fs/path_error.h"
+#include "base/fs/whole_read.h"
+#include "cli/core/abs_path.h"
 #include "cli/core/annotations.h"
 #include "cli/core/run_record.h"
 #include "cli/core/testing/test_tree.h"
@@ -16,6 +20,8 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/prompt_errors.h"
+#include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/config/config.h"
 #include "vosdk/configerror/config_error.h"
@@ -135,22 +141,61 @@ TEST_F(ReportTest, IdentifierLines) {
   EXPECT_EQ(root_->err.str(), "Error: boom\n");
 }
 
+// Every error the exit code counts as one of the own kinds shows no IDs, whether the run
+// made calls before it failed or only recorded its own trace; any other error shows them.
 TEST_F(ReportTest, OwnFailuresShowNoIdentifiers) {
-  container_.AddHeaders("r1", "t1", "");
-  const std::pair<Error, int> own[] = {
-      {NewBadInputError(Error("bad flag")), 2},    {NewInvalidArgumentError(Error("bad")), 3},
-      {NewInternalError(Error("bug")), 5},         {NewCancelledByUserError(Error("declined")), 6},
-      {NewConnectionError(Error("edge gone")), 8},
+  const struct {
+    const char* name;
+    Error err;
+    int code;
+    bool block;
+  } errors[] = {
+      {"bad input", NewBadInputError(Error("bad flag")), 2, false},
+      {"invalid argument", NewInvalidArgumentError(Error("bad")), 3, false},
+      {"internal", NewInternalError(Error("bug")), 5, false},
+      {"cancelled by the user", NewCancelledByUserError(Error("declined")), 6, false},
+      {"connection", NewConnectionError(Error("edge gone")), 8, false},
+      // Counted as bad input: a FIFO or a kubeconfig of aliases too large, a path that
+      // cannot be made absolute.
+      {"unfit file", Error::Of(quorix::fs::UnfitFileError{}, "read /k: not a regular file"), 2,
+       false},
+      {"unfit file as a failed write",
+       NewInternalError(Error::Of(quorix::fs::UnfitFileError{}, "/k is not file")), 2, false},
+      {"bad path", Error::Of(BadPathError{}, "cannot expand \"~x\""), 2, false},
+      // Counted as internal: another user's lock file, the copy of a cut write.
+      {"lock file refused", Error::Of(quorix::fs::LockFileRefused{}, "lock file belongs to u1"), 5,
+       false},
+      {"left copy", Error::Of(quorix::fs::InterruptedWriteError("/c.bak"), "write cut short"), 5,
+       false},
+      // None of them: the IDs may help.
+      {"plain", Error("boom"), 1, true},
+      {"typed value", interactive::NewParseError("int", "x"), 2, true},
+      {"end of input", interactive::NewPromptEndOfInput(), 2, true},
+      {"auxiliary call", NewExtraCallError(calls_.Fail(StatusCode::NOT_FOUND, "gone")), 53, true},
   };
-  for (const auto& [err, want] : own) {
-    auto [code, out] = Report(err);
-    EXPECT_EQ(code, want) << err.Message();
-    EXPECT_EQ(out, "Error: " + err.Message() + "\n");
+  const struct {
+    const char* name;
+    std::vector<headers::Headers> entries;
+    std::string block;
+  } runs[] = {
+      {"no call: the run's own trace", {{"", "run", ""}}, "\n  Trace ID: run"},
+      {"after calls",
+       {{"", "run", ""}, {"r1", "t1", ""}},
+       "\n  Request ID: r1\n  Trace ID: t1\n  Previous Trace IDs: run"},
+  };
+  for (const auto& run : runs) {
+    for (const auto& e : errors) {
+      SCOPED_TRACE(std::string(e.name) + ", " + run.name);
+      headers::Container container;
+      for (const headers::Headers& h : run.entries)
+        container.AddHeaders(h.RequestID, h.TraceID, h.TraceURL);
+      root_->err.str("");
+      EXPECT_EQ(ProcessError(cmd_, &container, e.err, flags_), e.code);
+      EXPECT_EQ(root_->err.str(), "Error: " + e.err.Message() +
+                                      (e.block ? std::string(kBlock) + run.block : std::string()) +
+                                      "\n");
+    }
   }
-  // An auxiliary call's failure is not one of them.
-  auto [code, out] = Report(NewExtraCallError(calls_.Fail(StatusCode::NOT_FOUND, "gone")));
-  EXPECT_EQ(code, 53);
-  EXPECT_THAT(out, HasSubstr("\n  Request ID: r1\n  Trace ID: t1\n"));
 }
 
 TEST_F(ReportTest, ATracedAnswerShowsItsIdentifiersUnderAnyKind) {

@@ -322,6 +322,53 @@ TEST_F(CredentialsTest, AKubectlThatPrintsOnAndOnIsStopped) {
   EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
 }
 
+// A kubectl that never ends when asked its version (one that ignores SIGTERM too, and one
+// that leaves a child of its own running) is stopped after a few seconds, with what it
+// started, and the run ends naming it, with nothing asked or written.
+TEST_F(CredentialsTest, AKubectlThatNeverEndsIsStoppedAndNamed) {
+  const std::string bin = cli_.HomePath("hung-bin");
+  const std::string pids = cli_.HomePath("kubectl.pids");
+  std::filesystem::create_directories(bin);
+  const struct {
+    std::string name, script;
+  } cases[] = {
+      {"sleeps", "echo $$ >> '" + pids + "'\nexec sleep 100000\n"},
+      {"ignores SIGTERM, with a child", "trap '' TERM\necho $$ >> '" + pids +
+                                            "'\nsleep 100000 &\necho $! >> '" + pids +
+                                            "'\nwhile :; do sleep 1; done\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pids);
+    std::ofstream(bin + "/kubectl", std::ios::trunc) << "#!/bin/sh\n" << c.script;
+    std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+    cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+    platform_->ClearCalls();
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_THAT(r.err, ::testing::StartsWith(
+                           "Error: kubectl version did not end within 5 s: " + bin +
+                           "/kubectl was stopped; it is not kubectl, or not one this can use\n"));
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(platform_->Calls().empty());
+    EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
+    EXPECT_FALSE(std::filesystem::exists(cli_.HomePath(".kube")));
+    std::istringstream started(ReadFile(pids));
+    int count = 0;
+    for (pid_t pid = 0; started >> pid; ++count) {
+      bool gone = false;
+      for (int i = 0; i < 400 && !gone; ++i) {
+        gone = e2e::ProcessEnded(pid);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_TRUE(gone) << pid << " outlived the run";
+      if (!gone) ::kill(pid, SIGKILL);
+    }
+    EXPECT_GT(count, 0) << "kubectl never ran";
+  }
+}
+
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
 // replacing it: the folder and the file are the user's, private, and the user's kubectl
 // reads every entry and authenticates through the plugin, which reads the user's
@@ -1296,11 +1343,30 @@ TEST_F(CredentialsTest, AKubeconfigThatWouldBeSavedTooLargeIsRefusedUntouched) {
                              "a copy of its anchor\\), larger than 16 MiB, the most a kubeconfig "
                              "may hold; it is left as it was\n.*"));
     }
+    // Bad input, with or without the cluster's call before it: no IDs of the run's calls.
+    EXPECT_THAT(r.err, Not(HasSubstr("This issue may be linked to API request calls")));
+    EXPECT_THAT(r.err, Not(HasSubstr("Trace ID")));
     EXPECT_EQ(platform_->Calls().empty(), !c.cluster_asked);
     EXPECT_EQ(ReadFile(KubeconfigPath()), c.text);
     EXPECT_THAT(SaveLeftovers(cli_.HomePath(".kube")), IsEmpty());
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+}
+
+// A FIFO where the kubeconfig belongs is refused before kubectl or the platform is asked,
+// as bad input: exit code 2, and no IDs of the run's calls after the error.
+TEST_F(CredentialsTest, AFifoForTheKubeconfigIsBadInputWithoutTheCallsIDs) {
+  const std::string fifo = cli_.HomePath("kc.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  e2e::RunResult r = cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1",
+                               "--external", "--kubeconfig", fifo});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(fifo));
+  EXPECT_THAT(r.err, HasSubstr("FIFO"));
+  EXPECT_THAT(r.err, Not(HasSubstr("This issue may be linked to API request calls")));
+  EXPECT_THAT(r.err, Not(HasSubstr("Trace ID")));
+  EXPECT_TRUE(platform_->Calls().empty());
+  EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
 class InterruptedCredentialsTest : public CredentialsTest {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,10 @@
 #include "base/environment.h"
 #include "base/excerpt.h"
 #include "base/exec_environment.h"
+#include "base/json_check.h"
 #include "base/text.h"
 #include "base/text_position.h"
+#include "base/utf8.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -42,73 +45,57 @@ bool IsWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// What stands at `at` of `json`: the whole word when the reader stopped inside one (in
-// "not", taken for a "null", at its "o"), else the whole character.
+// What stands at `at` of `json`: the whole word when the check stopped inside one (in
+// "1x", at its "x"), else the whole character (one byte where it is no UTF-8).
 std::string_view Unexpected(std::string_view json, size_t at) {
   size_t begin = at;
-  size_t end = at + 1;
+  size_t end = at + DecodeUtf8(json, at).size;
   if (IsWordByte(json[at])) {
     while (begin > 0 && IsWordByte(json[begin - 1])) --begin;
     while (end < json.size() && IsWordByte(json[end])) ++end;
-  } else if (static_cast<unsigned char>(json[at]) >= 0xC0) {
-    while (end < json.size() && end < at + 4 &&
-           (static_cast<unsigned char>(json[end]) & 0xC0) == 0x80) {
-      ++end;
-    }
   }
   return json.substr(begin, end - begin);
 }
 
-// Where the JSON reader stops reading a text that is no JSON, and why; a reader that
-// builds nothing, so that it also finds what the reader refuses with no place of its own
-// (a number beyond a double's range).
-class StopFinder : public nlohmann::json_sax<nlohmann::json> {
- public:
-  /// The byte the reader stopped at, counted from 1 (past the end for a text that ends too
-  /// soon); 0 while it has not stopped.
-  size_t stop = 0;
-  /// Whether it stopped at a number beyond a double's range.
-  bool out_of_range = false;
+// The number that starts at `at` of `json`, which the check found in JSON's grammar.
+std::string_view NumberAt(std::string_view json, size_t at) {
+  const size_t end = json.find_first_not_of("+-.eE0123456789", at);
+  return json.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+}
 
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(size_t position, const std::string&,
-                   const nlohmann::detail::exception& e) override {
-    stop = position;
-    out_of_range = dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr;
-    return false;
-  }
-};
+// Where the output of `kubectl version` stops being JSON: the first fault of the strict
+// check, or the first byte that is no UTF-8 where that comes first; none for JSON.
+std::optional<JsonFault> FirstFault(std::string_view json) {
+  std::optional<JsonFault> fault = CheckJson(json);
+  const size_t bad = InvalidUtf8Offset(json);
+  if (bad != std::string_view::npos && (!fault || bad < fault->pos))
+    return JsonFault{bad, "a byte that is not UTF-8", JsonFaultKind::kGrammar};
+  return fault;
+}
 
-// The output of `kubectl version`, which the JSON reader refused: what is wrong and where,
-// in the output's own words, escaped.
-Error NotJson(std::string_view json) {
+// The output of `kubectl version`, which is no JSON from `fault` on: what is wrong and
+// where, in the output's own words, escaped.
+Error NotJson(std::string_view json, const JsonFault& fault) {
   std::string what;
-  StopFinder finder;
-  nlohmann::json::sax_parse(json, &finder);
   if (TrimAsciiSpace(json).empty()) {
     what = "the output is empty";
   } else {
-    size_t at = finder.stop == 0 ? 0 : finder.stop - 1;
-    if (at < json.size()) at = static_cast<size_t>(Unexpected(json, at).data() - json.data());
-    const TextPosition where = TextPositionAt(json, at);
-    what = "line " + std::to_string(where.line) + ", column " + std::to_string(where.column) + ": ";
+    size_t at = fault.pos;
+    std::string problem;
     if (at >= json.size()) {
-      what += "the output ends before its JSON does";
+      problem = "the output ends before its JSON does";
+    } else if (fault.kind == JsonFaultKind::kOutOfRange) {
+      problem = "a number out of range " + QuotedExcerpt(NumberAt(json, at));
+    } else if (fault.kind == JsonFaultKind::kContent) {
+      problem = fault.problem;
     } else {
-      what += (finder.out_of_range ? "a number out of range " : "unexpected ") +
-              QuotedExcerpt(Unexpected(json, at));
+      const std::string_view word = Unexpected(json, at);
+      at = static_cast<size_t>(word.data() - json.data());
+      problem = "unexpected " + QuotedExcerpt(word);
     }
+    const TextPosition where = TextPositionAt(json, at);
+    what = "line " + std::to_string(where.line) + ", column " + std::to_string(where.column) +
+           ": " + problem;
   }
   return Error("kubectl version printed no valid JSON: " + what);
 }
@@ -159,8 +146,11 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
 
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path,
                           std::ostream& warn) {
+  // The strict check decides what is JSON, and names where an output stops being it; the
+  // reader then only reads what it passed.
+  if (std::optional<JsonFault> fault = FirstFault(json)) return Fail(NotJson(json, *fault));
   const nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return Fail(NotJson(json));
+  if (doc.is_discarded()) return Fail(NotJson(json, JsonFault{}));
   auto field = [&](const char* name) -> std::string {
     if (!doc.is_object()) return {};
     auto cv = doc.find("clientVersion");
@@ -203,7 +193,16 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
   };
   run.signals = ChildSignals::kAll;
   run.cancelled = [&] { return too_long || (cancelled && cancelled()); };
+  // One that never ends (a wrapper waiting for input, a hung shim) would hold the run
+  // without bound, saying nothing.
+  run.time_limit = kKubectlVersionTimeLimit;
   auto result = RunChild(run);
+  if (!result && result.error().Is<ChildTimedOut>()) {
+    return Fail(
+        Error(fmt::format("kubectl version did not end within {} s: {} was stopped; it "
+                          "is not kubectl, or not one this can use",
+                          kKubectlVersionTimeLimit.count(), *path)));
+  }
   if (too_long) {
     return Fail(
         Error(fmt::format("kubectl version printed more than {} KiB, more than a version "

@@ -3,6 +3,7 @@
 #ifndef QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_
 #define QUORIX_CLI_COMMANDS_DE8V_KUBECTL_VERSION_H_
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <ostream>
@@ -24,7 +25,8 @@ Result<std::pair<int, int>> ParseKubectlClientVersion(std::string_view major,
 
 /// Reads the output of `kubectl version --client=true -o=json` and writes the warning to
 /// `warn` when the version is below 1.11 (`kubectl_path` names the program in it). An
-/// output that is no JSON is refused where it stops being JSON, its character escaped:
+/// output that is no JSON (as the strict check, base/json_check.h, and UTF-8 say) is
+/// refused where it stops being JSON, its character escaped:
 /// "kubectl version printed no valid JSON: line 1, column 1: unexpected \"not\"", "…: line
 /// 3, column 1: the output ends before its JSON does", "…: the output is empty".
 Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, std::ostream& warn);
@@ -32,9 +34,15 @@ Status CheckKubectlOutput(std::string_view json, std::string_view kubectl_path, 
 /// The most of `kubectl version`'s output that is read.
 inline constexpr size_t kKubectlVersionOutputBound = 1 << 20;
 
+/// The most time `kubectl version` may take (a stop of the run, Ctrl-Z, not counted): it
+/// reads nothing but its own build, and answers in a fraction of a second.
+inline constexpr std::chrono::seconds kKubectlVersionTimeLimit{5};
+
 /// Runs kubectl from the PATH of `env` and checks its version; a kubectl that cannot be
 /// started or fails is the error, and so is one that prints more than
-/// kKubectlVersionOutputBound (it is stopped there).
+/// kKubectlVersionOutputBound or has not ended after kKubectlVersionTimeLimit (it is
+/// stopped there, with what it started in its process group: "kubectl version did not end
+/// within 5 s: <path> was stopped; it is not kubectl, or not one this can use").
 Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
                            const std::function<bool()>& cancelled = {});
 

@@ -64,6 +64,15 @@ TEST(KubectlVersionTest, AnOutputThatIsNoJsonIsToldWhereItStops) {
       {"{\"a\": 1e}", "line 1, column 9: unexpected \"}\""},
       {"{\"clientVersion\": {\"major\": 1e500}}",
        "line 1, column 29: a number out of range \"1e500\""},
+      {"[-1e500]", "line 1, column 2: a number out of range \"-1e500\""},
+      {"{\"a\": 1x}", "line 1, column 7: unexpected \"1x\""},
+      {"[\"\xc0\xaf\"]", "line 1, column 3: unexpected \"\\xc0\""},
+      // JSON's grammar kept, and refused for what it holds, as the strict check says it.
+      {"{\"clientVersion\": {}, \"clientVersion\": {}}",
+       "line 1, column 23: member \"clientVersion\" given twice"},
+      {"{\"a\": \"\\ud800\"}",
+       "line 1, column 8: \\ud800 is half of a surrogate pair, "
+       "without its low half"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);

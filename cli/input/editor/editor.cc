@@ -20,6 +20,8 @@
 #include "base/fs/transient_files.h"
 #include "base/fs/whole_read.h"
 #include "base/net/write_all.h"
+#include "base/signal_chain.h"
+#include "base/terminal_modes.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/waited_children.h"
@@ -42,12 +44,14 @@ bool g_modes_saved = false;
 const char* g_note = nullptr;
 size_t g_note_size = 0;
 
-// Async-signal-safe: the editor's end, tcsetattr, write, unlink and _exit only.
+// Async-signal-safe: the editor's end, tcsetattr, write, unlink and _exit only. It runs
+// with the stop signals blocked, so that it ends the process stopped or in the background
+// as in the foreground: the note goes out to a terminal that stops background writers.
 extern "C" void RestoreAndExit(int sig, siginfo_t* info, void*) {
   // The editor goes first: it restores the terminal as it leaves, then the modes saved
-  // here are put back over whatever it left.
+  // here are put back over whatever it left, from the foreground only.
   quorix::EndWaitedChildrenNow(sig, info);
-  if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
+  if (g_modes_saved) quorix::RestoreTerminalModes(g_tty_fd, g_saved_modes);
   for (size_t done = 0; done < g_note_size;) {
     const ssize_t n = write(STDERR_FILENO, g_note + done, g_note_size - done);
     if (n < 0 && errno == EINTR) continue;
@@ -81,7 +85,7 @@ class TerminalGuard {
     struct sigaction action = {};
     action.sa_sigaction = RestoreAndExit;
     action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = quorix::EndingHandlerMask();
     for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
       sigaction(kWatchedSignals[i], &action, &previous_[i]);
   }
@@ -89,7 +93,7 @@ class TerminalGuard {
   ~TerminalGuard() {
     for (size_t i = 0; i < std::size(kWatchedSignals); ++i)
       sigaction(kWatchedSignals[i], &previous_[i], nullptr);
-    if (g_modes_saved) tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
+    if (g_modes_saved) quorix::RestoreTerminalModes(g_tty_fd, g_saved_modes);
     g_modes_saved = false;
     g_tty_fd = -1;
     g_note = nullptr;

@@ -78,13 +78,14 @@ Result<std::string> CreateTempFile(std::string_view prefix, std::string_view suf
 /// standard input, else of the controlling terminal) is saved before and restored after. The
 /// interrupt and quit keys are the editor's: this process ignores SIGINT and SIGQUIT until it
 /// ends. A hang-up or terminate signal meanwhile ends the editor (sent on to it, killed after a
-/// moment), restores the terminal, writes `interrupted_note` (complete lines) to standard error,
-/// removes the client's transient files and ends this process with exit status 1, leaving the
-/// file at `path` as the editor left it. Errors: "no editor defined, can't
-/// open %s" for an empty command, "unable to launch the editor %q" when the program cannot be
-/// found (followed by the look-up's reason where it lies only in a folder that an empty or
-/// relative entry of PATH names), "there was a problem with the editor %q" for any other
-/// failure, a non-zero exit status included (the editor named by Text()).
+/// moment), restores the terminal (from the terminal's foreground group only: a job that is
+/// stopped or in the background leaves the modes to the shell, and ends all the same), writes
+/// `interrupted_note` (complete lines) to standard error, removes the client's transient files
+/// and ends this process with exit status 1, leaving the file at `path` as the editor left it.
+/// Errors: "no editor defined, can't open %s" for an empty command, "unable to launch the editor
+/// %q" when the program cannot be found (followed by the look-up's reason where it lies only in a
+/// folder that an empty or relative entry of PATH names), "there was a problem with the editor %q"
+/// for any other failure, a non-zero exit status included (the editor named by Text()).
 Status Launch(const EditorCommand& editor, const std::string& path, const Environment& env,
               std::string_view interrupted_note = {});
 

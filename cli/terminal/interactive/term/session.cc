@@ -10,6 +10,8 @@
 #include <mutex>
 #include <ostream>
 
+#include "base/signal_chain.h"
+#include "base/terminal_modes.h"
 #include "cli/terminal/interactive/term/tty.h"
 
 namespace quorix::cli::term {
@@ -63,10 +65,12 @@ void UndoSlot(Slot& slot) {
       off += static_cast<size_t>(n);
     }
   }
-  if (slot.has_modes) tcsetattr(slot.tty_fd, TCSANOW, &slot.saved);
+  if (slot.has_modes) RestoreTerminalModes(slot.tty_fd, slot.saved);
 }
 
-// Async-signal-safe: atomics, write, tcsetattr, sigaction and raise only.
+// Async-signal-safe: atomics, write, tcsetattr, sigaction and raise only. The handler
+// runs with the stop signals blocked: a write of `leave` to a terminal that stops
+// background writers goes through, and the modes are put back only from the foreground.
 void RestoreAllFromSignal() {
   for (int i = kSlots - 1; i >= 0; --i) {
     if (g_slots[i].active.exchange(false, std::memory_order_acq_rel)) UndoSlot(g_slots[i]);
@@ -113,7 +117,7 @@ void InstallLocked() {
     struct sigaction act {};
     act.sa_sigaction = &Handle;
     act.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&act.sa_mask);
+    act.sa_mask = EndingHandlerMask();
     g_previous[sig] = prev;
     if (sigaction(sig, &act, nullptr) == 0) g_installed[sig] = true;
   }
@@ -213,7 +217,7 @@ void TerminalSession::End() {
       *options_.output << options_.leave;
       options_.output->flush();
     }
-    if (slot.has_modes) tcsetattr(slot.tty_fd, TCSANOW, &saved_);
+    if (slot.has_modes) RestoreTerminalModes(slot.tty_fd, saved_);
   }
   slot.used.store(false, std::memory_order_release);
   slot_ = -1;

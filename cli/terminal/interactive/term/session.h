@@ -9,6 +9,10 @@
 //     SIGBUS, SIGFPE, SIGILL) that arrives while the session is open: the handler writes
 //     the undo sequence, restores the saved terminal modes, and lets the signal take the
 //     course it had before (by default the process ends by that signal).
+// On every one of them the modes are put back only from the terminal's foreground group
+// (RestoreTerminalModes, base/terminal_modes.h): a job in the background leaves them to the
+// shell, and a termination signal ends it there as in the foreground, its handler running
+// with the stop signals blocked (EndingHandlerMask, base/signal_chain.h).
 // The handlers are installed only while at least one session is open or a route is set;
 // on the normal path of a program nothing is installed. A signal that was ignored when the
 // first session began stays ignored.

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,50 @@ TEST_P(SessionSignalTest, ASignalRestoresTheTerminalAndEndsTheProcessByThatSigna
 INSTANTIATE_TEST_SUITE_P(Signals, SessionSignalTest,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A process whose group has left the terminal's foreground (a job the shell stopped or
+// put in the background) that a termination signal reaches with a raw session open ends
+// by the signal: it writes the undo sequence, even to a terminal that stops background
+// writers, but leaves the modes to the foreground (the shell's), and is not stopped for
+// setting them, as it once was for good.
+TEST_F(SessionTest, InTheBackgroundATerminationSignalEndsTheProcessAndLeavesTheModes) {
+  const pid_t leader = fork();
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(10);
+    termios tostop{};
+    tcgetattr(slave_, &tostop);
+    tostop.c_lflag |= TOSTOP;
+    if (tcsetattr(slave_, TCSANOW, &tostop) != 0) _exit(11);
+    const pid_t member = fork();
+    if (member == 0) {
+      auto s = TerminalSession::Begin(
+          {.input_fd = slave_, .raw = true, .output_fd = slave_, .leave = "<restored>"});
+      if (!s) _exit(3);
+      // Out of the foreground, as the shell's job once it is stopped or sent on.
+      if (setpgid(0, 0) != 0) _exit(4);
+      kill(getpid(), SIGTERM);
+      pause();
+      _exit(5);
+    }
+    int status = 0;
+    if (waitpid(member, &status, WUNTRACED) != member) _exit(13);
+    if (WIFSTOPPED(status)) {
+      kill(member, SIGKILL);
+      _exit(20);
+    }
+    termios after{};
+    tcgetattr(slave_, &after);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) _exit(21);
+    // The raw modes stay for the foreground to replace.
+    _exit((after.c_lflag & ICANON) == 0 ? 0 : 22);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(leader, &status, 0), leader);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "20: stopped in the handler, 22: the modes were set";
+  EXPECT_NE(ReadMaster().find("<restored>"), std::string::npos);
+}
 
 TEST_F(SessionTest, AnIgnoredSignalStaysIgnored) {
   const pid_t pid = fork();
