@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "base/error_matchers.h"
 #include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/signal_chain.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::file_calls_test {
@@ -404,12 +407,75 @@ TEST(RewriteCallsTest, AFailedWriteInPlacePutsTheOldContentBack) {
   }
 }
 
-// A termination signal at any step of a write in place, from the making of the copy to its
-// removal: the write is finished first, with the signal held, and then the process ends by
-// it. The file holds the whole new content through both names, and neither the copy, its
-// temporary name nor the lock stays: a copy left even of what the file held would stop
-// every later write once the file changed by hand.
-TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
+// Whether `sig` at its default action ends a process, tried in a child that raises it.
+bool DefaultEnds(int sig) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const struct rlimit no_core {};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
+    ::raise(sig);
+    ::_exit(0);
+  }
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, WUNTRACED) != pid) return false;
+  if (WIFSTOPPED(status)) {
+    // A stop signal: the child is stopped, not ended.
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status);
+}
+
+// The signals a save must hold: every one whose default action ends the process and that a
+// process can catch, but the faults (a step of the program itself gone wrong, which cannot
+// be gone on from) and SIGXFSZ, which the program turns into a failed write. The C
+// library's own (between 31 and SIGRTMIN) are no program's.
+std::vector<int> SignalsASaveHolds() {
+  std::vector<int> held;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig > 31 && sig < SIGRTMIN) continue;
+    switch (sig) {
+      case SIGKILL:
+      case SIGSEGV:
+      case SIGBUS:
+      case SIGFPE:
+      case SIGILL:
+      case SIGTRAP:
+      case SIGSYS:
+      case SIGABRT:
+      case SIGXFSZ:
+        continue;
+      default:
+        if (DefaultEnds(sig)) held.push_back(sig);
+    }
+  }
+  return held;
+}
+
+TEST(RewriteCallsTest, TheSignalsASaveHoldsAreEveryOneThatEndsTheProcess) {
+  const std::vector<int> held = SignalsASaveHolds();
+  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                        SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    EXPECT_THAT(held, ::testing::Contains(sig)) << strsignal(sig);
+  }
+  for (const int sig : held) EXPECT_TRUE(IsEndingSignal(sig)) << strsignal(sig);
+}
+
+// A signal that ends the process (each of them: the quit key's, whose core dump is not
+// worth a torn file, and every other) at any step of a write in place, from the making of
+// the copy to its removal: the write is finished first, with the signal held, and then the
+// process ends by it. The file holds the whole new content through both names, and neither
+// the copy, its temporary name nor the lock stays: a copy left even of what the file held
+// would stop every later write once the file changed by hand.
+TEST(RewriteCallsTest, AnEndingSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
   struct Step {
     const char* op;
     const char* file;
@@ -423,9 +489,9 @@ TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd)
       {"unlink", "copy", 1},  {"fsync", "dir", 2},
   };
   const std::string old_text = "old content, longer than the new\n";
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal : SignalsASaveHolds()) {
     for (const Step& step : steps) {
-      SCOPED_TRACE(std::to_string(signal) + " after " + step.op + " " + step.file + " #" +
+      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + step.op + " " + step.file + " #" +
                    std::to_string(step.nth));
       TempHome home;
       const std::string path = home.Path("f.yaml");
@@ -433,6 +499,8 @@ TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd)
       ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
       const pid_t pid = ::fork();
       if (pid == 0) {
+        const struct rlimit no_core {};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         RecordingCalls rec(path);
         rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, step.nth, signal};
         const Status s = RewriteFile(path, Replace("new\n"));
