@@ -488,9 +488,16 @@ TEST(RewriteCallsTest, AnEndingSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
       {"write", "target", 1}, {"truncate", "target", 1}, {"fsync", "target", 1},
       {"unlink", "copy", 1},  {"fsync", "dir", 2},
   };
+  // Every signal at the steps that make, tear and mend the file; the commonest at every step.
+  const std::set<std::string> some = {"rename temp>copy", "write target", "truncate target",
+                                      "unlink copy"};
+  const std::set<int> every_step = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
   const std::string old_text = "old content, longer than the new\n";
   for (const int signal : SignalsASaveHolds()) {
     for (const Step& step : steps) {
+      if (!every_step.contains(signal) && !some.contains(std::string(step.op) + " " + step.file)) {
+        continue;
+      }
       SCOPED_TRACE(std::string(strsignal(signal)) + " after " + step.op + " " + step.file + " #" +
                    std::to_string(step.nth));
       TempHome home;

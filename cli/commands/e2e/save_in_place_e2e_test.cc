@@ -393,6 +393,42 @@ TEST_F(SaveInPlaceTest, ASignalAtTheCopysRenameOrSyncLeavesNoCopy) {
   }
 }
 
+// Every signal that ends the run (the quit key's, whose core dump is not worth a torn file,
+// and each other one a process can catch but the faults) at the steps of a write in place
+// that tear the file: the new content written over the old (the third write of the run,
+// after the lock's mark and the copy), the file cut to its length, the copy's rename. The
+// write is finished first, then the run ends by the signal with the file whole and nothing
+// left beside it, and the next run reads it.
+TEST_F(SaveInPlaceTest, EverySignalThatEndsTheRunWaitsForTheSaveInPlace) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  const char* const steps[] = {"inject=write:when=3:signal=", "inject=ftruncate:when=1:signal=",
+                               "inject=rename:when=1:signal="};
+  const int signals[] = {SIGQUIT, SIGTERM,   SIGINT,   SIGHUP,       SIGUSR1, SIGUSR2,
+                         SIGPIPE, SIGALRM,   SIGXCPU,  SIGVTALRM,    SIGPROF, SIGIO,
+                         SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  for (const char* step : steps) {
+    for (const int signal : signals) {
+      SCOPED_TRACE(std::string(step) + std::to_string(signal));
+      WriteLinkedConfig(kTwoProfiles);
+      // SIGPIPE at its default action, which the test program ignores, and no core dump.
+      CliRunner traced("/usr/bin/env");
+      traced.SetEnv("HOME", cli_.Home());
+      RunResult r = traced.Run({"--default-signal=PIPE", "/usr/bin/prlimit", "--core=0", "--",
+                                "/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                std::string(step) + std::to_string(signal), "--", QuorixBinary(),
+                                "config", "set", "parent-id", "p-new"});
+      EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+      vosdk::config::Config saved = vosdk::config::NewConfig();
+      ASSERT_TRUE(Decodes(ReadText(cli_.HomePath("linked.yaml")), &saved))
+          << ReadText(ConfigPath());
+      EXPECT_THAT(ReadText(ConfigPath()), HasSubstr("parent-id: p-new"));
+      EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
+      RunResult next = cli_.Run({"config", "get", "parent-id"});
+      EXPECT_EQ(next.exit_code, 0) << next.err;
+    }
+  }
+}
+
 // A run killed between linking its lock file into place and removing the lock file's
 // temporary name leaves both: the next run of the same user takes the lock and removes
 // the name, so nothing stays beside the file.
