@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "base/fs/in_place_mark.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/write_access.h"
+#include "base/shell_word.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
@@ -648,30 +648,24 @@ std::optional<std::string> LeftCopy(const std::string& target) {
   return kept;
 }
 
-// `word` as one word of a POSIX shell: as it is when nothing in it is special, otherwise
-// in single quotes.
-std::string ShellWord(std::string_view word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) ||
-           std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
-  });
-  if (plain) return std::string(word);
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+// `path` from the root: the advice holds wherever it is run, and no word of it starts with
+// `-`. Where the working folder cannot be told, from it ("./…").
+std::string FromRoot(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::string cwd(4096, '\0');
+  if (::getcwd(cwd.data(), cwd.size()) == nullptr || cwd.front() != '/') return "./" + path;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd == "/" ? "/" + path : cwd + "/" + path;
 }
 
 // The commands that put `copy` back as the content of `target` in place, so that it stays
 // the one file with its inode, links, owner, mode and ACL (a rename would put a new file
 // in its place and leave its other names torn), then remove the copy.
+// Words of a POSIX shell that read back as the paths whatever they hold (shell_word.h),
+// after `--`.
 std::string RestoreCommand(const std::string& copy, const std::string& target) {
-  return fmt::format("cp {} {} && rm {}", ShellWord(copy), ShellWord(target), ShellWord(copy));
+  const std::string from = ShellWord(FromRoot(copy));
+  return fmt::format("cp -- {} {} && rm -- {}", from, ShellWord(FromRoot(target)), from);
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
     std::vector<std::string> args;
     int exit_code;
   };
-  const std::string restore = "cp " + copy + " " + ConfigPath() + " && rm " + copy;
+  const std::string restore = "cp -- " + copy + " " + ConfigPath() + " && rm -- " + copy;
   std::string told;
   for (const Case& c : {Case{{"profile", "list"}, 4}, Case{{"config", "get", "endpoint"}, 4},
                         Case{{"config", "set", "parent-id", "p"}, 4}}) {
@@ -311,6 +311,80 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
   EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
 }
 
+// Runs `program` with `args` in the folder `dir`, with the environment of `like`.
+RunResult RunIn(const CliRunner& like, const std::string& dir, const std::string& program,
+                std::vector<std::string> args) {
+  CliRunner shell("/bin/sh");
+  for (const std::string& entry : like.Environment()) {
+    const size_t eq = entry.find('=');
+    shell.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  args.insert(args.begin(), {"-c", "cd -- \"$1\" && shift && exec \"$@\"", "sh", dir, program});
+  return shell.Run(args);
+}
+
+// A run killed with the file torn, whatever the file's name holds (blanks, quotes, `$`,
+// backticks, a line break, a tab, UTF-8, a leading `-` given from the file's folder, the
+// escape, carriage return and DEL characters): the advised restore shows as it is in the
+// message, with no character a terminal acts on, and run as it stands by sh from another
+// folder it puts the copy back into the file, through both its names, and removes it.
+TEST_F(SaveInPlaceTest, TheAdvisedRestoreWorksWhateverTheFilesNameHolds) {
+  const std::string dir = cli_.HomePath("dot files");
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string name;
+    bool relative;  // given as a name in its folder, the run's working folder
+  };
+  const Case cases[] = {
+      {"my config.yaml", false},
+      {"it's \"quoted\".yaml", false},
+      {"$HOME`id`$(id).yaml", false},
+      {"line\nbreak.yaml", false},
+      {"tab\t.yaml", false},
+      {"ünïcödé 日本.yaml", false},
+      {"-c.yaml", true},
+      {"--c.yaml", true},
+      {"c\x1b[31m.yaml", false},
+      {"carriage\r.yaml", false},
+      {"del\x7f.yaml", false},
+      {"-c \x1b'$x'.yaml", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name));
+    const std::string path = dir + "/" + c.name;
+    const std::string other = cli_.HomePath("linked.yaml");
+    WriteFile(path, kTwoProfiles);
+    std::filesystem::remove(other);
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const std::string config = "--config=" + (c.relative ? c.name : path);
+    CliRunner killer(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN));
+    killer.SetEnv("HOME", cli_.Home());
+    killer.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+    RunResult killed = RunIn(killer, dir, BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN),
+                             {config, "profile", "delete", "b"});
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+    ASSERT_FALSE(Decodes(ReadText(path)));
+
+    RunResult told = RunIn(cli_, dir, QuorixBinary(), {config, "profile", "list"});
+    EXPECT_EQ(told.exit_code, 4) << told.err;
+    const std::string advised = AdvisedRestore(told.err);
+    ASSERT_FALSE(advised.empty()) << told.err;
+    EXPECT_TRUE(std::none_of(advised.begin(), advised.end(), [](char ch) {
+      const auto b = static_cast<unsigned char>(ch);
+      return (b < 0x20 && b != '\n') || b == 0x7f;
+    })) << advised;
+    CliRunner shell("/bin/sh");
+    RunResult restored = shell.Run({"-c", advised});
+    ASSERT_EQ(restored.exit_code, 0) << advised << "\n" << restored.err;
+    EXPECT_EQ(ReadText(path), kTwoProfiles);
+    EXPECT_EQ(ReadText(other), kTwoProfiles);
+    // The killed run's lock file stays (the next write takes it over); its copy is gone.
+    EXPECT_EQ(EntryNames(dir), (std::set<std::string>{c.name, c.name + ".lock"}));
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".lock");
+  }
+}
+
 // A member of the file's group (with no account record naming it) killed at the cut, in a
 // shared folder whose group new files take: its copy is named to root, to the owner and to
 // the member alike, never a bare parse error of the torn file.
@@ -340,8 +414,8 @@ TEST_F(SaveInPlaceTest, AGroupMembersKilledRunNamesItsCopyToEveryone) {
   ASSERT_FALSE(copy.empty());
   ASSERT_FALSE(Decodes(ReadText(path)));
   const std::string named = "its content before that write is kept in " + copy +
-                            ": if the file is incomplete, put that copy back in its place (cp " +
-                            copy + " " + path + " && rm " + copy + ")";
+                            ": if the file is incomplete, put that copy back in its place (cp -- " +
+                            copy + " " + path + " && rm -- " + copy + ")";
   struct Reader {
     uid_t uid;
     std::vector<std::string> args;
