@@ -526,5 +526,50 @@ TEST(RewriteCallsTest, AnEndingSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
   }
 }
 
+// A signal that ends the process as the lock file is linked into place, as its temporary
+// name is removed, or as the lock is let go, in a rewrite by rename and in place: the
+// process ends by the signal and leaves neither the lock file nor its temporary name, and
+// the file holds its old content or its new one, whole.
+TEST(RewriteCallsTest, AnEndingSignalAtTheLockFilesStepsLeavesNoLock) {
+  struct Step {
+    const char* op;
+    const char* file;
+  };
+  const Step steps[] = {{"link", "new lock>lock"}, {"unlink", "new lock"}, {"unlink", "lock"}};
+  const std::string old_text = "old content, longer than the new\n";
+  for (const bool in_place : {false, true}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+      for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(in_place ? "in place, " : "by rename, ") + strsignal(signal) +
+                     " after " + step.op + " " + step.file);
+        TempHome home;
+        const std::string path = home.Path("f.yaml");
+        WriteFile(path, old_text);
+        std::set<std::string> names = {"f.yaml"};
+        if (in_place) {
+          ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+          names.insert("g.yaml");
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          const struct rlimit no_core {};
+          ::setrlimit(RLIMIT_CORE, &no_core);
+          RecordingCalls rec(path);
+          rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, 1, signal};
+          const Status s = RewriteFile(path, Replace("new\n"));
+          ::_exit(rec.signal_at ? 3 : s ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_THAT(ReadFile(path).value_or(""), ::testing::AnyOf(old_text, "new\n"));
+        EXPECT_EQ(EntryNames(home.Dir()), names);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorix::fs::file_calls_test

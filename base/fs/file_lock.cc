@@ -76,36 +76,53 @@ int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner) {
   return calls.Flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
-// Makes the lock file at `path`, locked by this process, and returns it open; -1 and errno
-// on failure, EEXIST when a file is there. It is made under a temporary name, given its
-// owner (a process of that owner never finds at the path a file it may not open), marked as
-// the program's and locked, and only then linked into place: whoever finds it at the path
-// finds it held and marked. Where the file system has no links, it is made at the path and
-// is for a moment unmarked there, which a waiter takes for another program's and looks
-// again.
-int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner) {
+// Makes the lock file at `path`, locked by this process, and returns it open, registered
+// in `registered`; -1 and errno on failure, EEXIST when a file is there. It is made under a
+// temporary name, given its owner (a process of that owner never finds at the path a file
+// it may not open), marked as the program's and locked, and only then linked into place:
+// whoever finds it at the path finds it held and marked. From just before the link until
+// the lock file is registered and its temporary name gone, the signals that end the process
+// are held, so that one in between leaves neither. Where the file system has no links, it
+// is made at the path and is for a moment unmarked there, which a waiter takes for another
+// program's and looks again.
+int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner,
+                 std::optional<TransientFile>& registered) {
   const std::string temp = TemporaryName(path);
-  TransientFile registered(temp);
+  std::optional<TransientFile> temp_registered(std::in_place, temp);
   int fd = OpenRetried(calls, temp, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
   int err = Prepare(calls, fd, owner);
   bool linked = false;
-  if (err == 0) {
-    linked = calls.Link(temp.c_str(), path.c_str()) == 0;
-    if (!linked) err = errno;
+  {
+    const EndingSignalHold hold;
+    if (err == 0) {
+      linked = calls.Link(temp.c_str(), path.c_str()) == 0;
+      if (!linked) err = errno;
+    }
+    // Registered before it is known to be this one's only once it is: a failed link left
+    // another one's lock file at the path.
+    if (linked) registered.emplace(path);
+    calls.Unlink(temp.c_str());
+    temp_registered.reset();
   }
-  calls.Unlink(temp.c_str());
-  registered.Forget();
   if (linked) return fd;
   calls.Close(fd);
   if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) {
     errno = err;
     return -1;
   }
-  fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
-  if (fd < 0) return -1;
+  {
+    const EndingSignalHold hold;
+    fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) return -1;
+    registered.emplace(path);
+  }
   if (err = Prepare(calls, fd, owner); err != 0) {
-    calls.Unlink(path.c_str());
+    {
+      const EndingSignalHold hold;
+      registered.reset();
+      calls.Unlink(path.c_str());
+    }
     calls.Close(fd);
     errno = err;
     return -1;
@@ -189,8 +206,9 @@ quorix::Result<FileLock> FileLock::Acquire(
   for (;;) {
     int fd = OpenLockFile(calls, path);
     if (fd < 0 && errno == ENOENT) {
-      fd = MakeLockFile(calls, path, owner);
-      if (fd >= 0) return FileLock(fd, path);
+      std::optional<TransientFile> registered;
+      fd = MakeLockFile(calls, path, owner, registered);
+      if (fd >= 0) return FileLock(fd, path, std::move(registered));
       if (errno == EEXIST) continue;
       // No lock file is there to wait for: the folder takes no new file (read-only,
       // immutable, another user's), which no wait changes.
@@ -219,8 +237,11 @@ quorix::Result<FileLock> FileLock::Acquire(
       }
       return quorix::Fail(PathError("flock", path, err));
     }
+    // Held from the lock until the file is registered: it is this one's to remove now.
+    std::optional<EndingSignalHold> hold(std::in_place);
     quorix::Result<bool> current = StillAtPath(fd, path);
-    if (current && *current) return FileLock(fd, path);
+    if (current && *current) return FileLock(fd, path, std::make_optional<TransientFile>(path));
+    hold.reset();
     // The holder before removed the file this one waited on: closing lets go of it.
     calls.Close(fd);
     if (!current) return quorix::Fail(current.error());
@@ -238,11 +259,16 @@ quorix::Status FileLock::Release() {
   FileCalls& calls = Calls();
   const int fd = fd_;
   fd_ = -1;
-  // Unregistered first: once removed, the path may name another holder's lock file.
-  registered_.reset();
-  // Removed while still locked: whoever waits on it then sees it gone and starts again.
-  // Once the program's end has removed it, the path is no longer this lock's.
-  if (!FileWritesFinished()) calls.Unlink(path_.c_str());
+  {
+    // Unregistered first: once removed, the path may name another holder's lock file. A
+    // signal in between is held, so that it leaves neither the file nor a removal of
+    // another's.
+    const EndingSignalHold hold;
+    registered_.reset();
+    // Removed while still locked: whoever waits on it then sees it gone and starts again.
+    // Once the program's end has removed it, the path is no longer this lock's.
+    if (!FileWritesFinished()) calls.Unlink(path_.c_str());
+  }
   const bool unlocked = calls.Flock(fd, LOCK_UN) == 0;
   const int unlock_err = errno;
   const bool closed = calls.Close(fd) == 0;

@@ -78,8 +78,8 @@ class FileLock {
   static quorix::Result<FileLock> Acquire(
       const std::string& path, std::chrono::milliseconds patience,
       std::optional<std::chrono::steady_clock::time_point> deadline);
-  FileLock(int fd, std::string path)
-      : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
+  FileLock(int fd, std::string path, std::optional<TransientFile> registered)
+      : fd_(fd), path_(std::move(path)), registered_(std::move(registered)) {}
   int fd_;
   std::string path_;
   std::optional<TransientFile> registered_;

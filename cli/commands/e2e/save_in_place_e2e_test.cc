@@ -503,6 +503,38 @@ TEST_F(SaveInPlaceTest, EverySignalThatEndsTheRunWaitsForTheSaveInPlace) {
   }
 }
 
+// A signal that ends the run as its lock file is linked into place, or as the lock file's
+// temporary name is removed (the first link and the first unlink of a save), by rename and
+// in place: the run ends by it before it writes, with nothing left beside the file, and the
+// next run writes at once.
+TEST_F(SaveInPlaceTest, ASignalAtTheLockFilesLinkOrNameLeavesNoLock) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  for (const bool in_place : {false, true}) {
+    for (const char* step : {"inject=link:when=1:signal=", "inject=unlink:when=1:signal="}) {
+      for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(std::string(in_place ? "in place " : "by rename ") + step +
+                     std::to_string(signal));
+        std::filesystem::remove(cli_.HomePath("linked.yaml"));
+        if (in_place) {
+          WriteLinkedConfig(kTwoProfiles);
+        } else {
+          cli_.WriteConfig(kTwoProfiles);
+        }
+        CliRunner traced("/usr/bin/prlimit");
+        traced.SetEnv("HOME", cli_.Home());
+        RunResult r = traced.Run({"--core=0", "--", "/usr/bin/strace", "-f", "-qq", "-o",
+                                  "/dev/null", "-e", std::string(step) + std::to_string(signal),
+                                  "--", QuorixBinary(), "config", "set", "parent-id", "p-new"});
+        EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+        EXPECT_TRUE(Decodes(ReadText(ConfigPath()))) << ReadText(ConfigPath());
+        EXPECT_EQ(EntryNames(cli_.HomePath(".quorix")), std::set<std::string>{"config.yaml"});
+        RunResult next = cli_.Run({"config", "set", "parent-id", "p-next"});
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+      }
+    }
+  }
+}
+
 // A run killed between linking its lock file into place and removing the lock file's
 // temporary name leaves both: the next run of the same user takes the lock and removes
 // the name, so nothing stays beside the file.
