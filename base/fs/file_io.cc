@@ -462,11 +462,25 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   // The file's readers and no others. With the file's owner and group, its mode and ACL;
   // where its ACL cannot be copied, its owner alone. Made by another user who may not give
   // it away (a member of the file's group), the copy's owner is that user, who may read the
-  // file: its group only where it is the file's, and no one else. In the file's group it
-  // also gets the set-group-ID bit, which the system keeps on a file only for a member of
+  // file: its group only where it is the file's, and no one else. Where the user writes the
+  // file as a member of a group (the file's, or one its ACL names), the copy is of that
+  // group, with the set-group-ID bit, which the system keeps on a file only for a member of
   // its group: a later writer reads it as that user's membership, which an account record
   // may not tell (LeftCopy).
-  if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
+  const std::optional<gid_t> through =
+      made.st_uid == st.st_uid
+          ? std::nullopt
+          : FileAccess::Of(fd).WritingGroup(made.st_uid, GroupsOfThisProcess());
+  if (through && *through != st.st_gid) {
+    if (made.st_gid != *through && calls.Fchown(temp.fd(), static_cast<uid_t>(-1), *through) != 0) {
+      return quorix::Fail(temp.Failed("chown", errno));
+    }
+    // Open to that group only where it is the file's: an ACL's group reads what the ACL
+    // lets it, which the copy does not carry.
+    if (calls.Fchmod(temp.fd(), 0600 | S_ISGID) != 0) {
+      return quorix::Fail(temp.Failed("chmod", errno));
+    }
+  } else if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
     if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
       return quorix::Fail(temp.Failed("chmod", errno));
     }

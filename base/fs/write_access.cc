@@ -101,6 +101,39 @@ bool FileAccess::MayWrite(uid_t uid, const std::vector<gid_t>& groups) const {
   return false;
 }
 
+std::optional<gid_t> FileAccess::WritingGroup(uid_t uid, const std::vector<gid_t>& groups) const {
+  if (uid == 0 || uid == owner_ || unreadable_acl_) return std::nullopt;
+  if (entries_.empty()) {
+    if (Member(group_, groups) && (mode_ & S_IWGRP) != 0) return group_;
+    return std::nullopt;
+  }
+  uint16_t mask = 0x07;
+  for (const Entry& e : entries_) {
+    if (e.tag == kMask) mask = e.perm;
+  }
+  for (const Entry& e : entries_) {
+    if (e.tag == kUser && e.id == uid) return std::nullopt;
+  }
+  for (const Entry& e : entries_) {
+    if ((e.perm & mask & kWrite) == 0) continue;
+    if (e.tag == kGroupObj && Member(group_, groups)) return group_;
+    if (e.tag == kGroup && Member(static_cast<gid_t>(e.id), groups)) {
+      return static_cast<gid_t>(e.id);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<gid_t> GroupsOfThisProcess() {
+  std::vector<gid_t> groups(1, ::getegid());
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return groups;
+  groups.resize(1 + static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data() + 1);
+  groups.resize(1 + static_cast<size_t>(got > 0 ? got : 0));
+  return groups;
+}
+
 std::vector<gid_t> GroupsOf(uid_t uid) {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quorix::fs {
@@ -36,6 +37,12 @@ class FileAccess {
   /// Whether a process of `uid`, a member of `groups`, may write the file.
   bool MayWrite(uid_t uid, const std::vector<gid_t>& groups) const;
 
+  /// The group through which a process of `uid`, a member of `groups`, may write the file:
+  /// the file's own group, or one an ACL entry names, that lets it write. None where the
+  /// user may write as the owner, as root, by an entry naming the user, or as any other
+  /// user, or may not write at all.
+  std::optional<gid_t> WritingGroup(uid_t uid, const std::vector<gid_t>& groups) const;
+
  private:
   struct Entry {
     uint16_t tag;
@@ -52,6 +59,10 @@ class FileAccess {
 /// The groups of the user `uid` in the account database: the group of its record and those
 /// that list it; none for a user without a record.
 std::vector<gid_t> GroupsOf(uid_t uid);
+
+/// The groups of this process: its effective group and its supplementary groups, which need
+/// no account record.
+std::vector<gid_t> GroupsOfThisProcess();
 
 }  // namespace quorix::fs
 

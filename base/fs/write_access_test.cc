@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,44 @@ TEST(WriteAccessTest, AUserWithoutARecordHasNoGroups) {
   EXPECT_TRUE(GroupsOf(4194301).empty());
   const std::vector<gid_t> roots = GroupsOf(0);
   EXPECT_NE(std::find(roots.begin(), roots.end(), gid_t{0}), roots.end());
+}
+
+// The group through which a writer may write: the file's own or one its ACL names, within
+// the mask; none for a writer that writes as the owner, root, a named user or anyone.
+TEST(WriteAccessTest, TheWritingGroupIsTheOneThatLetsTheUserWrite) {
+  const std::vector<AclEntry> acl_group_rw = {{kUserObj, 6, 0},
+                                              {kGroupObj, 4, 0},
+                                              {kNamedGroup, 6, kOtherGroup},
+                                              {kMask, 6, 0},
+                                              {kOther, 4, 0}};
+  std::vector<AclEntry> masked = acl_group_rw;
+  masked[3].perm = 4;
+  std::vector<AclEntry> named_user = acl_group_rw;
+  named_user.insert(named_user.begin() + 1, {kNamedUser, 6, kUser});
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::vector<AclEntry> acl;
+    uid_t uid;
+    std::vector<gid_t> groups;
+    std::optional<gid_t> group;
+  };
+  const Case cases[] = {
+      {"member, group may write", 0664, {}, kUser, {kGroup}, kGroup},
+      {"member, group may not write", 0646, {}, kUser, {kGroup}, std::nullopt},
+      {"other may write", 0666, {}, kUser, {kOtherGroup}, std::nullopt},
+      {"owner", 0664, {}, kOwner, {kGroup}, std::nullopt},
+      {"root", 0664, {}, 0, {kGroup}, std::nullopt},
+      {"ACL group", 0664, acl_group_rw, kUser, {kOtherGroup}, kOtherGroup},
+      {"ACL group past the mask", 0644, masked, kUser, {kOtherGroup}, std::nullopt},
+      {"named user first", 0664, named_user, kUser, {kOtherGroup}, std::nullopt},
+      {"no group of the user", 0664, acl_group_rw, kUser, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileAccess access(FileOf(c.mode), c.acl.empty() ? std::vector<char>{} : Acl(c.acl));
+    EXPECT_EQ(access.WritingGroup(c.uid, c.groups), c.group);
+  }
 }
 
 }  // namespace

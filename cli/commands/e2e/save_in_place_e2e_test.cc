@@ -430,6 +430,66 @@ TEST_F(SaveInPlaceTest, AGroupMembersKilledRunNamesItsCopyToEveryone) {
   EXPECT_EQ(ReadText(copy), kTwoProfiles);
 }
 
+// A writer allowed only through a group that the file's ACL names (a user with no account
+// record, of that group besides its own), killed at the cut: its copy is of that group, with
+// the set-group-ID bit the system keeps only for a member, and is named to root, to the
+// owner and to the writer alike, never a bare parse error of the torn file.
+TEST_F(SaveInPlaceTest, AWriterThroughAnAclGroupNamesItsCopyToEveryone) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr gid_t kAclGroup = 2300;
+  constexpr uid_t kWriter = 3002;
+  const std::string dir = home.Path(".quorix");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/config.yaml";
+  WriteFile(path, kTwoProfiles);
+  ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  CliRunner setfacl("/usr/bin/setfacl");
+  const std::string entry = "g:" + std::to_string(kAclGroup);
+  ASSERT_EQ(setfacl.Run({"-m", entry + ":rwx", dir}).exit_code, 0);
+  RunResult acl = setfacl.Run({"-m", entry + ":rw", path});
+  if (acl.exit_code != 0) GTEST_SKIP() << "no ACLs here: " << acl.err;
+  stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  RunResult killed = home.RunAs(kWriter, {kAclGroup}, stepped_,
+                                home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
+                                {"profile", "delete", "b"});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  ASSERT_FALSE(copy.empty());
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kWriter);
+  EXPECT_EQ(st.st_gid, kAclGroup);
+  EXPECT_EQ(st.st_mode & 07777, 02600u) << std::oct << st.st_mode;
+  ASSERT_FALSE(Decodes(ReadText(path)));
+  const std::string named = "its content before that write is kept in " + copy +
+                            ": if the file is incomplete, put that copy back in its place (cp -- " +
+                            copy + " " + path + " && rm -- " + copy + ")";
+  struct Reader {
+    uid_t uid;
+    std::vector<gid_t> groups;
+    std::vector<std::string> args;
+  };
+  for (const Reader& reader :
+       {Reader{0, {}, {"profile", "list"}}, Reader{kOwner, {kGroup}, {"profile", "list"}},
+        Reader{kWriter, {kAclGroup}, {"config", "get", "endpoint"}}}) {
+    SCOPED_TRACE(reader.uid);
+    RunResult r = RunInHomeAs(reader.uid, reader.groups, home, cli_, QuorixBinary(), reader.args);
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(named));
+  }
+  EXPECT_EQ(ReadText(copy), kTwoProfiles);
+}
+
 // A termination signal at the rename that puts the copy in place, or at the sync of the
 // folder after it (strace aims it there): the write in place is finished first, then the
 // run ends by the signal with no copy left; a hand edit after it and the next run's save
