@@ -4,16 +4,20 @@
 #include <fmt/format.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/fs/file_calls.h"
 #include "base/fs/file_io.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/write_access.h"
+#include "base/unique_fd.h"
 
 namespace quorix::fs {
 namespace {
@@ -59,12 +63,38 @@ bool Marked(int fd) {
          std::string_view(head, static_cast<size_t>(n)) == kLockMark;
 }
 
-// Gives the new lock file `fd` its owner (when there is one), its mark and its lock: 0 or
-// the errno value.
-int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner) {
+// Opens the new lock file `fd` to every user who may write the file it locks, `locked`,
+// and to no one else (write_access.h): a writer that finds the lock file a killed run of
+// another writer left opens it and takes it over as a run of that user would, and one who
+// may not write the file cannot hold the lock. Where the file system takes no ACL, only the
+// writers its mode can name. Nothing for no file.
+void OpenToWriters(FileCalls& calls, int fd, const std::string& locked) {
+  if (locked.empty()) return;
+  struct stat lock {
+  }, file{};
+  if (::fstat(fd, &lock) != 0 || ::stat(locked.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+    return;
+  }
+  int opened;
+  do {
+    opened = ::open(locked.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  const UniqueFd readable(opened);
+  const FileAccess access =
+      readable.get() >= 0 ? FileAccess::Of(readable.get()) : FileAccess(file, {});
+  if (calls.Fchmod(fd, access.WritersMode(lock.st_uid, lock.st_gid)) != 0) return;
+  const std::vector<char> acl = access.WritersAcl(lock.st_uid, lock.st_gid);
+  if (!acl.empty()) (void)::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0);
+}
+
+// Gives the new lock file `fd` its owner (when there is one), its access, its mark and its
+// lock: 0 or the errno value.
+int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner,
+            const std::string& locked) {
   if (owner) {
     if (const int err = GiveOwner(fd, *owner); err != 0) return err;
   }
+  OpenToWriters(calls, fd, locked);
   for (size_t at = 0; at < kLockMark.size();) {
     const ssize_t n = calls.Write(fd, kLockMark.data() + at, kLockMark.size() - at);
     if (n < 0) {
@@ -86,12 +116,12 @@ int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner) {
 // is made at the path and is for a moment unmarked there, which a waiter takes for another
 // program's and looks again.
 int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner,
-                 std::optional<TransientFile>& registered) {
+                 const std::string& locked, std::optional<TransientFile>& registered) {
   const std::string temp = TemporaryName(path);
   std::optional<TransientFile> temp_registered(std::in_place, temp);
   int fd = OpenRetried(calls, temp, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
-  int err = Prepare(calls, fd, owner);
+  int err = Prepare(calls, fd, owner, locked);
   bool linked = false;
   {
     const EndingSignalHold hold;
@@ -117,7 +147,7 @@ int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<
     if (fd < 0) return -1;
     registered.emplace(path);
   }
-  if (err = Prepare(calls, fd, owner); err != 0) {
+  if (err = Prepare(calls, fd, owner, locked); err != 0) {
     {
       const EndingSignalHold hold;
       registered.reset();
@@ -177,17 +207,23 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            std::chrono::milliseconds patience) {
-  return Acquire(path, patience, std::nullopt);
+  return Acquire(path, patience, std::nullopt, "");
 }
 
 quorix::Result<FileLock> FileLock::AcquireWithin(const std::string& path,
                                                  std::chrono::steady_clock::time_point deadline) {
-  return Acquire(path, kForeignLockPatience, deadline);
+  return Acquire(path, kForeignLockPatience, deadline, "");
+}
+
+quorix::Result<FileLock> FileLock::AcquireFor(
+    const std::string& path, const std::string& locked,
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  return Acquire(path, kForeignLockPatience, deadline, locked);
 }
 
 quorix::Result<FileLock> FileLock::Acquire(
     const std::string& path, std::chrono::milliseconds patience,
-    std::optional<std::chrono::steady_clock::time_point> held_deadline) {
+    std::optional<std::chrono::steady_clock::time_point> held_deadline, const std::string& locked) {
   FileCalls& calls = Calls();
   // A holder killed between the link and the removal of its temporary name left that name
   // (and the lock file, which is taken below as any a killed holder left).
@@ -207,7 +243,7 @@ quorix::Result<FileLock> FileLock::Acquire(
     int fd = OpenLockFile(calls, path);
     if (fd < 0 && errno == ENOENT) {
       std::optional<TransientFile> registered;
-      fd = MakeLockFile(calls, path, owner, registered);
+      fd = MakeLockFile(calls, path, owner, locked, registered);
       if (fd >= 0) return FileLock(fd, path, std::move(registered));
       if (errno == EEXIST) continue;
       // No lock file is there to wait for: the folder takes no new file (read-only,

@@ -43,6 +43,15 @@ class FileAccess {
   /// user, or may not write at all.
   std::optional<gid_t> WritingGroup(uid_t uid, const std::vector<gid_t>& groups) const;
 
+  /// For another file of `owner` and `group` (a lock file of this one) that every user who
+  /// may write this file may read and write, and no one else: its mode, which grants its
+  /// group and the others only where they may write this file, and the bytes of the
+  /// `system.posix_acl_access` it needs for the writers its mode cannot name (empty: none),
+  /// set after the mode where the file system takes it. The owner's bits are read and
+  /// write whatever this file's are.
+  mode_t WritersMode(uid_t owner, gid_t group) const;
+  std::vector<char> WritersAcl(uid_t owner, gid_t group) const;
+
  private:
   struct Entry {
     uint16_t tag;
@@ -52,6 +61,17 @@ class FileAccess {
   uid_t owner_;
   gid_t group_;
   mode_t mode_;
+  // Who may write this file, as named entries of an ACL for another file of `owner` and
+  // `group`: its users and groups (each once, in order), whether its owning group and the
+  // others may.
+  struct Writers {
+    std::vector<uint32_t> users;
+    std::vector<uint32_t> groups;
+    bool owning_group = false;
+    bool others = false;
+  };
+  Writers WritersFor(uid_t owner, gid_t group) const;
+
   std::vector<Entry> entries_;
   bool unreadable_acl_ = false;
 };

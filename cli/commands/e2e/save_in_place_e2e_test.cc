@@ -490,6 +490,69 @@ TEST_F(SaveInPlaceTest, AWriterThroughAnAclGroupNamesItsCopyToEveryone) {
   EXPECT_EQ(ReadText(copy), kTwoProfiles);
 }
 
+// A run of another user who may write the file, killed at the cut, leaves its copy and its
+// lock file: a member of the file's group, and a writer through a group the file's ACL
+// names. Its lock file is open to the file's writers alone (not to a user who may only read
+// the file); once the copy is put back as advised, the owner's next write takes the lock
+// over, as a run of that user would, and leaves nothing beside the file.
+TEST_F(SaveInPlaceTest, ALockAKilledRunOfAnotherWriterLeftIsTakenOver) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr gid_t kAclGroup = 2300;
+  struct Case {
+    const char* what;
+    uid_t writer;
+    gid_t through;
+    mode_t mode;
+  };
+  const Case cases[] = {{"group member", 2001, kGroup, 0664},
+                        {"writer through an ACL group", 3002, kAclGroup, 0644}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = home.Path(".quorix");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/config.yaml";
+    WriteFile(path, kTwoProfiles);
+    ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.through == kAclGroup) {
+      if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
+      CliRunner setfacl("/usr/bin/setfacl");
+      const std::string entry = "g:" + std::to_string(kAclGroup);
+      ASSERT_EQ(setfacl.Run({"-m", entry + ":rwx", dir}).exit_code, 0);
+      if (setfacl.Run({"-m", entry + ":rw", path}).exit_code != 0) GTEST_SKIP() << "no ACLs";
+    }
+    stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+    RunResult killed = home.RunAs(c.writer, {c.through}, stepped_,
+                                  home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
+                                  {"profile", "delete", "b"});
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+    const std::string lock = path + ".lock";
+    ASSERT_EQ(OwnerOf(lock), c.writer);
+    // A user who may only read the file may not open the lock, which holding it would need.
+    RunResult reader = home.RunAs(kNobody, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", lock});
+    EXPECT_NE(reader.exit_code, 0) << "a reader opened the lock file";
+
+    RunResult told = RunInHomeAs(kOwner, {kGroup}, home, cli_, QuorixBinary(), {"profile", "list"});
+    ASSERT_EQ(told.exit_code, 4) << told.err;
+    const std::string advised = AdvisedRestore(told.err);
+    ASSERT_FALSE(advised.empty()) << told.err;
+    CliRunner shell("/bin/sh");
+    ASSERT_EQ(shell.Run({"-c", advised}).exit_code, 0) << advised;
+
+    RunResult next = RunInHomeAs(kOwner, {kGroup}, home, cli_, QuorixBinary(),
+                                 {"config", "set", "parent-id", "p-owner"});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_THAT(ReadText(path), HasSubstr("parent-id: p-owner"));
+    EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+  }
+}
+
 // A termination signal at the rename that puts the copy in place, or at the sync of the
 // folder after it (strace aims it there): the write in place is finished first, then the
 // run ends by the signal with no copy left; a hand edit after it and the next run's save
