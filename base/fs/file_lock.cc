@@ -129,8 +129,7 @@ int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<
       linked = calls.Link(temp.c_str(), path.c_str()) == 0;
       if (!linked) err = errno;
     }
-    // Registered before it is known to be this one's only once it is: a failed link left
-    // another one's lock file at the path.
+    // Registered only once linked: after a failed link the path names another's lock file.
     if (linked) registered.emplace(path);
     calls.Unlink(temp.c_str());
     temp_registered.reset();
