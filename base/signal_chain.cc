@@ -41,8 +41,17 @@ void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NS
   ::sigaction(sig, &act, nullptr);
 }
 
+bool IsEndingSignal(int sig) {
+  if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+  for (int ending : kEndingSignals) {
+    if (ending == sig) return true;
+  }
+  return false;
+}
+
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]) {
   for (int sig : kEndingSignals) ChainHandler(sig, handler, previous);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ChainHandler(sig, handler, previous);
 }
 
 void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous,

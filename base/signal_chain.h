@@ -25,8 +25,23 @@
 
 namespace quorix {
 
-/// The signals that end the program unless it handles them.
-inline constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+/// The signals that end the program unless it handles them and that it may act on later:
+/// those sent to it (a terminal's keys, kill, a service manager, a limit of CPU time, a
+/// closed pipe's reader), with SIGQUIT's and SIGXCPU's core dump. Not among them: the
+/// faults, which tell of a step of the program itself that went wrong and cannot be gone on
+/// from (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT), and SIGXFSZ, which the
+/// program turns into a failed write. The real-time signals (SIGRTMIN to SIGRTMAX, whose
+/// numbers the C library tells at run time) end it too: see IsEndingSignal.
+inline constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+/// Whether `sig` is one of kEndingSignals or a real-time signal.
+bool IsEndingSignal(int sig);
 
 /// The signals that stop the program unless it handles them: the terminal's suspend key,
 /// and a read or write of the terminal from a background group. SIGSTOP, which no handler
@@ -48,7 +63,8 @@ sigset_t EndingHandlerMask();
 /// but a stop runs with EndingHandlerMask.
 void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]);
 
-/// ChainHandler on each of kEndingSignals.
+/// ChainHandler on each ending signal (IsEndingSignal): kEndingSignals, then SIGRTMIN to
+/// SIGRTMAX.
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// Passes `sig` on to `previous`: to its handler, or, where that is the default action,

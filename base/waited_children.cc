@@ -124,12 +124,9 @@ void OnEndingSignal(int sig, siginfo_t* info, void* context) {
   PassEndingSignalOn(sig, info, context, previous_actions[sig]);
 }
 
-void InstallHandlers() {
-  ChainEndingHandler(&OnEndingSignal, previous_actions);
-  // The quit key ends the process too (with a core dump): a child in a group of its own,
-  // which the key does not reach, is ended with it.
-  ChainHandler(SIGQUIT, &OnEndingSignal, previous_actions);
-}
+// Every signal that ends the process, the quit key's among them: a child in a group of its
+// own, which the key does not reach, is ended with it.
+void InstallHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); }
 
 // A stop of the process stops each child in a group of its own, which the terminal's
 // suspend key does not reach (a child in this process's group got the key itself), and

@@ -9,7 +9,8 @@
 //   RunChild(run);                   // registers its child while it waits for it
 //
 // RunChild registers every child from its start until it is reaped. Once
-// EndChildrenOnEndingSignals is installed, SIGHUP, SIGINT, SIGTERM or SIGQUIT first ends them: the
+// EndChildrenOnEndingSignals is installed, a signal that ends the process (SIGHUP, SIGINT,
+// SIGTERM, SIGQUIT and the others of IsEndingSignal, base/signal_chain.h) first ends them: the
 // signal is sent on to each, each is given a moment to end, and what is left is killed
 // (SIGKILL); then the signal has the effect it had before. A child that leads a process
 // group of its own (one that does not own the terminal) is sent the signal and the kill as
@@ -43,7 +44,7 @@ namespace quorix {
 /// How long a child that was sent the signal may take to end before it is killed.
 inline constexpr std::chrono::milliseconds kChildEndGrace{2000};
 
-/// Installs the ending of the waited children on SIGHUP, SIGINT, SIGTERM and SIGQUIT, over the
+/// Installs the ending of the waited children on every ending signal (IsEndingSignal), over the
 /// disposition each has now (one that is ignored stays ignored); once per process. A
 /// handler installed afterwards finds it as the disposition to pass the signal on to. The
 /// removal of transient files (base/fs/transient_files.h) must be in place before it, so

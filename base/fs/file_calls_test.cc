@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -26,6 +28,7 @@
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
 #include "base/fs/whole_read.h"
+#include "base/signal_chain.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::file_calls_test {
@@ -406,12 +409,75 @@ TEST(RewriteCallsTest, AFailedWriteInPlacePutsTheOldContentBack) {
   }
 }
 
-// A termination signal at any step of a write in place, from the making of the copy to its
-// removal: the write is finished first, with the signal held, and then the process ends by
-// it. The file holds the whole new content through both names, and neither the copy, its
-// temporary name nor the lock stays: a copy left even of what the file held would stop
-// every later write once the file changed by hand.
-TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
+// Whether `sig` at its default action ends a process, tried in a child that raises it.
+bool DefaultEnds(int sig) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const struct rlimit no_core {};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
+    ::raise(sig);
+    ::_exit(0);
+  }
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, WUNTRACED) != pid) return false;
+  if (WIFSTOPPED(status)) {
+    // A stop signal: the child is stopped, not ended.
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status);
+}
+
+// The signals a save must hold: every one whose default action ends the process and that a
+// process can catch, but the faults (a step of the program itself gone wrong, which cannot
+// be gone on from) and SIGXFSZ, which the program turns into a failed write. The C
+// library's own (between 31 and SIGRTMIN) are no program's.
+std::vector<int> SignalsASaveHolds() {
+  std::vector<int> held;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig > 31 && sig < SIGRTMIN) continue;
+    switch (sig) {
+      case SIGKILL:
+      case SIGSEGV:
+      case SIGBUS:
+      case SIGFPE:
+      case SIGILL:
+      case SIGTRAP:
+      case SIGSYS:
+      case SIGABRT:
+      case SIGXFSZ:
+        continue;
+      default:
+        if (DefaultEnds(sig)) held.push_back(sig);
+    }
+  }
+  return held;
+}
+
+TEST(RewriteCallsTest, TheSignalsASaveHoldsAreEveryOneThatEndsTheProcess) {
+  const std::vector<int> held = SignalsASaveHolds();
+  for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                        SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    EXPECT_THAT(held, ::testing::Contains(sig)) << strsignal(sig);
+  }
+  for (const int sig : held) EXPECT_TRUE(IsEndingSignal(sig)) << strsignal(sig);
+}
+
+// A signal that ends the process (each of them: the quit key's, whose core dump is not
+// worth a torn file, and every other) at any step of a write in place, from the making of
+// the copy to its removal: the write is finished first, with the signal held, and then the
+// process ends by it. The file holds the whole new content through both names, and neither
+// the copy, its temporary name nor the lock stays: a copy left even of what the file held
+// would stop every later write once the file changed by hand.
+TEST(RewriteCallsTest, AnEndingSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
   struct Step {
     const char* op;
     const char* file;
@@ -424,10 +490,17 @@ TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd)
       {"write", "target", 1}, {"truncate", "target", 1}, {"fsync", "target", 1},
       {"unlink", "copy", 1},  {"fsync", "dir", 2},
   };
+  // Every signal at the steps that make, tear and mend the file; the commonest at every step.
+  const std::set<std::string> some = {"rename temp>copy", "write target", "truncate target",
+                                      "unlink copy"};
+  const std::set<int> every_step = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
   const std::string old_text = "old content, longer than the new\n";
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal : SignalsASaveHolds()) {
     for (const Step& step : steps) {
-      SCOPED_TRACE(std::to_string(signal) + " after " + step.op + " " + step.file + " #" +
+      if (!every_step.contains(signal) && !some.contains(std::string(step.op) + " " + step.file)) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + step.op + " " + step.file + " #" +
                    std::to_string(step.nth));
       TempHome home;
       const std::string path = home.Path("f.yaml");
@@ -435,6 +508,8 @@ TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd)
       ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
       const pid_t pid = ::fork();
       if (pid == 0) {
+        const struct rlimit no_core {};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         RecordingCalls rec(path);
         rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, step.nth, signal};
         const Status s = RewriteFile(path, Replace("new\n"));
@@ -449,6 +524,51 @@ TEST(RewriteCallsTest, ATerminationSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd)
       EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
       EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), "new\n");
       EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
+    }
+  }
+}
+
+// A signal that ends the process as the lock file is linked into place, as its temporary
+// name is removed, or as the lock is let go, in a rewrite by rename and in place: the
+// process ends by the signal and leaves neither the lock file nor its temporary name, and
+// the file holds its old content or its new one, whole.
+TEST(RewriteCallsTest, AnEndingSignalAtTheLockFilesStepsLeavesNoLock) {
+  struct Step {
+    const char* op;
+    const char* file;
+  };
+  const Step steps[] = {{"link", "new lock>lock"}, {"unlink", "new lock"}, {"unlink", "lock"}};
+  const std::string old_text = "old content, longer than the new\n";
+  for (const bool in_place : {false, true}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+      for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(in_place ? "in place, " : "by rename, ") + strsignal(signal) +
+                     " after " + step.op + " " + step.file);
+        TempHome home;
+        const std::string path = home.Path("f.yaml");
+        WriteFile(path, old_text);
+        std::set<std::string> names = {"f.yaml"};
+        if (in_place) {
+          ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+          names.insert("g.yaml");
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          const struct rlimit no_core {};
+          ::setrlimit(RLIMIT_CORE, &no_core);
+          RecordingCalls rec(path);
+          rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, 1, signal};
+          const Status s = RewriteFile(path, Replace("new\n"));
+          ::_exit(rec.signal_at ? 3 : s ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_THAT(ReadFile(path).value_or(""), ::testing::AnyOf(old_text, "new\n"));
+        EXPECT_EQ(EntryNames(home.Dir()), names);
+      }
     }
   }
 }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -30,6 +29,7 @@
 #include "base/fs/transient_files.h"
 #include "base/fs/whole_read.h"
 #include "base/fs/write_access.h"
+#include "base/shell_word.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
@@ -384,11 +384,25 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   // The file's readers and no others. With the file's owner and group, its mode and ACL;
   // where its ACL cannot be copied, its owner alone. Made by another user who may not give
   // it away (a member of the file's group), the copy's owner is that user, who may read the
-  // file: its group only where it is the file's, and no one else. In the file's group it
-  // also gets the set-group-ID bit, which the system keeps on a file only for a member of
+  // file: its group only where it is the file's, and no one else. Where the user writes the
+  // file as a member of a group (the file's, or one its ACL names), the copy is of that
+  // group, with the set-group-ID bit, which the system keeps on a file only for a member of
   // its group: a later writer reads it as that user's membership, which an account record
   // may not tell (LeftCopy).
-  if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
+  const std::optional<gid_t> through =
+      made.st_uid == st.st_uid
+          ? std::nullopt
+          : FileAccess::Of(fd).WritingGroup(made.st_uid, GroupsOfThisProcess());
+  if (through && *through != st.st_gid) {
+    if (made.st_gid != *through && calls.Fchown(temp.fd(), static_cast<uid_t>(-1), *through) != 0) {
+      return quorix::Fail(temp.Failed("chown", errno));
+    }
+    // Open to that group only where it is the file's: an ACL's group reads what the ACL
+    // lets it, which the copy does not carry.
+    if (calls.Fchmod(temp.fd(), 0600 | S_ISGID) != 0) {
+      return quorix::Fail(temp.Failed("chmod", errno));
+    }
+  } else if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
     if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
       return quorix::Fail(temp.Failed("chmod", errno));
     }
@@ -570,30 +584,24 @@ std::optional<std::string> LeftCopy(const std::string& target) {
   return kept;
 }
 
-// `word` as one word of a POSIX shell: as it is when nothing in it is special, otherwise
-// in single quotes.
-std::string ShellWord(std::string_view word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) ||
-           std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
-  });
-  if (plain) return std::string(word);
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+// `path` from the root: the advice holds wherever it is run, and no word of it starts with
+// `-`. Where the working folder cannot be told, from it ("./…").
+std::string FromRoot(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::string cwd(4096, '\0');
+  if (::getcwd(cwd.data(), cwd.size()) == nullptr || cwd.front() != '/') return "./" + path;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd == "/" ? "/" + path : cwd + "/" + path;
 }
 
 // The commands that put `copy` back as the content of `target` in place, so that it stays
 // the one file with its inode, links, owner, mode and ACL (a rename would put a new file
 // in its place and leave its other names torn), then remove the copy.
+// Words of a POSIX shell that read back as the paths whatever they hold (shell_word.h),
+// after `--`.
 std::string RestoreCommand(const std::string& copy, const std::string& target) {
-  return fmt::format("cp {} {} && rm {}", ShellWord(copy), ShellWord(target), ShellWord(copy));
+  const std::string from = ShellWord(FromRoot(copy));
+  return fmt::format("cp -- {} {} && rm -- {}", from, ShellWord(FromRoot(target)), from);
 }
 
 }  // namespace

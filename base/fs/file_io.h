@@ -67,23 +67,25 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
 /// holds is removed; one that differs is an error of kind InterruptedWriteError naming
 /// both, "write <target>: an earlier write of the file was cut short and may have left it
 /// incomplete; its content before that write is kept in <copy>: put that copy back in its
-/// place (cp <copy> <target> && rm <copy>) or remove it". The copies of live writers are
+/// place (cp -- <copy> <target> && rm -- <copy>) or remove it". The copies of live writers are
 /// left alone. A copy counts only as a regular file with a single link whose owner could
 /// write the file: the file's owner, root, or a user the file's mode or ACL lets write it
 /// (write_access.h; a member of the file's group is known by the account database or by
 /// the set-group-ID bit a writer gives its copy). Anything else is what another user who
 /// may write the folder put there, and is no copy.
 ///
-/// The advised commands are words of a POSIX shell (paths quoted where they need it) that
-/// write the copy's content into the file itself, so that it keeps its inode, links,
-/// owner, mode and ACL, as a rename of the copy would not.
+/// The advised commands are words of a POSIX shell that write the copy's content into the
+/// file itself, so that it keeps its inode, links, owner, mode and ACL, as a rename of the
+/// copy would not: the paths from the root, quoted where they need it so that the shell
+/// reads back the same bytes whatever they hold and the message shows them as they are
+/// (ShellWord, base/shell_word.h).
 quorix::Status CheckInterruptedWrites(const std::string& path);
 
 /// `e`, an error about the file at `path` (one that cannot be read or parsed), with the
 /// copy named that a write cut short left beside it (as CheckInterruptedWrites finds it)
 /// and what to do: "<e>; an earlier write of <target> was cut short, and its content before
 /// that write is kept in <copy>: if the file is incomplete, put that copy back in its place
-/// (cp <copy> <target> && rm <copy>), otherwise remove the copy". `e` itself when there is
+/// (cp -- <copy> <target> && rm -- <copy>), otherwise remove the copy". `e` itself when there is
 /// none; its kinds stay.
 quorix::Error WithLeftCopy(const std::string& path, quorix::Error e);
 

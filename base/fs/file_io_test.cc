@@ -275,8 +275,8 @@ TEST(FileIoTest, AWriteInPlaceCutShortLeavesItsCopyAndStopsTheNextWriter) {
               "write " + path +
                   ": an earlier write of the file was cut short and may have left "
                   "it incomplete; its content before that write is kept in " +
-                  copy + ": put that copy back in its place (cp " + copy + " " + path + " && rm " +
-                  copy + ") or remove it");
+                  copy + ": put that copy back in its place (cp -- " + copy + " " + path +
+                  " && rm -- " + copy + ") or remove it");
     EXPECT_EQ(ReadFile(path), torn);
   }
   EXPECT_FALSE(WriteFileAtomic(path, "y\n", 0600));
@@ -446,7 +446,7 @@ TEST(FileIoTest, AGroupMembersKilledWriteIsNamedToEveryone) {
       vosdk::config::testing::EntryNames(folder.dir));
   EXPECT_EQ(ReadFile(copy), old_text);
   EXPECT_NE(ReadFile(path), old_text);
-  const std::string advice = "(cp " + copy + " " + path + " && rm " + copy + ")";
+  const std::string advice = "(cp -- " + copy + " " + path + " && rm -- " + copy + ")";
   struct Reader {
     uid_t uid;
     std::vector<gid_t> groups;

@@ -4,11 +4,13 @@
 #include <fmt/format.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/fs/dirs.h"
 #include "base/fs/file_calls.h"
@@ -16,6 +18,8 @@
 #include "base/fs/file_owner.h"
 #include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/write_access.h"
+#include "base/unique_fd.h"
 
 namespace quorix::fs {
 namespace {
@@ -61,12 +65,38 @@ bool Marked(int fd) {
          std::string_view(head, static_cast<size_t>(n)) == kLockMark;
 }
 
-// Gives the new lock file `fd` its owner (when there is one), its mark and its lock: 0 or
-// the errno value.
-int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner) {
+// Opens the new lock file `fd` to every user who may write the file it locks, `locked`,
+// and to no one else (write_access.h): a writer that finds the lock file a killed run of
+// another writer left opens it and takes it over as a run of that user would, and one who
+// may not write the file cannot hold the lock. Where the file system takes no ACL, only the
+// writers its mode can name. Nothing for no file.
+void OpenToWriters(FileCalls& calls, int fd, const std::string& locked) {
+  if (locked.empty()) return;
+  struct stat lock {
+  }, file{};
+  if (::fstat(fd, &lock) != 0 || ::stat(locked.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+    return;
+  }
+  int opened;
+  do {
+    opened = ::open(locked.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  const UniqueFd readable(opened);
+  const FileAccess access =
+      readable.get() >= 0 ? FileAccess::Of(readable.get()) : FileAccess(file, {});
+  if (calls.Fchmod(fd, access.WritersMode(lock.st_uid, lock.st_gid)) != 0) return;
+  const std::vector<char> acl = access.WritersAcl(lock.st_uid, lock.st_gid);
+  if (!acl.empty()) (void)::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0);
+}
+
+// Gives the new lock file `fd` its owner (when there is one), its access, its mark and its
+// lock: 0 or the errno value.
+int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner,
+            const std::string& locked) {
   if (owner) {
     if (const int err = GiveOwner(fd, *owner); err != 0) return err;
   }
+  OpenToWriters(calls, fd, locked);
   for (size_t at = 0; at < kLockMark.size();) {
     const ssize_t n = calls.Write(fd, kLockMark.data() + at, kLockMark.size() - at);
     if (n < 0) {
@@ -78,36 +108,52 @@ int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner) {
   return calls.Flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
-// Makes the lock file at `path`, locked by this process, and returns it open; -1 and errno
-// on failure, EEXIST when a file is there. It is made under a temporary name, given its
-// owner (a process of that owner never finds at the path a file it may not open), marked as
-// the program's and locked, and only then linked into place: whoever finds it at the path
-// finds it held and marked. Where the file system has no links, it is made at the path and
-// is for a moment unmarked there, which a waiter takes for another program's and looks
-// again.
-int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner) {
+// Makes the lock file at `path`, locked by this process, and returns it open, registered
+// in `registered`; -1 and errno on failure, EEXIST when a file is there. It is made under a
+// temporary name, given its owner (a process of that owner never finds at the path a file
+// it may not open), marked as the program's and locked, and only then linked into place:
+// whoever finds it at the path finds it held and marked. From just before the link until
+// the lock file is registered and its temporary name gone, the signals that end the process
+// are held, so that one in between leaves neither. Where the file system has no links, it
+// is made at the path and is for a moment unmarked there, which a waiter takes for another
+// program's and looks again.
+int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner,
+                 const std::string& locked, std::optional<TransientFile>& registered) {
   const std::string temp = TemporaryName(path);
-  TransientFile registered(temp);
+  std::optional<TransientFile> temp_registered(std::in_place, temp);
   int fd = OpenRetried(calls, temp, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
-  int err = Prepare(calls, fd, owner);
+  int err = Prepare(calls, fd, owner, locked);
   bool linked = false;
-  if (err == 0) {
-    linked = calls.Link(temp.c_str(), path.c_str()) == 0;
-    if (!linked) err = errno;
+  {
+    const EndingSignalHold hold;
+    if (err == 0) {
+      linked = calls.Link(temp.c_str(), path.c_str()) == 0;
+      if (!linked) err = errno;
+    }
+    // Registered only once linked: after a failed link the path names another's lock file.
+    if (linked) registered.emplace(path);
+    calls.Unlink(temp.c_str());
+    temp_registered.reset();
   }
-  calls.Unlink(temp.c_str());
-  registered.Forget();
   if (linked) return fd;
   calls.Close(fd);
   if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) {
     errno = err;
     return -1;
   }
-  fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
-  if (fd < 0) return -1;
-  if (err = Prepare(calls, fd, owner); err != 0) {
-    calls.Unlink(path.c_str());
+  {
+    const EndingSignalHold hold;
+    fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) return -1;
+    registered.emplace(path);
+  }
+  if (err = Prepare(calls, fd, owner, locked); err != 0) {
+    {
+      const EndingSignalHold hold;
+      registered.reset();
+      calls.Unlink(path.c_str());
+    }
     calls.Close(fd);
     errno = err;
     return -1;
@@ -162,17 +208,23 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            std::chrono::milliseconds patience) {
-  return Acquire(path, patience, std::nullopt);
+  return Acquire(path, patience, std::nullopt, "");
 }
 
 quorix::Result<FileLock> FileLock::AcquireWithin(const std::string& path,
                                                  std::chrono::steady_clock::time_point deadline) {
-  return Acquire(path, kForeignLockPatience, deadline);
+  return Acquire(path, kForeignLockPatience, deadline, "");
+}
+
+quorix::Result<FileLock> FileLock::AcquireFor(
+    const std::string& path, const std::string& locked,
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  return Acquire(path, kForeignLockPatience, deadline, locked);
 }
 
 quorix::Result<FileLock> FileLock::Acquire(
     const std::string& path, std::chrono::milliseconds patience,
-    std::optional<std::chrono::steady_clock::time_point> held_deadline) {
+    std::optional<std::chrono::steady_clock::time_point> held_deadline, const std::string& locked) {
   FileCalls& calls = Calls();
   // A holder killed between the link and the removal of its temporary name left that name
   // (and the lock file, which is taken below as any a killed holder left).
@@ -191,8 +243,9 @@ quorix::Result<FileLock> FileLock::Acquire(
   for (;;) {
     int fd = OpenLockFile(calls, path);
     if (fd < 0 && errno == ENOENT) {
-      fd = MakeLockFile(calls, path, owner);
-      if (fd >= 0) return FileLock(fd, path);
+      std::optional<TransientFile> registered;
+      fd = MakeLockFile(calls, path, owner, locked, registered);
+      if (fd >= 0) return FileLock(fd, path, std::move(registered));
       if (errno == EEXIST) continue;
       // No lock file is there to wait for: the folder takes no new file (read-only,
       // immutable, another user's), which no wait changes.
@@ -221,8 +274,11 @@ quorix::Result<FileLock> FileLock::Acquire(
       }
       return quorix::Fail(PathError("flock", path, err));
     }
+    // Held from the lock until the file is registered: it is this one's to remove now.
+    std::optional<EndingSignalHold> hold(std::in_place);
     quorix::Result<bool> current = StillAtPath(fd, path);
-    if (current && *current) return FileLock(fd, path);
+    if (current && *current) return FileLock(fd, path, std::make_optional<TransientFile>(path));
+    hold.reset();
     // The holder before removed the file this one waited on: closing lets go of it.
     calls.Close(fd);
     if (!current) return quorix::Fail(current.error());
@@ -240,11 +296,16 @@ quorix::Status FileLock::Release() {
   FileCalls& calls = Calls();
   const int fd = fd_;
   fd_ = -1;
-  // Unregistered first: once removed, the path may name another holder's lock file.
-  registered_.reset();
-  // Removed while still locked: whoever waits on it then sees it gone and starts again.
-  // Once the program's end has removed it, the path is no longer this lock's.
-  if (!FileWritesFinished()) calls.Unlink(path_.c_str());
+  {
+    // Unregistered first: once removed, the path may name another holder's lock file. A
+    // signal in between is held, so that it leaves neither the file nor a removal of
+    // another's.
+    const EndingSignalHold hold;
+    registered_.reset();
+    // Removed while still locked: whoever waits on it then sees it gone and starts again.
+    // Once the program's end has removed it, the path is no longer this lock's.
+    if (!FileWritesFinished()) calls.Unlink(path_.c_str());
+  }
   const bool unlocked = calls.Flock(fd, LOCK_UN) == 0;
   const int unlock_err = errno;
   const bool closed = calls.Close(fd) == 0;

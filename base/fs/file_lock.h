@@ -8,7 +8,9 @@
 // the program's mark (it is made, marked and locked under a temporary name, then linked into
 // place), so a file at the name without the mark is another program's, and is waited for a
 // while, then refused. One a killed run of this program left holds the mark and no lock: it
-// is taken and removed as usual; the temporary name such a run may have left with it
+// is taken and removed as usual, by a run of any user who may write the file it locks, to
+// whom alone a lock file is open (AcquireFor); one another user may not open is waited for,
+// then refused (its holder may live); the temporary name such a run may have left with it
 // (killed between the link and the name's removal) is removed by the next lock made there
 // by the same user (RemoveLeftTemporaryFiles, file_io.h).
 //
@@ -63,6 +65,12 @@ class FileLock {
   /// held by another process". For a file that may be done without (a cache).
   static quorix::Result<FileLock> AcquireWithin(const std::string& path,
                                                 std::chrono::steady_clock::time_point deadline);
+  /// Acquire for the lock file of the file `locked`, with AcquireWithin's `deadline` where
+  /// one is given: a lock file made is open to every user who may write that file and to no
+  /// one else, so that one a killed run of any of them left is taken over by the next.
+  static quorix::Result<FileLock> AcquireFor(
+      const std::string& path, const std::string& locked,
+      std::optional<std::chrono::steady_clock::time_point> deadline);
 
   FileLock(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
@@ -77,9 +85,9 @@ class FileLock {
  private:
   static quorix::Result<FileLock> Acquire(
       const std::string& path, std::chrono::milliseconds patience,
-      std::optional<std::chrono::steady_clock::time_point> deadline);
-  FileLock(int fd, std::string path)
-      : fd_(fd), path_(std::move(path)), registered_(std::in_place, path_) {}
+      std::optional<std::chrono::steady_clock::time_point> deadline, const std::string& locked);
+  FileLock(int fd, std::string path, std::optional<TransientFile> registered)
+      : fd_(fd), path_(std::move(path)), registered_(std::move(registered)) {}
   int fd_;
   std::string path_;
   std::optional<TransientFile> registered_;

@@ -391,5 +391,41 @@ TEST(FileLockTest, ALockHeldByAnotherUserIsNeverRemovedOrPassedBy) {
   ::close(held);
 }
 
+// In a folder of another user (a run as root in the user's home), the lock's temporary
+// names that writers which are gone left are removed where they are this process's user's
+// or the folder owner's, whose the files made there are; a third user's stays, whoever
+// may write the folder.
+TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kNobody = 65534;
+  constexpr uid_t kThird = 2002;
+  std::string open_dir = "/tmp/quorix-lock-XXXXXX";
+  ASSERT_NE(::mkdtemp(open_dir.data()), nullptr);
+  struct Removed {
+    std::string path;
+    ~Removed() { std::filesystem::remove_all(path); }
+  } removed{open_dir};
+  ASSERT_EQ(::chmod(open_dir.c_str(), 0755), 0);
+  const std::string dir = open_dir + "/user";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const std::string path = dir + "/config.yaml.lock";
+  // Named after a process that cannot be: above the largest pid the system gives.
+  auto left_by = [&](uid_t uid, int n) {
+    const std::string name = path + ".tmp-4194305-000000000000000" + std::to_string(n);
+    WriteFile(name, kMark);
+    EXPECT_EQ(::chown(name.c_str(), uid, uid), 0);
+    return name.substr(dir.size() + 1);
+  };
+  left_by(0, 1);
+  left_by(kNobody, 2);
+  const std::string third = left_by(kThird, 3);
+  quorix::Result<FileLock> lock = FileLock::Acquire(path);
+  ASSERT_THAT(lock, IsOk());
+  ASSERT_THAT(lock->Release(), IsOk());
+  EXPECT_EQ(vosdk::config::testing::EntryNames(dir), std::set<std::string>{third});
+}
+
 }  // namespace
 }  // namespace quorix::fs

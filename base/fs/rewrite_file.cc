@@ -32,8 +32,7 @@ Result<FileLock> LockOf(const std::string& path,
                         std::optional<std::chrono::steady_clock::time_point> deadline) {
   for (;;) {
     const std::string lock_file = LockFileOf(path);
-    Result<FileLock> lock =
-        deadline ? FileLock::AcquireWithin(lock_file, *deadline) : FileLock::Acquire(lock_file);
+    Result<FileLock> lock = FileLock::AcquireFor(lock_file, WriteTarget(path), deadline);
     if (!lock || LockFileOf(path) == lock_file) return lock;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -32,17 +33,20 @@ void RemoveRegisteredFiles() {
 
 struct sigaction previous_actions[NSIG];
 
-// The holds under way (EndingSignalHold), and the signal that arrived during them (0: none).
+// The holds under way (EndingSignalHold), and the signals that arrived during them, bit
+// `sig - 1` for each.
 constinit std::atomic<int> holds{0};
-constinit std::atomic<int> held_signal{0};
+constinit std::atomic<uint64_t> held_signals{0};
+
+constexpr uint64_t Bit(int sig) { return uint64_t{1} << (sig - 1); }
 
 // Async-signal-safe: atomics, unlink, sigaction and raise only.
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
   if (holds.load() > 0) {
-    held_signal.store(sig);
+    held_signals.fetch_or(Bit(sig));
     // The hold may have gone meanwhile, before it could see the signal: whichever of the two
     // takes it back acts on it.
-    if (holds.load() > 0 || held_signal.exchange(0) == 0) return;
+    if (holds.load() > 0 || (held_signals.fetch_and(~Bit(sig)) & Bit(sig)) == 0) return;
   }
   // The default action ends the process: nothing it made stays behind.
   PassEndingSignalOn(sig, info, context, previous_actions[sig], &RemoveRegisteredFiles);
@@ -79,8 +83,12 @@ EndingSignalHold::EndingSignalHold() {
 
 EndingSignalHold::~EndingSignalHold() {
   if (holds.fetch_sub(1) != 1) return;
-  // Delivered to this thread, whose handler now acts on it.
-  if (const int sig = held_signal.exchange(0); sig != 0) ::raise(sig);
+  // Delivered to this thread, whose handler now acts on each: the first that ends the
+  // process ends it.
+  const uint64_t held = held_signals.exchange(0);
+  for (int sig = 1; sig < NSIG && sig <= 64; ++sig) {
+    if ((held & Bit(sig)) != 0) ::raise(sig);
+  }
 }
 
 TransientFile::TransientFile(std::string_view path) {

@@ -1,7 +1,8 @@
 // Files the client makes for a moment beside a file it rewrites: the lock file while the
 // lock is held, the temporary file of an atomic replacement. While one exists it is
 // registered here, so that neither stays when the process ends in the middle:
-//   - a termination signal (SIGHUP, SIGINT, SIGTERM) at its default action removes them
+//   - a signal that ends the process (SIGHUP, SIGINT, SIGQUIT, SIGTERM and the others of
+//     IsEndingSignal, base/signal_chain.h) at its default action removes them
 //     before the process ends by it; a signal the program handles itself, or ignores, is
 //     left to its handler;
 //   - the program's end (FinishFileWrites, called right before it exits with threads that
@@ -40,12 +41,13 @@ class TransientFile {
 /// the removal stays in place for the rest of the process.
 void WatchEndingSignals();
 
-/// While one lives, the termination signals (SIGHUP, SIGINT, SIGTERM) are held, whichever
-/// thread of the process they reach: one that arrives meanwhile is acted on, as it would
-/// have been, once the last hold goes. For a step that must not be cut short (a write in
-/// place, from before its copy is made until it is removed). A handler that the program
-/// installs over the removal's runs as ever; the removal's own action, and the handler it
-/// passes the signal on to, wait.
+/// While one lives, the signals that end the process (IsEndingSignal: the quit key's, whose
+/// core dump is not worth a torn file, among them) are held, whichever thread of the process
+/// they reach: each that arrives meanwhile is acted on, as it would have been, once the last
+/// hold goes. For a step that must not be cut short (a write in place, from before its copy
+/// is made until it is removed; a lock file's link into place until it is registered). A
+/// handler that the program installs over the removal's runs as ever; the removal's own
+/// action, and the handler it passes the signal on to, wait.
 class EndingSignalHold {
  public:
   EndingSignalHold();

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quorix::fs {
@@ -36,6 +37,21 @@ class FileAccess {
   /// Whether a process of `uid`, a member of `groups`, may write the file.
   bool MayWrite(uid_t uid, const std::vector<gid_t>& groups) const;
 
+  /// The group through which a process of `uid`, a member of `groups`, may write the file:
+  /// the file's own group, or one an ACL entry names, that lets it write. None where the
+  /// user may write as the owner, as root, by an entry naming the user, or as any other
+  /// user, or may not write at all.
+  std::optional<gid_t> WritingGroup(uid_t uid, const std::vector<gid_t>& groups) const;
+
+  /// For another file of `owner` and `group` (a lock file of this one) that every user who
+  /// may write this file may read and write, and no one else: its mode, which grants its
+  /// group and the others only where they may write this file, and the bytes of the
+  /// `system.posix_acl_access` it needs for the writers its mode cannot name (empty: none),
+  /// set after the mode where the file system takes it. The owner's bits are read and
+  /// write whatever this file's are.
+  mode_t WritersMode(uid_t owner, gid_t group) const;
+  std::vector<char> WritersAcl(uid_t owner, gid_t group) const;
+
  private:
   struct Entry {
     uint16_t tag;
@@ -45,6 +61,17 @@ class FileAccess {
   uid_t owner_;
   gid_t group_;
   mode_t mode_;
+  // Who may write this file, as named entries of an ACL for another file of `owner` and
+  // `group`: its users and groups (each once, in order), whether its owning group and the
+  // others may.
+  struct Writers {
+    std::vector<uint32_t> users;
+    std::vector<uint32_t> groups;
+    bool owning_group = false;
+    bool others = false;
+  };
+  Writers WritersFor(uid_t owner, gid_t group) const;
+
   std::vector<Entry> entries_;
   bool unreadable_acl_ = false;
 };
@@ -52,6 +79,10 @@ class FileAccess {
 /// The groups of the user `uid` in the account database: the group of its record and those
 /// that list it; none for a user without a record.
 std::vector<gid_t> GroupsOf(uid_t uid);
+
+/// The groups of this process: its effective group and its supplementary groups, which need
+/// no account record.
+std::vector<gid_t> GroupsOfThisProcess();
 
 }  // namespace quorix::fs
 

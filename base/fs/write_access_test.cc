@@ -1,11 +1,13 @@
 #include "base/fs/write_access.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,97 @@ TEST(WriteAccessTest, AUserWithoutARecordHasNoGroups) {
   EXPECT_TRUE(GroupsOf(4194301).empty());
   const std::vector<gid_t> roots = GroupsOf(0);
   EXPECT_NE(std::find(roots.begin(), roots.end(), gid_t{0}), roots.end());
+}
+
+// The group through which a writer may write: the file's own or one its ACL names, within
+// the mask; none for a writer that writes as the owner, root, a named user or anyone.
+TEST(WriteAccessTest, TheWritingGroupIsTheOneThatLetsTheUserWrite) {
+  const std::vector<AclEntry> acl_group_rw = {{kUserObj, 6, 0},
+                                              {kGroupObj, 4, 0},
+                                              {kNamedGroup, 6, kOtherGroup},
+                                              {kMask, 6, 0},
+                                              {kOther, 4, 0}};
+  std::vector<AclEntry> masked = acl_group_rw;
+  masked[3].perm = 4;
+  std::vector<AclEntry> named_user = acl_group_rw;
+  named_user.insert(named_user.begin() + 1, {kNamedUser, 6, kUser});
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::vector<AclEntry> acl;
+    uid_t uid;
+    std::vector<gid_t> groups;
+    std::optional<gid_t> group;
+  };
+  const Case cases[] = {
+      {"member, group may write", 0664, {}, kUser, {kGroup}, kGroup},
+      {"member, group may not write", 0646, {}, kUser, {kGroup}, std::nullopt},
+      {"other may write", 0666, {}, kUser, {kOtherGroup}, std::nullopt},
+      {"owner", 0664, {}, kOwner, {kGroup}, std::nullopt},
+      {"root", 0664, {}, 0, {kGroup}, std::nullopt},
+      {"ACL group", 0664, acl_group_rw, kUser, {kOtherGroup}, kOtherGroup},
+      {"ACL group past the mask", 0644, masked, kUser, {kOtherGroup}, std::nullopt},
+      {"named user first", 0664, named_user, kUser, {kOtherGroup}, std::nullopt},
+      {"no group of the user", 0664, acl_group_rw, kUser, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileAccess access(FileOf(c.mode), c.acl.empty() ? std::vector<char>{} : Acl(c.acl));
+    EXPECT_EQ(access.WritingGroup(c.uid, c.groups), c.group);
+  }
+}
+
+// A lock file of another owner and group is open for writing to exactly the users who may
+// write the file it locks, whether its mode or its ACL lets them (the lock's owner aside,
+// who made it).
+TEST(WriteAccessTest, ALockFileIsOpenToTheFilesWritersAlone) {
+  constexpr uid_t kLockOwner = 3002;
+  constexpr gid_t kLockGroup = 3100;
+  const std::vector<AclEntry> acl_group_rw = {{kUserObj, 6, 0},
+                                              {kGroupObj, 4, 0},
+                                              {kNamedGroup, 6, kOtherGroup},
+                                              {kMask, 6, 0},
+                                              {kOther, 4, 0}};
+  const std::vector<AclEntry> acl_user_rw = {
+      {kUserObj, 6, 0}, {kNamedUser, 6, kUser}, {kGroupObj, 6, 0}, {kMask, 6, 0}, {kOther, 0, 0}};
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::vector<AclEntry> acl;
+    gid_t lock_group;
+  };
+  const Case cases[] = {
+      {"private", 0600, {}, kLockGroup},
+      {"group writes, lock of another group", 0664, {}, kLockGroup},
+      {"group writes, lock of the file's group", 0664, {}, kGroup},
+      {"others write", 0666, {}, kLockGroup},
+      {"read-only owner", 0444, {}, kLockGroup},
+      {"ACL group", 0664, acl_group_rw, kLockGroup},
+      {"ACL user", 0660, acl_user_rw, kGroup},
+  };
+  struct Who {
+    uid_t uid;
+    std::vector<gid_t> groups;
+  };
+  const Who who[] = {{kOwner, {}},      {kOwner, {kGroup}},     {kUser, {}},
+                     {kUser, {kGroup}}, {kUser, {kOtherGroup}}, {4000, {}},
+                     {4000, {kGroup}},  {4000, {kOtherGroup}},  {4000, {kLockGroup}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileAccess file(FileOf(c.mode), c.acl.empty() ? std::vector<char>{} : Acl(c.acl));
+    struct stat lock {};
+    lock.st_uid = kLockOwner;
+    lock.st_gid = c.lock_group;
+    lock.st_mode = S_IFREG | file.WritersMode(kLockOwner, c.lock_group);
+    const std::vector<char> acl = file.WritersAcl(kLockOwner, c.lock_group);
+    if (!acl.empty()) lock.st_mode = (lock.st_mode & ~mode_t{0070}) | 0060;  // the ACL's mask
+    const FileAccess lock_access(lock, acl);
+    for (const Who& w : who) {
+      SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
+      EXPECT_EQ(lock_access.MayWrite(w.uid, w.groups), file.MayWrite(w.uid, w.groups));
+    }
+    EXPECT_TRUE(lock_access.MayWrite(kLockOwner, {}));
+  }
 }
 
 }  // namespace

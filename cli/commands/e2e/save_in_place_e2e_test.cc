@@ -278,7 +278,7 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
     std::vector<std::string> args;
     int exit_code;
   };
-  const std::string restore = "cp " + copy + " " + ConfigPath() + " && rm " + copy;
+  const std::string restore = "cp -- " + copy + " " + ConfigPath() + " && rm -- " + copy;
   std::string told;
   for (const Case& c : {Case{{"profile", "list"}, 4}, Case{{"config", "get", "endpoint"}, 4},
                         Case{{"config", "set", "parent-id", "p"}, 4}}) {
@@ -311,6 +311,80 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
   EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
 }
 
+// Runs `program` with `args` in the folder `dir`, with the environment of `like`.
+RunResult RunIn(const CliRunner& like, const std::string& dir, const std::string& program,
+                std::vector<std::string> args) {
+  CliRunner shell("/bin/sh");
+  for (const std::string& entry : like.Environment()) {
+    const size_t eq = entry.find('=');
+    shell.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  args.insert(args.begin(), {"-c", "cd -- \"$1\" && shift && exec \"$@\"", "sh", dir, program});
+  return shell.Run(args);
+}
+
+// A run killed with the file torn, whatever the file's name holds (blanks, quotes, `$`,
+// backticks, a line break, a tab, UTF-8, a leading `-` given from the file's folder, the
+// escape, carriage return and DEL characters): the advised restore shows as it is in the
+// message, with no character a terminal acts on, and run as it stands by sh from another
+// folder it puts the copy back into the file, through both its names, and removes it.
+TEST_F(SaveInPlaceTest, TheAdvisedRestoreWorksWhateverTheFilesNameHolds) {
+  const std::string dir = cli_.HomePath("dot files");
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string name;
+    bool relative;  // given as a name in its folder, the run's working folder
+  };
+  const Case cases[] = {
+      {"my config.yaml", false},
+      {"it's \"quoted\".yaml", false},
+      {"$HOME`id`$(id).yaml", false},
+      {"line\nbreak.yaml", false},
+      {"tab\t.yaml", false},
+      {"ünïcödé 日本.yaml", false},
+      {"-c.yaml", true},
+      {"--c.yaml", true},
+      {"c\x1b[31m.yaml", false},
+      {"carriage\r.yaml", false},
+      {"del\x7f.yaml", false},
+      {"-c \x1b'$x'.yaml", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.name));
+    const std::string path = dir + "/" + c.name;
+    const std::string other = cli_.HomePath("linked.yaml");
+    WriteFile(path, kTwoProfiles);
+    std::filesystem::remove(other);
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const std::string config = "--config=" + (c.relative ? c.name : path);
+    CliRunner killer(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN));
+    killer.SetEnv("HOME", cli_.Home());
+    killer.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+    RunResult killed = RunIn(killer, dir, BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN),
+                             {config, "profile", "delete", "b"});
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+    ASSERT_FALSE(Decodes(ReadText(path)));
+
+    RunResult told = RunIn(cli_, dir, QuorixBinary(), {config, "profile", "list"});
+    EXPECT_EQ(told.exit_code, 4) << told.err;
+    const std::string advised = AdvisedRestore(told.err);
+    ASSERT_FALSE(advised.empty()) << told.err;
+    EXPECT_TRUE(std::none_of(advised.begin(), advised.end(), [](char ch) {
+      const auto b = static_cast<unsigned char>(ch);
+      return (b < 0x20 && b != '\n') || b == 0x7f;
+    })) << advised;
+    CliRunner shell("/bin/sh");
+    RunResult restored = shell.Run({"-c", advised});
+    ASSERT_EQ(restored.exit_code, 0) << advised << "\n" << restored.err;
+    EXPECT_EQ(ReadText(path), kTwoProfiles);
+    EXPECT_EQ(ReadText(other), kTwoProfiles);
+    // The killed run's lock file stays (the next write takes it over); its copy is gone.
+    EXPECT_EQ(EntryNames(dir), (std::set<std::string>{c.name, c.name + ".lock"}));
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".lock");
+  }
+}
+
 // A member of the file's group (with no account record naming it) killed at the cut, in a
 // shared folder whose group new files take: its copy is named to root, to the owner and to
 // the member alike, never a bare parse error of the torn file.
@@ -340,8 +414,8 @@ TEST_F(SaveInPlaceTest, AGroupMembersKilledRunNamesItsCopyToEveryone) {
   ASSERT_FALSE(copy.empty());
   ASSERT_FALSE(Decodes(ReadText(path)));
   const std::string named = "its content before that write is kept in " + copy +
-                            ": if the file is incomplete, put that copy back in its place (cp " +
-                            copy + " " + path + " && rm " + copy + ")";
+                            ": if the file is incomplete, put that copy back in its place (cp -- " +
+                            copy + " " + path + " && rm -- " + copy + ")";
   struct Reader {
     uid_t uid;
     std::vector<std::string> args;
@@ -354,6 +428,129 @@ TEST_F(SaveInPlaceTest, AGroupMembersKilledRunNamesItsCopyToEveryone) {
     EXPECT_THAT(r.err, HasSubstr(named));
   }
   EXPECT_EQ(ReadText(copy), kTwoProfiles);
+}
+
+// A writer allowed only through a group that the file's ACL names (a user with no account
+// record, of that group besides its own), killed at the cut: its copy is of that group, with
+// the set-group-ID bit the system keeps only for a member, and is named to root, to the
+// owner and to the writer alike, never a bare parse error of the torn file.
+TEST_F(SaveInPlaceTest, AWriterThroughAnAclGroupNamesItsCopyToEveryone) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr gid_t kAclGroup = 2300;
+  constexpr uid_t kWriter = 3002;
+  const std::string dir = home.Path(".quorix");
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/config.yaml";
+  WriteFile(path, kTwoProfiles);
+  ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  CliRunner setfacl("/usr/bin/setfacl");
+  const std::string entry = "g:" + std::to_string(kAclGroup);
+  ASSERT_EQ(setfacl.Run({"-m", entry + ":rwx", dir}).exit_code, 0);
+  RunResult acl = setfacl.Run({"-m", entry + ":rw", path});
+  if (acl.exit_code != 0) GTEST_SKIP() << "no ACLs here: " << acl.err;
+  stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+  RunResult killed = home.RunAs(kWriter, {kAclGroup}, stepped_,
+                                home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
+                                {"profile", "delete", "b"});
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  ASSERT_FALSE(copy.empty());
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kWriter);
+  EXPECT_EQ(st.st_gid, kAclGroup);
+  EXPECT_EQ(st.st_mode & 07777, 02600u) << std::oct << st.st_mode;
+  ASSERT_FALSE(Decodes(ReadText(path)));
+  const std::string named = "its content before that write is kept in " + copy +
+                            ": if the file is incomplete, put that copy back in its place (cp -- " +
+                            copy + " " + path + " && rm -- " + copy + ")";
+  struct Reader {
+    uid_t uid;
+    std::vector<gid_t> groups;
+    std::vector<std::string> args;
+  };
+  for (const Reader& reader :
+       {Reader{0, {}, {"profile", "list"}}, Reader{kOwner, {kGroup}, {"profile", "list"}},
+        Reader{kWriter, {kAclGroup}, {"config", "get", "endpoint"}}}) {
+    SCOPED_TRACE(reader.uid);
+    RunResult r = RunInHomeAs(reader.uid, reader.groups, home, cli_, QuorixBinary(), reader.args);
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(named));
+  }
+  EXPECT_EQ(ReadText(copy), kTwoProfiles);
+}
+
+// A run of another user who may write the file, killed at the cut, leaves its copy and its
+// lock file: a member of the file's group, and a writer through a group the file's ACL
+// names. Its lock file is open to the file's writers alone (not to a user who may only read
+// the file); once the copy is put back as advised, the owner's next write takes the lock
+// over, as a run of that user would, and leaves nothing beside the file.
+TEST_F(SaveInPlaceTest, ALockAKilledRunOfAnotherWriterLeftIsTakenOver) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr gid_t kAclGroup = 2300;
+  struct Case {
+    const char* what;
+    uid_t writer;
+    gid_t through;
+    mode_t mode;
+  };
+  const Case cases[] = {{"group member", 2001, kGroup, 0664},
+                        {"writer through an ACL group", 3002, kAclGroup, 0644}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = home.Path(".quorix");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/config.yaml";
+    WriteFile(path, kTwoProfiles);
+    ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.through == kAclGroup) {
+      if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
+      CliRunner setfacl("/usr/bin/setfacl");
+      const std::string entry = "g:" + std::to_string(kAclGroup);
+      ASSERT_EQ(setfacl.Run({"-m", entry + ":rwx", dir}).exit_code, 0);
+      if (setfacl.Run({"-m", entry + ":rw", path}).exit_code != 0) GTEST_SKIP() << "no ACLs";
+    }
+    stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+    RunResult killed = home.RunAs(c.writer, {c.through}, stepped_,
+                                  home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
+                                  {"profile", "delete", "b"});
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+    const std::string lock = path + ".lock";
+    ASSERT_EQ(OwnerOf(lock), c.writer);
+    // A user who may only read the file may not open the lock, which holding it would need.
+    RunResult reader = home.RunAs(kNobody, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", lock});
+    EXPECT_NE(reader.exit_code, 0) << "a reader opened the lock file";
+
+    RunResult told = RunInHomeAs(kOwner, {kGroup}, home, cli_, QuorixBinary(), {"profile", "list"});
+    ASSERT_EQ(told.exit_code, 4) << told.err;
+    const std::string advised = AdvisedRestore(told.err);
+    ASSERT_FALSE(advised.empty()) << told.err;
+    CliRunner shell("/bin/sh");
+    ASSERT_EQ(shell.Run({"-c", advised}).exit_code, 0) << advised;
+
+    RunResult next = RunInHomeAs(kOwner, {kGroup}, home, cli_, QuorixBinary(),
+                                 {"config", "set", "parent-id", "p-owner"});
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_THAT(ReadText(path), HasSubstr("parent-id: p-owner"));
+    EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+  }
 }
 
 // A termination signal at the rename that puts the copy in place, or at the sync of the
@@ -389,6 +586,74 @@ TEST_F(SaveInPlaceTest, ASignalAtTheCopysRenameOrSyncLeavesNoCopy) {
       RunResult next = cli_.Run({"config", "set", "parent-id", "project-new"});
       EXPECT_EQ(next.exit_code, 0) << next.err;
       EXPECT_THAT(ReadText(cli_.HomePath("linked.yaml")), HasSubstr("api.hand.test"));
+    }
+  }
+}
+
+// Every signal that ends the run (the quit key's, whose core dump is not worth a torn file,
+// and each other one a process can catch but the faults) at the steps of a write in place
+// that tear the file: the new content written over the old (the third write of the run,
+// after the lock's mark and the copy), the file cut to its length, the copy's rename. The
+// write is finished first, then the run ends by the signal with the file whole and nothing
+// left beside it, and the next run reads it.
+TEST_F(SaveInPlaceTest, EverySignalThatEndsTheRunWaitsForTheSaveInPlace) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  const char* const steps[] = {"inject=write:when=3:signal=", "inject=ftruncate:when=1:signal=",
+                               "inject=rename:when=1:signal="};
+  const int signals[] = {SIGQUIT, SIGTERM,   SIGINT,   SIGHUP,       SIGUSR1, SIGUSR2,
+                         SIGPIPE, SIGALRM,   SIGXCPU,  SIGVTALRM,    SIGPROF, SIGIO,
+                         SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  for (const char* step : steps) {
+    for (const int signal : signals) {
+      SCOPED_TRACE(std::string(step) + std::to_string(signal));
+      WriteLinkedConfig(kTwoProfiles);
+      // SIGPIPE at its default action, which the test program ignores, and no core dump.
+      CliRunner traced("/usr/bin/env");
+      traced.SetEnv("HOME", cli_.Home());
+      RunResult r = traced.Run({"--default-signal=PIPE", "/usr/bin/prlimit", "--core=0", "--",
+                                "/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                std::string(step) + std::to_string(signal), "--", QuorixBinary(),
+                                "config", "set", "parent-id", "p-new"});
+      EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+      vosdk::config::Config saved = vosdk::config::NewConfig();
+      ASSERT_TRUE(Decodes(ReadText(cli_.HomePath("linked.yaml")), &saved))
+          << ReadText(ConfigPath());
+      EXPECT_THAT(ReadText(ConfigPath()), HasSubstr("parent-id: p-new"));
+      EXPECT_THAT(Leftovers(cli_.HomePath(".quorix")), ::testing::IsEmpty());
+      RunResult next = cli_.Run({"config", "get", "parent-id"});
+      EXPECT_EQ(next.exit_code, 0) << next.err;
+    }
+  }
+}
+
+// A signal that ends the run as its lock file is linked into place, or as the lock file's
+// temporary name is removed (the first link and the first unlink of a save), by rename and
+// in place: the run ends by it before it writes, with nothing left beside the file, and the
+// next run writes at once.
+TEST_F(SaveInPlaceTest, ASignalAtTheLockFilesLinkOrNameLeavesNoLock) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  for (const bool in_place : {false, true}) {
+    for (const char* step : {"inject=link:when=1:signal=", "inject=unlink:when=1:signal="}) {
+      for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(std::string(in_place ? "in place " : "by rename ") + step +
+                     std::to_string(signal));
+        std::filesystem::remove(cli_.HomePath("linked.yaml"));
+        if (in_place) {
+          WriteLinkedConfig(kTwoProfiles);
+        } else {
+          cli_.WriteConfig(kTwoProfiles);
+        }
+        CliRunner traced("/usr/bin/prlimit");
+        traced.SetEnv("HOME", cli_.Home());
+        RunResult r = traced.Run({"--core=0", "--", "/usr/bin/strace", "-f", "-qq", "-o",
+                                  "/dev/null", "-e", std::string(step) + std::to_string(signal),
+                                  "--", QuorixBinary(), "config", "set", "parent-id", "p-new"});
+        EXPECT_EQ(r.exit_code, 128 + signal) << r.err;
+        EXPECT_TRUE(Decodes(ReadText(ConfigPath()))) << ReadText(ConfigPath());
+        EXPECT_EQ(EntryNames(cli_.HomePath(".quorix")), std::set<std::string>{"config.yaml"});
+        RunResult next = cli_.Run({"config", "set", "parent-id", "p-next"});
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+      }
     }
   }
 }
