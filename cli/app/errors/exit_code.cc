@@ -120,6 +120,8 @@ int ExitCode(const Error& err) {
   if (err.Is<interactive::PromptInterrupted>()) return 130;
   // Another user's lock file, whichever file it locks and however the write was told.
   if (err.Is<quorix::fs::LockFileRefused>()) return 5;
+  // A lock or a reader of a file that another process held for longer than a run waits.
+  if (err.Is<quorix::fs::LockWaitExpired>()) return 5;
   // The copy a write cut short left beside a file, for the user to put back or remove.
   if (err.Is<quorix::fs::InterruptedWriteError>()) return 5;
   // The configuration file refused for its kind or size is a configuration problem like
