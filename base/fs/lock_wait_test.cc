@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -220,15 +219,9 @@ int WritersFiles(const std::string& dir) {
   return n;
 }
 
-// A reader of the program's own (ReadSettledFile) stopped once it holds the mark, until it
-// is let go: as a reader stopped midway (kill -STOP) holds it.
-std::atomic<bool> reader_stopped{false};
-std::atomic<bool> reader_let_go{false};
-
-void StopTheReader(const std::string&) {
-  reader_stopped = true;
-  while (!reader_let_go) std::this_thread::sleep_for(milliseconds(1));
-}
+// A reader of the program's own (ReadSettledFile) that stops itself once it holds the mark,
+// as a reader stopped midway (kill -STOP) holds it.
+void StopTheReader(const std::string&) { ::raise(SIGSTOP); }
 
 // What holds the file while it lives, as another process would.
 using Holder = std::shared_ptr<void>;
@@ -282,16 +275,20 @@ std::vector<Road> Roads() {
        reading, reading_error, true},
       {"a reader stopped while it reads",
        [](const LinkedFile& f) -> Holder {
-         reader_stopped = false;
-         reader_let_go = false;
-         SetSettledReadHookForTesting(&StopTheReader);
-         auto reader = std::make_shared<std::thread>(
-             [path = f.linked] { EXPECT_THAT(ReadSettledFile(path, kConfigFile), IsOk()); });
-         while (!reader_stopped) std::this_thread::sleep_for(milliseconds(1));
-         SetSettledReadHookForTesting(nullptr);
+         const pid_t reader = ::fork();
+         if (reader == 0) {
+           SetSettledReadHookForTesting(&StopTheReader);
+           ::_exit(ReadSettledFile(f.linked, kConfigFile) ? 0 : 1);
+         }
+         int status = 0;
+         EXPECT_EQ(::waitpid(reader, &status, WUNTRACED), reader);
+         EXPECT_TRUE(WIFSTOPPED(status)) << status;
+         // Let go on, it reads the file whole.
          return Holder(nullptr, [reader](void*) {
-           reader_let_go = true;
-           reader->join();
+           ::kill(reader, SIGCONT);
+           int status = 0;
+           EXPECT_EQ(::waitpid(reader, &status, 0), reader);
+           EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
          });
        },
        reading, reading_error, true},
@@ -405,6 +402,8 @@ TEST(LockWaitTest, ASignalWhileAWriterWaitsEndsItAtOnceWithNothingLeft) {
         clock.in_pause = [&] {
           if (clock.SaidSoFar().empty()) return;
           ::raise(signal);
+          // A checker that defers a signal to the next call it intercepts acts on it here.
+          ::usleep(1000);
           // Still here: the signal was held.
           (void)!::write(went_on[1], "x", 1);
           ::_exit(3);
