@@ -1,8 +1,9 @@
 // The in-place mark of a file (content_lock.h tells the whole protocol): an
 // open-file-description lock (fcntl F_OFD_SETLK) on one byte far past any content, held
-// only by a write in place, from before its copy until the file is whole again, and shared by a
-// reader while it reads. Independent of the content lock (flock), so readers never wait for
-// a writer that replaces the file by rename.
+// only by a write in place, from before its copy until the file is whole again, and shared
+// by a reader while it reads. Independent of the content lock (flock), so readers never
+// wait for a writer that replaces the file by rename. Neither side waits for the other
+// without bound (lock_wait.h).
 //
 // Here too the content locks this thread holds, so that its own reads of them do not wait
 // for itself and its write in place takes the mark on the content lock's descriptor.
