@@ -8,10 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -73,17 +72,6 @@ std::string LiveWritersCopy(const std::string& target) {
   return found;
 }
 
-void SayOnStandardError(const std::string& path) {
-  const std::string line = fmt::format(
-      "Warning: waiting for another quorix write of {} to finish\n", EscapeControlsInLine(path));
-  for (size_t at = 0; at < line.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + at, line.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += static_cast<size_t>(n);
-  }
-}
-
 quorix::Error GaveUp(const std::string& path, std::chrono::milliseconds patience) {
   const std::string target = WriteTarget(path);
   const std::string copy = LiveWritersCopy(target);
@@ -97,14 +85,16 @@ quorix::Error GaveUp(const std::string& path, std::chrono::milliseconds patience
                   target, (patience.count() + 999) / 1000, kept));
 }
 
+std::atomic<SettledReadHook> settled_read_hook{nullptr};
+
 }  // namespace
 
 quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target) {
-  return Exclusive(target, std::nullopt);
+  LockWait wait;
+  return Exclusive(target, wait);
 }
 
-quorix::Result<ContentLock> ContentLock::Exclusive(
-    const std::string& target, std::optional<std::chrono::steady_clock::time_point> deadline) {
+quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target, LockWait& wait) {
   for (;;) {
     // For writing where it may be, so that a write in place can take its mark on this
     // descriptor.
@@ -120,12 +110,21 @@ quorix::Result<ContentLock> ContentLock::Exclusive(
       ::close(fd);
       return ContentLock(-1, false, 0, 0);
     }
-    if (FlockUntil(fd, LOCK_EX, deadline) != 0) {
+    const LockWait::Try got =
+        wait.Until([&] { return TryFlock(fd, LOCK_EX); },
+                   [&] {
+                     SayWhileWaiting(fmt::format(
+                         "Warning: waiting for another process to let go of its lock on {}\n",
+                         EscapeControlsInLine(target)));
+                   });
+    if (got != LockWait::Try::kTaken) {
       const int err = errno;
       ::close(fd);
-      if (err == EWOULDBLOCK) {
+      if (got == LockWait::Try::kBusy) {
         return quorix::Fail(quorix::Error::Of(
-            LockWaitExpired{}, fmt::format("lock {}: another process holds it", target)));
+            LockWaitExpired{},
+            fmt::format("lock {}: another process holds it and has not let go of it after {} s",
+                        target, wait.PatienceSeconds())));
       }
       return quorix::Fail(PathError("flock", target, err));
     }
@@ -150,13 +149,22 @@ ContentLock::~ContentLock() {
   ::close(fd_);
 }
 
+void SetSettledReadHookForTesting(SettledReadHook hook) { settled_read_hook.store(hook); }
+
 quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileKind& kind,
                                             const SettledRead& how) {
   // Only a file that fits is opened: a FIFO or a device is refused by the read as ever.
   if (quorix::Status fits = CheckFileFits(path, kind); !fits) return quorix::Fail(fits.error());
-  const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + how.patience;
-  bool told = false;
+  // Waited for with a bound: a writer stopped midway must not keep a reader forever.
+  LockWait wait({.patience = how.patience, .notice_after = how.notice_after});
+  auto notice = [&] {
+    if (how.on_wait) {
+      how.on_wait(path);
+    } else {
+      SayWhileWaiting(fmt::format("Warning: waiting for another quorix write of {} to finish\n",
+                                  EscapeControlsInLine(path)));
+    }
+  };
   for (int attempt = 0;; ++attempt) {
     UniqueFd fd(OpenRetried(path, O_RDONLY));
     struct stat st {};
@@ -164,25 +172,23 @@ quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileK
         ContentLockHeldHere(st.st_dev, st.st_ino)) {
       return ReadWholeFile(path, kind);
     }
-    // Polled with a bound rather than waited for: a writer stopped midway must not keep a
-    // reader forever.
-    for (auto pause = std::chrono::milliseconds(2);;
-         pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-      const ReadMark mark = TryReadMark(fd.get());
-      if (mark == ReadMark::kTaken) break;
-      if (mark == ReadMark::kUnsupported) return ReadWholeFile(path, kind);
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline) return quorix::Fail(GaveUp(path, how.patience));
-      if (!told && now - start >= how.notice_after) {
-        told = true;
-        if (how.on_wait) {
-          how.on_wait(path);
-        } else {
-          SayOnStandardError(path);
-        }
-      }
-      std::this_thread::sleep_for(pause);
-    }
+    const LockWait::Try got = wait.Until(
+        [&] {
+          switch (TryReadMark(fd.get())) {
+            case ReadMark::kTaken:
+              return LockWait::Try::kTaken;
+            case ReadMark::kWriteUnderWay:
+              return LockWait::Try::kBusy;
+            case ReadMark::kUnsupported:
+              break;
+          }
+          return LockWait::Try::kFailed;
+        },
+        notice);
+    // No such locks here: no writer takes the mark either.
+    if (got == LockWait::Try::kFailed) return ReadWholeFile(path, kind);
+    if (got == LockWait::Try::kBusy) return quorix::Fail(GaveUp(path, how.patience));
+    if (SettledReadHook hook = settled_read_hook.load()) hook(path);
     // A file a writer replaced while this one waited: the new one is read, complete. The
     // mark is held until the read is done (closing the descriptor lets go of it).
     if (attempt >= 8 || StillThere(fd.get(), path)) return ReadWholeFile(path, kind);

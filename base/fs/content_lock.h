@@ -7,12 +7,14 @@
 //    of the name, from its read until its save is done (rewrite_file.h), so that writers
 //    through every name exclude each other;
 //  - the in-place mark (in_place_mark.h, a range lock of another kind): held only by a
-//    write in place (file_io.h), from its copy until the file is whole again. A reader of the
-//    program's own files (ReadSettledFile) holds it shared while it reads, so that it never meets a
-//    write in place half done, and waits for nothing else: a writer that replaces the file by
-//    rename leaves it whole, the old file or the new one.
+//    write in place (file_io.h), from before its copy until the file is whole again. A reader
+//    of the program's own files (ReadSettledFile) holds it shared while it reads, so that it
+//    never meets a write in place half done, and waits for nothing else: a writer that
+//    replaces the file by rename leaves it whole, the old file or the new one.
 // The two kinds of lock are independent of each other, so a reader never waits for a writer
-// that is still reading or computing, or that syncs a file it will rename.
+// that is still reading or computing, or that syncs a file it will rename. Anyone who may
+// read the file may hold either shared (`flock -s`, a range lock), and a holder may be
+// stopped: readers and writers alike wait for them a bounded time (lock_wait.h).
 //
 // Taken on the file found at the path and kept only while that is still the file there: a
 // writer that waited on a file another one replaced meanwhile starts again on the new one.
@@ -23,11 +25,11 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "base/fs/file_io.h"
 #include "base/fs/file_kinds.h"
+#include "base/fs/lock_wait.h"
 #include "base/fs/whole_read.h"
 #include "base/result.h"
 
@@ -37,14 +39,17 @@ namespace quorix::fs {
 class ContentLock {
  public:
   /// Waits for the exclusive lock of the file at `target` (a path with no symbolic link
-  /// left to follow, as WriteTarget gives). A file that is missing, is no regular file or
-  /// that this user may not open for reading gets none, and nothing waits: its writers
-  /// still exclude each other by the lock of its name. "flock <target>: …" errors.
+  /// left to follow, as WriteTarget gives) through `wait` (lock_wait.h): a writer through
+  /// another name holds it, and so may anyone who may read the file (`flock -s`). A file
+  /// that is missing, is no regular file or that this user may not open for reading gets
+  /// none, and nothing waits: its writers still exclude each other by the lock of its name.
+  /// Said after a while, "Warning: waiting for another process to let go of its lock on
+  /// <target>" (escaped); past the wait's patience an error of kind LockWaitExpired: "lock
+  /// <target>: another process holds it and has not let go of it after 10 s". "flock
+  /// <target>: …" errors.
+  static quorix::Result<ContentLock> Exclusive(const std::string& target, LockWait& wait);
+  /// The same with a wait of its own.
   static quorix::Result<ContentLock> Exclusive(const std::string& target);
-  /// The same, waited for until `deadline` at most; past it, an error of kind
-  /// LockWaitExpired: "lock <target>: another process holds it".
-  static quorix::Result<ContentLock> Exclusive(
-      const std::string& target, std::optional<std::chrono::steady_clock::time_point> deadline);
 
   ContentLock(ContentLock&& other) noexcept;
   ContentLock(const ContentLock&) = delete;
@@ -63,11 +68,11 @@ class ContentLock {
 };
 
 /// How long a reader waits for a write in place of the file it reads, and a run for the
-/// lock of a cache that another run holds.
-inline constexpr std::chrono::milliseconds kSettledReadPatience{10000};
+/// locks of a cache that another run holds.
+inline constexpr std::chrono::milliseconds kSettledReadPatience = kLockWaitPatience;
 
 /// How long a reader waits before it says what it waits for.
-inline constexpr std::chrono::milliseconds kSettledReadNoticeAfter{1000};
+inline constexpr std::chrono::milliseconds kSettledReadNoticeAfter = kLockWaitNoticeAfter;
 
 /// The kind of the error of a reader that gave up waiting for a write in place: the file
 /// may be incomplete while that write goes on; `copy` is the writer's copy of the content
@@ -101,6 +106,12 @@ struct SettledRead {
 /// beside that name).
 quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileKind& kind,
                                             const SettledRead& how = {});
+
+/// Called by ReadSettledFile with the path it reads once it holds the shared mark, right
+/// before the read: tests install one to stop a reader there, as one stopped midway would
+/// be; null (the default) does nothing.
+using SettledReadHook = void (*)(const std::string& path);
+void SetSettledReadHookForTesting(SettledReadHook hook);
 
 }  // namespace quorix::fs
 

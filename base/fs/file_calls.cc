@@ -5,11 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <thread>
 
 namespace quorix::fs {
 namespace {
@@ -34,32 +32,6 @@ int FileCalls::Unlink(const char* path) { return ::unlink(path); }
 FileCalls& Calls() {
   FileCalls* calls = installed.load(std::memory_order_acquire);
   return calls != nullptr ? *calls : system_calls;
-}
-
-int FlockRetried(int fd, int operation) {
-  int rc;
-  do {
-    rc = Calls().Flock(fd, operation);
-  } while (rc != 0 && errno == EINTR);
-  return rc;
-}
-
-int FlockUntil(int fd, int operation,
-               std::optional<std::chrono::steady_clock::time_point> deadline) {
-  if (!deadline) return FlockRetried(fd, operation);
-  for (auto pause = std::chrono::milliseconds(2);;
-       pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-    if (Calls().Flock(fd, operation | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return -1;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= *deadline) {
-      errno = EWOULDBLOCK;
-      return -1;
-    }
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(pause, *deadline - now));
-  }
 }
 
 void SetFileCallsForTesting(FileCalls* calls) { installed.store(calls, std::memory_order_release); }

@@ -6,9 +6,7 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <cstddef>
-#include <optional>
 
 namespace quorix::fs {
 
@@ -32,15 +30,6 @@ class FileCalls {
 
 /// The calls in use: the system's, or those SetFileCallsForTesting installed.
 FileCalls& Calls();
-
-/// Calls().Flock(fd, operation), again while a signal interrupts it: 0, or -1 and errno.
-int FlockRetried(int fd, int operation);
-
-/// FlockRetried, waited for until `deadline` at most (none: as long as it takes), polled
-/// with pauses that grow to 50 ms: 0, or -1 and errno (EWOULDBLOCK once the deadline has
-/// passed with the lock still held elsewhere).
-int FlockUntil(int fd, int operation,
-               std::optional<std::chrono::steady_clock::time_point> deadline);
 
 /// Installs `calls` (not owned; it must outlive its use), or the system's again for null.
 void SetFileCallsForTesting(FileCalls* calls);

@@ -458,7 +458,8 @@ int CutAndSync(FileCalls& calls, int fd, uint64_t size, std::string_view& op) {
 // the new content over the old, cut to its length and on disk, then the copy is removed.
 // A write that fails midway puts the old content back from the copy; only where that fails
 // too does the copy stay, named in the error.
-quorix::Status WriteInPlace(const std::string& target, std::string_view data, mode_t mode) {
+quorix::Status WriteInPlace(const std::string& target, std::string_view data, mode_t mode,
+                            LockWait& wait) {
   FileCalls& calls = Calls();
   SeamFd fd(calls, OpenRetrying(calls, target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK, 0));
   if (fd.get() < 0) return quorix::Fail(PathError("open", target, errno));
@@ -469,6 +470,12 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
         UnfitFileError{},
         fmt::format("write {}: not a regular file but {}", target, FileTypeName(st.st_mode))));
   }
+  // Readers wait for the file while this lives (in_place_mark.h). Their own reads are
+  // waited for first, before anything is made and with no signal held: one that does not
+  // end (a reader stopped midway) leaves the file as it was, and a Ctrl-C meanwhile ends
+  // the run at once.
+  quorix::Result<InPlaceWriteMark> mark = InPlaceWriteMark::Take(fd.get(), target, wait);
+  if (!mark) return quorix::Fail(mark.error());
   // From the moment the copy may appear at its name until it is gone, a termination signal
   // would leave the copy behind, or the file torn: it is acted on once this returns. Left
   // beside a file that is then changed by hand, even a copy of what the file held would stop
@@ -476,8 +483,6 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   const EndingSignalHold hold;
   quorix::Result<std::string> copy = MakeCopy(target, fd.get(), st);
   if (!copy) return quorix::Fail(copy.error());
-  // Readers wait for the file while this lives (in_place_mark.h).
-  const InPlaceWriteMark mark(fd.get());
   std::string_view op;
   int err = OverwriteContent(calls, fd.get(), data, op);
   if (err == 0) {
@@ -631,6 +636,12 @@ quorix::Status CheckInterruptedWrites(const std::string& path) {
 }
 
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
+  LockWait wait;
+  return WriteFileAtomic(path, data, mode, wait);
+}
+
+quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
+                               LockWait& wait) {
   const FileWriteScope scope;
   const std::string target = WriteTarget(path);
   RemoveStaleTempFiles(target);
@@ -657,7 +668,7 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
       if (*renamed) return quorix::Ok();
     }
   }
-  return WriteInPlace(target, data, mode);
+  return WriteInPlace(target, data, mode, wait);
 }
 
 quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode) {

@@ -23,7 +23,9 @@
 // Its steps go through file_calls.h, and its temporary files are TransientFiles
 // (transient_files.h): no signal or exit in the middle leaves them. The copy of a write in
 // place is none: from before it is made until it is removed, termination signals are held
-// (EndingSignalHold) and acted on once the write is done, so that only a kill leaves it. A symbolic
+// (EndingSignalHold) and acted on once the write is done, so that only a kill leaves it. Before
+// that, with no signal held, a write in place waits a bounded time for the readers of the file
+// (InPlaceWriteMark, in_place_mark.h), and gives up with the file as it was. A symbolic
 // link is written through: the file it leads to is replaced and the link stays. Temporary names are
 // unguessable (`<target>.tmp-<pid>-<random>`); those that writers which are gone left behind are
 // removed by the next write. A write in place is meant to be made under the file's lock
@@ -38,6 +40,7 @@
 #include <utility>
 
 #include "base/fs/file_kinds.h"
+#include "base/fs/lock_wait.h"
 #include "base/fs/path_error.h"
 #include "base/result.h"
 
@@ -61,6 +64,13 @@ struct InterruptedWriteError : quorix::ErrorKind {
 /// place whose old content could not be put back), UnfitFileError for what is no regular
 /// file.
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode);
+/// The same, with a write in place waiting for the file's readers through `wait`
+/// (lock_wait.h; a rewrite's one wait for all the locks of the file) before its copy is
+/// made, no signal held meanwhile: past its patience, with nothing made or changed, an error
+/// of kind LockWaitExpired (InPlaceWriteMark, in_place_mark.h). The overload without waits
+/// the same on a wait of its own.
+quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
+                               LockWait& wait);
 
 /// Looks for the copies that writes in place of the file at `path` (its links followed)
 /// left when they were cut short by the end of their process: one that holds what the file

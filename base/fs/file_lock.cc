@@ -19,6 +19,7 @@
 #include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/write_access.h"
+#include "base/quote.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
@@ -202,29 +203,36 @@ quorix::Error ForeignLockFile(const std::string& path, std::chrono::milliseconds
 
 }  // namespace
 
+quorix::Result<FileLock> FileLock::Acquire(const std::string& path, LockWait& wait,
+                                           const std::function<void()>& notice) {
+  return Acquire(path, kForeignLockPatience, wait, notice, "");
+}
+
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
   return Acquire(path, kForeignLockPatience);
 }
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            std::chrono::milliseconds patience) {
-  return Acquire(path, patience, std::nullopt, "");
+  LockWait wait;
+  return Acquire(
+      path, patience, wait,
+      [&] {
+        SayWhileWaiting(fmt::format("Warning: waiting for another quorix run to let go of {}\n",
+                                    EscapeControlsInLine(path)));
+      },
+      "");
 }
 
-quorix::Result<FileLock> FileLock::AcquireWithin(const std::string& path,
-                                                 std::chrono::steady_clock::time_point deadline) {
-  return Acquire(path, kForeignLockPatience, deadline, "");
+quorix::Result<FileLock> FileLock::AcquireFor(const std::string& path, const std::string& locked,
+                                              LockWait& wait, const std::function<void()>& notice) {
+  return Acquire(path, kForeignLockPatience, wait, notice, locked);
 }
 
-quorix::Result<FileLock> FileLock::AcquireFor(
-    const std::string& path, const std::string& locked,
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
-  return Acquire(path, kForeignLockPatience, deadline, locked);
-}
-
-quorix::Result<FileLock> FileLock::Acquire(
-    const std::string& path, std::chrono::milliseconds patience,
-    std::optional<std::chrono::steady_clock::time_point> held_deadline, const std::string& locked) {
+quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
+                                           std::chrono::milliseconds patience, LockWait& wait,
+                                           const std::function<void()>& notice,
+                                           const std::string& locked) {
   FileCalls& calls = Calls();
   // A holder killed between the link and the removal of its temporary name left that name
   // (and the lock file, which is taken below as any a killed holder left).
@@ -265,12 +273,16 @@ quorix::Result<FileLock> FileLock::Acquire(
       if (wait_more()) continue;
       return quorix::Fail(ForeignLockFile(path, patience));
     }
-    if (FlockUntil(fd, LOCK_EX, held_deadline) != 0) {
+    if (const LockWait::Try got = wait.Until([&] { return TryFlock(fd, LOCK_EX); }, notice);
+        got != LockWait::Try::kTaken) {
       const int err = errno;
       calls.Close(fd);
-      if (err == EWOULDBLOCK) {
+      if (got == LockWait::Try::kBusy) {
         return quorix::Fail(quorix::Error::Of(
-            LockWaitExpired{}, fmt::format("lock file {} is held by another process", path)));
+            LockWaitExpired{},
+            fmt::format("lock file {} is held by another process, which has not let go of it "
+                        "after {} s",
+                        path, wait.PatienceSeconds())));
       }
       return quorix::Fail(PathError("flock", path, err));
     }

@@ -23,10 +23,12 @@
 #define QUORIX_BASE_FS_FILE_LOCK_H_
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/error.h"
+#include "base/fs/lock_wait.h"
 #include "base/fs/transient_files.h"
 #include "base/result.h"
 
@@ -38,7 +40,7 @@ namespace quorix::fs {
 struct LockFileRefused : quorix::ErrorKind {};
 
 /// The kind of the error for a lock that another process held for longer than the caller
-/// would wait (FileLock::AcquireWithin, ContentLock::Exclusive with a deadline).
+/// would wait (lock_wait.h): the locks of a file, its in-place mark.
 struct LockWaitExpired : quorix::ErrorKind {};
 
 /// How long a lock file that is not this program's, or that this user may not open, is
@@ -55,22 +57,23 @@ class FileLock {
   /// locked through a descriptor open for reading. One it may not open at all, or one
   /// without the program's mark, is waited for up to `patience` to go, then is an error of
   /// kind LockFileRefused naming its owner, or saying it is another program's ("lock file
-  /// <path> was made by another program, …"), the file left as it is. "open …", "flock …"
-  /// or "stat …" errors.
+  /// <path> was made by another program, …"), the file left as it is. The lock that another
+  /// process of this program holds is waited for through `wait` (lock_wait.h), which calls
+  /// `notice` once it has waited a while; past its patience, an error of kind
+  /// LockWaitExpired: "lock file <path> is held by another process, which has not let go of
+  /// it after 10 s". "open …", "flock …" or "stat …" errors.
+  static quorix::Result<FileLock> Acquire(const std::string& path, LockWait& wait,
+                                          const std::function<void()>& notice);
+  /// The same with a wait of its own, whose notice is "Warning: waiting for another quorix
+  /// run to let go of <path>", and the patience for another program's lock file given.
   static quorix::Result<FileLock> Acquire(const std::string& path);
   static quorix::Result<FileLock> Acquire(const std::string& path,
                                           std::chrono::milliseconds patience);
-  /// Acquire, with the lock that another process of this program holds waited for until
-  /// `deadline` at most; past it, an error of kind LockWaitExpired: "lock file <path> is
-  /// held by another process". For a file that may be done without (a cache).
-  static quorix::Result<FileLock> AcquireWithin(const std::string& path,
-                                                std::chrono::steady_clock::time_point deadline);
-  /// Acquire for the lock file of the file `locked`, with AcquireWithin's `deadline` where
-  /// one is given: a lock file made is open to every user who may write that file and to no
-  /// one else, so that one a killed run of any of them left is taken over by the next.
-  static quorix::Result<FileLock> AcquireFor(
-      const std::string& path, const std::string& locked,
-      std::optional<std::chrono::steady_clock::time_point> deadline);
+  /// Acquire for the lock file of the file `locked`: a lock file made is open to every
+  /// user who may write that file and to no one else, so that one a killed run of any of
+  /// them left is taken over by the next.
+  static quorix::Result<FileLock> AcquireFor(const std::string& path, const std::string& locked,
+                                             LockWait& wait, const std::function<void()>& notice);
 
   FileLock(FileLock&& other) noexcept;
   FileLock(const FileLock&) = delete;
@@ -83,9 +86,10 @@ class FileLock {
   quorix::Status Release();
 
  private:
-  static quorix::Result<FileLock> Acquire(
-      const std::string& path, std::chrono::milliseconds patience,
-      std::optional<std::chrono::steady_clock::time_point> deadline, const std::string& locked);
+  static quorix::Result<FileLock> Acquire(const std::string& path,
+                                          std::chrono::milliseconds patience, LockWait& wait,
+                                          const std::function<void()>& notice,
+                                          const std::string& locked);
   FileLock(int fd, std::string path, std::optional<TransientFile> registered)
       : fd_(fd), path_(std::move(path)), registered_(std::move(registered)) {}
   int fd_;

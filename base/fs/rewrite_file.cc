@@ -1,5 +1,6 @@
 #include "base/fs/rewrite_file.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include "base/fs/dirs.h"
 #include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/lock_wait.h"
 #include "base/fs/path_error.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/whole_read.h"
+#include "base/quote.h"
 
 namespace quorix::fs {
 
@@ -26,13 +29,16 @@ namespace {
 // The lock file of the file `path` leads to, beside it.
 std::string LockFileOf(const std::string& path) { return WriteTarget(path) + ".lock"; }
 
-// The lock of the file `path` leads to when it is taken; a link that was pointed
-// elsewhere meanwhile makes it start again on its new target.
-Result<FileLock> LockOf(const std::string& path,
-                        std::optional<std::chrono::steady_clock::time_point> deadline) {
+// The lock of the file `path` leads to when it is taken, waited for through `wait`; a link
+// that was pointed elsewhere meanwhile makes it start again on its new target.
+Result<FileLock> LockOf(const std::string& path, LockWait& wait) {
   for (;;) {
-    const std::string lock_file = LockFileOf(path);
-    Result<FileLock> lock = FileLock::AcquireFor(lock_file, WriteTarget(path), deadline);
+    const std::string target = WriteTarget(path);
+    const std::string lock_file = target + ".lock";
+    Result<FileLock> lock = FileLock::AcquireFor(lock_file, target, wait, [&] {
+      SayWhileWaiting(fmt::format("Warning: waiting for another quorix write of {} to finish\n",
+                                  EscapeControlsInLine(target)));
+    });
     if (!lock || LockFileOf(path) == lock_file) return lock;
   }
 }
@@ -59,10 +65,11 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
       return quorix::Fail(told(RewriteStep::kMakeDirs, made.error()));
     }
   }
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (patience) deadline = std::chrono::steady_clock::now() + *patience;
+  // One wait for every lock of the file and its in-place mark, each held by another
+  // process (a writer, a reader, anyone who may read the file), none for good.
+  LockWait wait(patience ? WaitPatience{.patience = *patience} : WaitPatience{});
   const FileWriteScope scope;
-  Result<FileLock> lock = LockOf(path, deadline);
+  Result<FileLock> lock = LockOf(path, wait);
   if (!lock) {
     return quorix::Fail(
         told(RewriteStep::kLock, Error::Wrap("lock " + options.what, lock.error())));
@@ -71,7 +78,7 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
   // The lock of the file itself too: a writer that reached it by another name (a hard
   // link) took another lock file.
   std::optional<ContentLock> content;
-  if (Result<ContentLock> taken = ContentLock::Exclusive(WriteTarget(path), deadline); taken) {
+  if (Result<ContentLock> taken = ContentLock::Exclusive(WriteTarget(path), wait); taken) {
     content.emplace(std::move(*taken));
   } else {
     (void)lock->Release();
@@ -108,7 +115,7 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
     // The mode of the file now, not at the read: the change may have removed it.
     struct stat st {};
     if (options.keep_mode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (Status written = WriteFileAtomic(path, **next, mode); !written) {
+    if (Status written = WriteFileAtomic(path, **next, mode, wait); !written) {
       return quorix::Fail(told(RewriteStep::kWrite, written.error()));
     }
     return quorix::Ok();

@@ -69,12 +69,15 @@ using Change = std::function<quorix::Result<std::optional<std::string>>(
 
 /// Takes the lock of `path`, reads the file, runs `change` on its content and, when the
 /// change gives one, saves the new content (WriteFileAtomic; mode: see RewriteOptions), then
-/// releases the lock. The change runs under the lock, once. Errors: the change's own
-/// (nothing is written); a file unfit for the kind (CheckFileFits, UnfitFileError, told as
-/// a failed read, before the lock); "lock <what>: …"; the copy of a write cut short
-/// (CheckInterruptedWrites, told as a failed read, before the file is read); a failed read
-/// (other than a missing file) or write; "unlock <what>: …" joined with the result when
-/// releasing fails.
+/// releases the lock. The change runs under the lock, once. The locks of the file (its
+/// name's, its content's) and the readers a write in place waits for are waited for through
+/// one LockWait (lock_wait.h): said once after a second, given up after 10 s of waiting in
+/// all with an error of kind LockWaitExpired (file_lock.h), nothing made or changed. Errors:
+/// the change's own (nothing is written); a file unfit for the kind (CheckFileFits,
+/// UnfitFileError, told as a failed read, before the lock); "lock <what>: …"; the copy of a
+/// write cut short (CheckInterruptedWrites, told as a failed read, before the file is read);
+/// a failed read (other than a missing file) or write; "unlock <what>: …" joined with the
+/// result when releasing fails.
 quorix::Status RewriteFile(const std::string& path, const Change& change,
                            const RewriteOptions& options = {});
 
@@ -83,7 +86,8 @@ quorix::Status RewriteFile(const std::string& path, const Change& change,
 /// told its path first), and the change is given no file. A cache may be done without too:
 /// its locks, while another process holds them, are waited for `patience` at most (a run
 /// stopped while it writes the cache must not stop every other); past it, nothing is read
-/// or written and the error is of kind LockWaitExpired (file_lock.h), told as a failed lock.
+/// or written and the error is of kind LockWaitExpired (file_lock.h), told as a failed lock
+/// (or a failed write, for the readers of a cache written in place).
 quorix::Status RewriteCacheFile(const std::string& path, const Change& change,
                                 const RewriteOptions& options,
                                 const std::function<void(const std::string& copy)>& on_dropped_copy,

@@ -23,6 +23,20 @@ void CopyEnvironment(
   }
 }
 
+// The words of setpriv that run `program` with `args` as `uid`, of the group of that number
+// and of `groups` besides.
+std::vector<std::string> SetprivWords(uid_t uid, const std::vector<gid_t>& groups,
+                                      const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::string group_list;
+  for (gid_t gid : groups) group_list += (group_list.empty() ? "" : ",") + std::to_string(gid);
+  std::vector<std::string> words = {
+      "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+      groups.empty() ? "--clear-groups" : "--groups=" + group_list, "--", program};
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
 }  // namespace
 
 NobodysHome::NobodysHome() {
@@ -81,13 +95,16 @@ RunResult NobodysHome::RunAs(uid_t uid, const std::vector<gid_t>& groups, const 
     value = copy;
   });
   setpriv.SetEnv("HOME", home_);
-  std::string group_list;
-  for (gid_t gid : groups) group_list += (group_list.empty() ? "" : ",") + std::to_string(gid);
-  std::vector<std::string> words = {
-      "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
-      groups.empty() ? "--clear-groups" : "--groups=" + group_list, "--", program};
-  words.insert(words.end(), args.begin(), args.end());
-  return setpriv.Run(words);
+  return setpriv.Run(SetprivWords(uid, groups, program, args));
+}
+
+std::unique_ptr<CliProcess> NobodysHome::StartAs(uid_t uid, const std::vector<gid_t>& groups,
+                                                 const CliRunner& like, const std::string& program,
+                                                 const std::vector<std::string>& args) const {
+  CliRunner setpriv("/usr/bin/setpriv");
+  CopyEnvironment(like, setpriv);
+  setpriv.SetEnv("HOME", home_);
+  return setpriv.Start(SetprivWords(uid, groups, program, args));
 }
 
 RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const NobodysHome& home,

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,13 @@ class NobodysHome {
   /// The same as the user `uid`, of the group of that number and of `groups` besides.
   RunResult RunAs(uid_t uid, const std::vector<gid_t>& groups, const CliRunner& like,
                   const std::string& program, const std::vector<std::string>& args) const;
+
+  /// Starts `program` as RunAs runs it and returns at once (CliRunner::Start), for one that
+  /// holds something while the test acts: the files the environment names are not copied,
+  /// so it reaches no platform.
+  std::unique_ptr<CliProcess> StartAs(uid_t uid, const std::vector<gid_t>& groups,
+                                      const CliRunner& like, const std::string& program,
+                                      const std::vector<std::string>& args) const;
 
  private:
   std::string dir_;   // root's, 0755: the home and the copies beside it

@@ -102,9 +102,11 @@ std::optional<grpc::StatusCode> CarriedStatus(const Error& err) {
 }
 
 // The client's own file left unwritable for now, whichever file it is and however the
-// write was told: another user's lock file, the copy a cut write left.
+// write was told: another user's lock file, a lock or a reader that another process held
+// for longer than a run waits, the copy a cut write left.
 bool IsFileWriteFault(const Error& err) {
-  return err.Is<quorix::fs::LockFileRefused>() || err.Is<quorix::fs::InterruptedWriteError>();
+  return err.Is<quorix::fs::LockFileRefused>() || err.Is<quorix::fs::LockWaitExpired>() ||
+         err.Is<quorix::fs::InterruptedWriteError>();
 }
 
 }  // namespace

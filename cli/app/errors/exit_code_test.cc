@@ -71,6 +71,9 @@ TEST(ExitCodeTest, EveryRule) {
       Error::Of(quorix::fs::LockFileRefused{},
                 Error::Of(quorix::fs::SysError(EACCES),
                           "open /h/.quorix/config.yaml.lock: permission denied"));
+  const Error held_lock = Error::Of(quorix::fs::LockWaitExpired{},
+                                    "lock /h/.kube/config: another process holds it and has not "
+                                    "let go of it after 10 s");
 
   struct Row {
     std::string name;
@@ -107,6 +110,9 @@ TEST(ExitCodeTest, EveryRule) {
       {"foreign lock", Error::Wrap("lock config file", foreign_lock), 5},
       {"foreign lock of configuration", vosdk::config::NewError(foreign_lock), 5},
       {"foreign lock of credentials", Auth(Error::Wrap("save cache", foreign_lock)), 5},
+      // A lock held past the wait, whichever writer waited.
+      {"held lock", Error::Wrap("lock kubeconfig", held_lock), 5},
+      {"held lock of configuration", vosdk::config::NewError(held_lock), 5},
       // Invalid arguments and profile lookups.
       {"invalid argument", NewInvalidArgumentError(plain), 3},
       {"profile lookup", Profiles(plain), 3},
