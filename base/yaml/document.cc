@@ -355,10 +355,22 @@ std::optional<size_t> FlowTooDeepAt(std::string_view text, int max_depth) {
 }  // namespace
 
 bool Node::IsNull() const {
+  // Asked of every key a reader or a check looks at: compared as views, by size first.
   if (kind != Kind::kScalar) return false;
-  if (tag == "!!null" || tag == "tag:yaml.org,2002:null") return true;
-  if (!plain || !tag.empty()) return false;
-  return value.empty() || value == "~" || value == "null" || value == "Null" || value == "NULL";
+  if (const std::string_view t = tag; !t.empty())
+    return t == "tag:yaml.org,2002:null" || t == "!!null";
+  if (!plain) return false;
+  const std::string_view v = value;
+  switch (v.size()) {
+    case 0:
+      return true;
+    case 1:
+      return v[0] == '~';
+    case 4:
+      return v == "null" || v == "Null" || v == "NULL";
+    default:
+      return false;
+  }
 }
 
 const Node* Node::Find(std::string_view key) const {
