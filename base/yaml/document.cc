@@ -232,6 +232,28 @@ std::optional<size_t> BlockIndicatorAt(std::string_view text, size_t start, size
   return std::nullopt;
 }
 
+// Where the block scalar of `token` starts, at its header's indicator: the parser places
+// it at the line after its header (or at the end of the text after a header there). Out of
+// the reading loop, which every scalar goes through.
+[[gnu::noinline]] std::optional<Place> BlockScalarPlace(std::string_view text, fy_token* token) {
+  const Place body = PlaceOf(fy_token_start_mark(token));
+  if (!body.Known() || body.offset > text.size()) return std::nullopt;
+  size_t end = body.offset;
+  int line = body.line;
+  if (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
+    --end;
+    if (end > 0 && text[end] == '\n' && text[end - 1] == '\r') --end;
+    --line;
+  }
+  size_t begin = end;
+  while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r') --begin;
+  const std::optional<size_t> indicator = BlockIndicatorAt(text, begin, end);
+  if (!indicator) return std::nullopt;
+  return Place{.line = line,
+               .column = static_cast<int>(Utf8Count(text.substr(begin, *indicator - begin))) + 1,
+               .offset = *indicator};
+}
+
 std::string Spaces(size_t n) { return fmt::format("{} space{}", n, n == 1 ? "" : "s"); }
 
 // The indentation indicator of the header whose indicator stands at `at`; 0 when none.
@@ -580,25 +602,9 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
         }
         // The parser places a block scalar at the line after its header: it starts at its
         // indicator.
-        const bool block = style == FYSS_LITERAL || style == FYSS_FOLDED;
-        if (block && anchor_token == nullptr && tag_token == nullptr) {
-          if (const Place body = StartOf(token); body.Known() && body.offset <= text.size()) {
-            size_t end = body.offset;
-            int line = body.line;
-            if (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
-              --end;
-              if (end > 0 && text[end] == '\n' && text[end - 1] == '\r') --end;
-              --line;
-            }
-            size_t begin = end;
-            while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r') --begin;
-            if (const std::optional<size_t> indicator = BlockIndicatorAt(text, begin, end)) {
-              at = {
-                  .line = line,
-                  .column = static_cast<int>(Utf8Count(text.substr(begin, *indicator - begin))) + 1,
-                  .offset = *indicator};
-            }
-          }
+        if ((style == FYSS_LITERAL || style == FYSS_FOLDED) && anchor_token == nullptr &&
+            tag_token == nullptr) {
+          if (const std::optional<Place> indicator = BlockScalarPlace(text, token)) at = *indicator;
         }
         // YAML reads a key on its value's line up to 1,024 characters, as other readers of
         // these files do; the parser takes longer ones.
