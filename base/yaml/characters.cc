@@ -62,6 +62,16 @@ std::string StandInsAsBytes(std::string_view value) {
   return out;
 }
 
+size_t FirstInvalidByte(std::string_view text, size_t from) {
+  for (size_t pos = from; pos < text.size();) {
+    if (IsStandIn(text, pos)) return pos;
+    const Utf8Char c = DecodeUtf8(text, pos);
+    if (!c.valid) return pos;
+    pos += c.size;
+  }
+  return std::string_view::npos;
+}
+
 std::optional<CharacterFault> FindCharacterFault(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {

@@ -39,6 +39,11 @@ std::optional<std::string> InvalidBytesAsStandIns(std::string_view text);
 /// `value` with every stand-in of InvalidBytesAsStandIns turned back into its byte.
 std::string StandInsAsBytes(std::string_view value);
 
+/// The offset of the first byte of `text` at or after `from` that starts no well-formed
+/// UTF-8 sequence, or of the first stand-in of such a byte, whichever comes first; npos
+/// when there is none.
+size_t FirstInvalidByte(std::string_view text, size_t from = 0);
+
 }  // namespace quorix::yaml
 
 #endif  // QUORIX_BASE_YAML_CHARACTERS_H_

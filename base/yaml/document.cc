@@ -203,11 +203,75 @@ bool IsBlankLine(std::string_view text, const LineSpan& line) {
          std::string_view::npos;
 }
 
+// Where the indicator ("|" or ">") of a block scalar's header stands on the line from
+// `start` to `end`: the first one that starts a word and is followed only by the
+// indentation and chomping indicators, then by a comment or nothing (a quoted scalar before
+// it, a key, is passed over). None when there is none.
+std::optional<size_t> BlockIndicatorAt(std::string_view text, size_t start, size_t end) {
+  for (size_t i = start; i < end; ++i) {
+    const char c = text[i];
+    if (i > start && text[i - 1] != ' ' && text[i - 1] != '\t') continue;
+    if (c == '#') return std::nullopt;
+    if (c == '"' || c == '\'') {
+      for (++i; i < end && text[i] != c; ++i) {
+        if (c == '"' && text[i] == '\\') ++i;
+      }
+      continue;
+    }
+    if (c != '|' && c != '>') continue;
+    size_t after = i + 1;
+    while (
+        after < end && after < i + 3 &&
+        ((text[after] >= '1' && text[after] <= '9') || text[after] == '+' || text[after] == '-')) {
+      ++after;
+    }
+    size_t next = after;
+    while (next < end && (text[next] == ' ' || text[next] == '\t')) ++next;
+    if (next == end || (next > after && text[next] == '#')) return i;
+  }
+  return std::nullopt;
+}
+
+// Where the block scalar of `token` starts, at its header's indicator: the parser places
+// it at the line after its header (or at the end of the text after a header there). Out of
+// the reading loop, which every scalar goes through.
+[[gnu::noinline]] std::optional<Place> BlockScalarPlace(std::string_view text, fy_token* token) {
+  const Place body = PlaceOf(fy_token_start_mark(token));
+  if (!body.Known() || body.offset > text.size()) return std::nullopt;
+  size_t end = body.offset;
+  int line = body.line;
+  if (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
+    --end;
+    if (end > 0 && text[end] == '\n' && text[end - 1] == '\r') --end;
+    --line;
+  }
+  size_t begin = end;
+  while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r') --begin;
+  const std::optional<size_t> indicator = BlockIndicatorAt(text, begin, end);
+  if (!indicator) return std::nullopt;
+  return Place{.line = line,
+               .column = static_cast<int>(Utf8Count(text.substr(begin, *indicator - begin))) + 1,
+               .offset = *indicator};
+}
+
+std::string Spaces(size_t n) { return fmt::format("{} space{}", n, n == 1 ? "" : "s"); }
+
+// The indentation indicator of the header whose indicator stands at `at`; 0 when none.
+int IndentationIndicator(std::string_view text, size_t at) {
+  for (size_t i = at + 1; i < text.size() && i < at + 3; ++i) {
+    if (text[i] >= '1' && text[i] <= '9') return text[i] - '0';
+  }
+  return 0;
+}
+
 // The parser's error told as what is wrong where the user would look: an unclosed quote at
 // the quote (the parser says a scalar it takes to go on over the next lines is wrongly
-// indented, and places the end of the text after the quote), and a block scalar's blank
-// line indented deeper than its text at the block's key, naming both lines.
-ParserError Explained(std::string_view text, ParserError error) {
+// indented, and places the end of the text after the quote); a block scalar's first line of
+// text indented less than its indentation indicator asks, at that line, and its line of
+// spaces only indented deeper than its first line of text, at the first space too many.
+// `parent_indent`: the indentation of the block collection being read (the column of its
+// key, less one), 0 at the top.
+ParserError Explained(std::string_view text, ParserError error, int parent_indent) {
   const std::vector<LineSpan> lines = LinesOf(text);
   for (const std::string_view style : {"double", "single"}) {
     const std::string quoted = fmt::format("{}-quoted scalar", style);
@@ -240,29 +304,47 @@ ParserError Explained(std::string_view text, ParserError error) {
     return {.line = opened.line, .column = opened.column, .problem = std::move(problem)};
   }
   if (error.problem == "block scalar with wrongly indented line after spaces only") {
-    // The header is on the last line before the spaces-only ones; the text on the first
-    // line after them.
-    size_t blank = static_cast<size_t>(error.line) - 1;
-    if (blank >= lines.size() || blank == 0) return error;
-    size_t header = blank - 1;
-    while (header > 0 && IsBlankLine(text, lines[header])) --header;
-    size_t content = blank;
+    // The parser names the first line after the header, whatever is wrong below it.
+    const size_t body = static_cast<size_t>(error.line) - 1;
+    if (body == 0 || body >= lines.size()) return error;
+    const LineSpan& head = lines[body - 1];
+    const std::optional<size_t> indicator = BlockIndicatorAt(text, head.start, head.end);
+    if (!indicator) return error;
+    size_t content = body;
     while (content < lines.size() && IsBlankLine(text, lines[content])) ++content;
     if (content >= lines.size()) return error;
-    // The parser names the first of the blank lines; the fault is the first one deeper.
-    for (size_t n = header + 1; n < content; ++n) {
-      if (IndentOf(text, lines[n]) > IndentOf(text, lines[content])) {
-        blank = n;
-        break;
+    const size_t indent = IndentOf(text, lines[content]);
+    if (const int m = IndentationIndicator(text, *indicator); m > 0) {
+      // The text must stand the indicator's count of spaces deeper than the collection
+      // the scalar is in (a sequence's entry at its "-").
+      size_t before = *indicator;
+      while (before > head.start && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+        --before;
+      }
+      const bool entry =
+          before > head.start && text[before - 1] == '-' &&
+          (before - 1 == head.start || text[before - 2] == ' ' || text[before - 2] == '\t');
+      const size_t base = entry ? Utf8Count(text.substr(head.start, before - 1 - head.start))
+                                : static_cast<size_t>(std::max(parent_indent, 0));
+      const size_t wanted = base + static_cast<size_t>(m);
+      if (indent >= wanted) return error;
+      return {.line = static_cast<int>(content) + 1,
+              .column = static_cast<int>(indent) + 1,
+              .problem = fmt::format("block scalar's first line of text indented {}, less than "
+                                     "the {} that the indentation indicator of line {} asks for",
+                                     Spaces(indent), wanted, body)};
+    }
+    // Without an indicator the first line of text sets the indentation: no line of spaces
+    // only before it may be deeper.
+    for (size_t n = body; n < content; ++n) {
+      if (IndentOf(text, lines[n]) > indent) {
+        return {.line = static_cast<int>(n) + 1,
+                .column = static_cast<int>(indent) + 1,
+                .problem = fmt::format("block scalar's line of spaces only indented {}, deeper "
+                                       "than the {} of its first line of text (line {})",
+                                       Spaces(IndentOf(text, lines[n])), indent, content + 1)};
       }
     }
-    const LineSpan& head = lines[header];
-    const TextPosition key = TextPositionAt(text, head.start + IndentOf(text, head));
-    return {.line = key.line,
-            .column = key.column,
-            .problem = fmt::format("block scalar whose line {} of spaces only is indented deeper "
-                                   "than its first line of text (line {})",
-                                   blank + 1, content + 1)};
   }
   return error;
 }
@@ -355,10 +437,22 @@ std::optional<size_t> FlowTooDeepAt(std::string_view text, int max_depth) {
 }  // namespace
 
 bool Node::IsNull() const {
+  // Asked of every key a reader or a check looks at: compared as views, by size first.
   if (kind != Kind::kScalar) return false;
-  if (tag == "!!null" || tag == "tag:yaml.org,2002:null") return true;
-  if (!plain || !tag.empty()) return false;
-  return value.empty() || value == "~" || value == "null" || value == "Null" || value == "NULL";
+  if (const std::string_view t = tag; !t.empty())
+    return t == "tag:yaml.org,2002:null" || t == "!!null";
+  if (!plain) return false;
+  const std::string_view v = value;
+  switch (v.size()) {
+    case 0:
+      return true;
+    case 1:
+      return v[0] == '~';
+    case 4:
+      return v == "null" || v == "Null" || v == "NULL";
+    default:
+      return false;
+  }
 }
 
 const Node* Node::Find(std::string_view key) const {
@@ -448,7 +542,15 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
             return Fail(TooDeep(deep_at.line, deep_at.column, options.max_depth));
           }
         }
-        const ParserError told = Explained(text, error);
+        // The collection a block scalar being read belongs to: a mapping's at the key
+        // being read, a sequence's where it starts.
+        int parent_indent = 0;
+        if (!open.empty()) {
+          const Node& inner = *open.back();
+          const bool at_key = inner.kind == Node::Kind::kMapping && inner.items.size() % 2 == 1;
+          parent_indent = (at_key ? inner.items.back()->column : inner.column) - 1;
+        }
+        const ParserError told = Explained(text, error, parent_indent);
         return Fail(ProblemAt(told.line, told.column, told.problem));
       }
       return finish();
@@ -497,6 +599,12 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
         if (quoted && at.offset > 0 && anchor_token == nullptr && tag_token == nullptr) {
           --at.column;
           --at.offset;
+        }
+        // The parser places a block scalar at the line after its header: it starts at its
+        // indicator.
+        if ((style == FYSS_LITERAL || style == FYSS_FOLDED) && anchor_token == nullptr &&
+            tag_token == nullptr) {
+          if (const std::optional<Place> indicator = BlockScalarPlace(text, token)) at = *indicator;
         }
         // YAML reads a key on its value's line up to 1,024 characters, as other readers of
         // these files do; the parser takes longer ones.

@@ -48,7 +48,8 @@ struct Node {
   /// The tag, its handle resolved (!!str as "tag:yaml.org,2002:str"; the non-specific
   /// one as "!"), empty when none.
   std::string tag;
-  /// Where the node starts, counted from 1.
+  /// Where the node starts, counted from 1: at its first property (anchor or tag), a quoted
+  /// scalar at its quote, a block scalar at its indicator ("|" or ">").
   int line = 0;
   int column = 0;
   /// A sequence's elements; a mapping's keys and values, alternately.

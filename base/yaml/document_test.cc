@@ -96,7 +96,7 @@ TEST(DocumentTest, RefusesInvalidDocumentsWithTheirPlace) {
 
 // A fault the parser names by what it made of the text is told as what is wrong, where
 // the user looks for it: a quote left open at the quote, whatever follows it; a block
-// scalar whose blank line is indented deeper than its text at its key.
+// scalar's line indented otherwise than its text must be, at that line.
 TEST(DocumentTest, FaultsAreToldAsWhatIsWrongWhereItIs) {
   const struct {
     std::string_view text;
@@ -114,12 +114,43 @@ TEST(DocumentTest, FaultsAreToldAsWhatIsWrongWhereItIs) {
        "not indented under its key"},
       {"a: 'abc\n", "line 1, column 4: single-quoted scalar without closing quote"},
       {"a: [ \"abc\n", "line 1, column 6: double-quoted scalar without closing quote"},
+      // A block scalar's line of spaces only before its first line of text, indented
+      // deeper, at its first space too many.
       {"a: b\nkey: |\n   \n  text\n",
-       "line 2, column 1: block scalar whose line 3 of spaces only is indented deeper than its "
-       "first line of text (line 4)"},
+       "line 3, column 3: block scalar's line of spaces only indented 3 spaces, deeper than "
+       "the 2 of its first line of text (line 4)"},
       {"p:\n  key: >-\n\n     \n   text\n",
-       "line 2, column 3: block scalar whose line 4 of spaces only is indented deeper than its "
-       "first line of text (line 5)"},
+       "line 4, column 4: block scalar's line of spaces only indented 5 spaces, deeper than "
+       "the 3 of its first line of text (line 5)"},
+      {"k: |\r\n   \r\n  a\r\n",
+       "line 2, column 3: block scalar's line of spaces only indented 3 spaces, deeper than "
+       "the 2 of its first line of text (line 3)"},
+      // Its first line of text indented less than its indentation indicator asks, at that
+      // line: counted from its key, a sequence's "-", or the top.
+      {"metadata:\n  name: |3\n    a\n",
+       "line 3, column 5: block scalar's first line of text indented 4 spaces, less than the 5 "
+       "that the indentation indicator of line 2 asks for"},
+      {"profiles:\n    a:\n        endpoint: |4\n          a\n",
+       "line 4, column 11: block scalar's first line of text indented 10 spaces, less than the "
+       "12 that the indentation indicator of line 3 asks for"},
+      {"k: |2\n\n   \n a\n",
+       "line 4, column 2: block scalar's first line of text indented 1 space, less than the 2 "
+       "that the indentation indicator of line 1 asks for"},
+      {"k: |-2 # c\n a\n",
+       "line 2, column 2: block scalar's first line of text indented 1 space, less than the 2 "
+       "that the indentation indicator of line 1 asks for"},
+      {"k:\n  |2\n a\n",
+       "line 3, column 2: block scalar's first line of text indented 1 space, less than the 2 "
+       "that the indentation indicator of line 2 asks for"},
+      {"k:\n  - |2\n   a\n",
+       "line 3, column 4: block scalar's first line of text indented 3 spaces, less than the 4 "
+       "that the indentation indicator of line 2 asks for"},
+      {"- k: !!str >2\n   a\n",
+       "line 2, column 4: block scalar's first line of text indented 3 spaces, less than the 4 "
+       "that the indentation indicator of line 1 asks for"},
+      {"--- |2\n a\n",
+       "line 2, column 2: block scalar's first line of text indented 1 space, less than the 2 "
+       "that the indentation indicator of line 1 asks for"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,6 +178,18 @@ TEST(DocumentTest, NodesStartWhereTheyAreWritten) {
   EXPECT_EQ(at(keys.items[4]), std::pair(4, 1));
   EXPECT_EQ(at(keys.items[6]->items[2]), std::pair(6, 8));
   EXPECT_EQ(at(keys.items[9]), std::pair(7, 2));
+  // A block scalar at its indicator, not at the line after its header (a key quoted with
+  // " | " and a comment in it, a header at the end of the text, empty lines first, a line of
+  // its own, a sequence's entry, line breaks of CR LF).
+  auto blocks = Document::Parse(
+      "\"k | #\": |2 # c\n   x\nf: >-\n\n\n  y\ng:\n  |\n  z\nh:\n- - |\r\n    w\r\ni: |");
+  ASSERT_THAT(blocks, IsOk());
+  const Node& block = *blocks->root();
+  EXPECT_EQ(at(block.items[1]), std::pair(1, 10));
+  EXPECT_EQ(at(block.items[3]), std::pair(3, 4));
+  EXPECT_EQ(at(block.items[5]), std::pair(8, 3));
+  EXPECT_EQ(at(block.items[7]->items[0]->items[0]), std::pair(11, 5));
+  EXPECT_EQ(at(block.items[9]), std::pair(13, 4));
 }
 
 TEST(DocumentTest, KeepsEachScalarAsWrittenWithItsPlaceAndStyle) {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/excerpt.h"
@@ -44,8 +44,8 @@ bool KeepsItsReading(const Node& node) {
 
 bool IsMergeKey(const Node& key) {
   if (key.kind != Node::Kind::kScalar) return false;
-  return key.tag == "tag:yaml.org,2002:merge" ||
-         (key.plain && key.tag.empty() && key.value == "<<");
+  return key.tag.empty() ? key.plain && std::string_view(key.value) == "<<"
+                         : std::string_view(key.tag) == "tag:yaml.org,2002:merge";
 }
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -128,15 +128,25 @@ std::optional<bool> BoolValue(std::string_view s) {
 
 // The value a scalar key reads as, as a text that is the same for two keys exactly when
 // YAML (its core schema) makes the same value of them: each spelling of null one, of true
-// one, of an integer one (1, +1, 0o1 and 0x1 alike); a quoted or block scalar, or a !!str
-// one, its text.
-std::string KeyValue(const Node& key) {
-  if (key.IsNull()) return "null";
+// one, of an integer one (1, +1, 0o1 and 0x1 alike); none for a key that reads as a string
+// (a quoted or block scalar, a !!str one, a plain text of no other type), whose value is
+// its text. `null`: whether the key reads as null (Node::IsNull).
+std::optional<std::string> OtherValue(const Node& key, bool null) {
+  if (null) return "null";
   const std::string_view text = key.value;
+  const bool resolved = key.plain && key.tag.empty();
+  if (resolved) {
+    // Most keys are names: a plain text of no other type starts with none of these (null
+    // and the empty text are told above).
+    if (std::string_view("0123456789+-.~nNtTfF").find(text[0]) == std::string_view::npos) {
+      return std::nullopt;
+    }
+  } else if (key.tag.empty() || std::string_view(key.tag) == "!") {
+    return std::nullopt;
+  }
   const std::string_view tag = std::string_view(key.tag).starts_with(kCoreTagPrefix)
                                    ? std::string_view(key.tag).substr(kCoreTagPrefix.size())
                                    : std::string_view();
-  const bool resolved = key.plain && key.tag.empty();
   if (resolved || tag == "bool") {
     if (std::optional<bool> b = BoolValue(text)) return *b ? "bool:true" : "bool:false";
   }
@@ -146,7 +156,7 @@ std::string KeyValue(const Node& key) {
   if (resolved || tag == "float") {
     if (std::optional<std::string> f = FloatValue(text)) return "float:" + *f;
   }
-  if (resolved || key.tag.empty() || key.tag == "!" || tag == "str") return "str:" + key.value;
+  if (resolved || tag == "str") return std::nullopt;
   return "tag:" + key.tag + '\0' + key.value;
 }
 
@@ -155,47 +165,93 @@ std::string KeyName(const Node& key) {
   return key.IsNull() ? std::string("null") : QuotedExcerpt(key.value);
 }
 
+// One way a key of a mapping is compared: by its text, or by the value it reads as when
+// that is no string (two strings are one value exactly when they are one text).
+struct KeyEntry {
+  bool by_value;
+  std::string_view key;
+  size_t index;  // of the key in the mapping's items
+  auto operator<=>(const KeyEntry&) const = default;
+};
+
+// What the check of one mapping's keys keeps, made once for the whole document.
+struct KeyScratch {
+  std::vector<KeyEntry> entries;
+  std::vector<std::pair<size_t, std::string>> values;  // of the keys that are no strings
+};
+
+// The first fault of a mapping's keys, in the order of its keys: a merge key where they
+// are refused, or a key that is one with a key before it (by value first, as YAML reads
+// them, then by text). One sort of the keys' entries, not a map made for each mapping.
+Status CheckKeys(const Node& mapping, const StrictOptions& options, KeyScratch& scratch) {
+  const std::vector<const Node*>& items = mapping.items;
+  size_t merge = items.size();  // the first merge key's index, if refused
+  scratch.entries.clear();
+  scratch.values.clear();
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    const Node& key = *items[i];
+    if (options.refuse_merge_keys && merge == items.size() && IsMergeKey(key)) merge = i;
+    if (key.kind != Node::Kind::kScalar) continue;
+    const bool null = key.IsNull();
+    if (!null) scratch.entries.push_back({false, key.value, i});
+    if (std::optional<std::string> value = OtherValue(key, null)) {
+      scratch.values.emplace_back(i, std::move(*value));
+    }
+  }
+  for (const auto& [i, value] : scratch.values) scratch.entries.push_back({true, value, i});
+  std::sort(scratch.entries.begin(), scratch.entries.end());
+  // The key one with an earlier one soonest: the second of some run of equal entries.
+  size_t twice = items.size();
+  size_t first = 0;
+  bool by_value = false;
+  for (size_t r = 0; r + 1 < scratch.entries.size(); ++r) {
+    const KeyEntry& a = scratch.entries[r];
+    const KeyEntry& b = scratch.entries[r + 1];
+    if (a.by_value != b.by_value || a.key != b.key) continue;
+    if (b.index < twice || (b.index == twice && b.by_value && !by_value)) {
+      twice = b.index;
+      first = a.index;
+      by_value = b.by_value;
+    }
+    // The rest of the run comes after its second.
+    while (r + 1 < scratch.entries.size() && scratch.entries[r + 1].by_value == a.by_value &&
+           scratch.entries[r + 1].key == a.key) {
+      ++r;
+    }
+  }
+  if (merge < items.size() && merge <= twice) {
+    return Fail(
+        ProblemAt(items[merge]->line, items[merge]->column, "unsupported merge key \"<<\""));
+  }
+  if (twice == items.size()) return Ok();
+  const Node& key = *items[twice];
+  return Fail(ProblemAt(key.line, key.column,
+                        fmt::format("key {} given twice (first at line {}, column {})",
+                                    KeyName(key), items[first]->line, items[first]->column)));
+}
+
 }  // namespace
 
 Status CheckStrictly(const Document& doc, const StrictOptions& options) {
-  // Each node once: an alias is its anchor's node, so a document of nested aliases would
-  // otherwise be walked an exponential number of times.
+  // Each collection once: an alias is its anchor's node, so a document of nested aliases
+  // would otherwise be walked an exponential number of times. A scalar has nothing below it
+  // to walk again.
   std::unordered_set<const Node*> seen;
   std::vector<const Node*> todo;
+  KeyScratch scratch;
   if (doc.root() != nullptr) todo.push_back(doc.root());
   while (!todo.empty()) {
     const Node* node = todo.back();
     todo.pop_back();
-    if (!seen.insert(node).second) continue;
+    if (!node->items.empty() && !seen.insert(node).second) continue;
     if (options.refuse_tags && !KeepsItsReading(*node)) {
       return Fail(ProblemAt(node->line, node->column,
                             fmt::format("unsupported tag {}", Excerpt(TagName(node->tag)))));
     }
+    // Two keys are one when YAML makes one value of them, and when a reader that looks keys
+    // up by their text (Node::Find: null apart) would find both.
     if (node->kind == Node::Kind::kMapping) {
-      // Two keys are one when YAML makes one value of them, and when a reader that looks
-      // keys up by their text (Node::Find: null apart) would find both.
-      std::map<std::string, const Node*> values;
-      std::map<std::string_view, const Node*> texts;
-      for (size_t i = 0; i + 1 < node->items.size(); i += 2) {
-        const Node* key = node->items[i];
-        if (options.refuse_merge_keys && IsMergeKey(*key)) {
-          return Fail(ProblemAt(key->line, key->column, "unsupported merge key \"<<\""));
-        }
-        if (key->kind != Node::Kind::kScalar) continue;
-        const Node* first = nullptr;
-        if (auto [same, fresh] = values.emplace(KeyValue(*key), key); !fresh) {
-          first = same->second;
-        } else if (!key->IsNull()) {
-          if (auto [alike, fresh_text] = texts.emplace(key->value, key); !fresh_text) {
-            first = alike->second;
-          }
-        }
-        if (first != nullptr) {
-          return Fail(ProblemAt(key->line, key->column,
-                                fmt::format("key {} given twice (first at line {}, column {})",
-                                            KeyName(*key), first->line, first->column)));
-        }
-      }
+      if (Status s = CheckKeys(*node, options, scratch); !s) return s;
     }
     // In the order of the text, so that the first fault is the one told.
     for (auto item = node->items.rbegin(); item != node->items.rend(); ++item)

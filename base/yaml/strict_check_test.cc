@@ -80,6 +80,40 @@ TEST(StrictCheckTest, KeysAreComparedAsTheValuesTheyReadAs) {
   }
 }
 
+// Two texts of one value are one key whichever character the first starts with: each
+// character a key of another type than a string can start with (and the empty key) has a
+// pair here, both ways round, so a check that took such a key for a string would let it by.
+TEST(StrictCheckTest, EveryKeyThatIsNoStringIsComparedByItsValue) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"1", "0x1"},         {"0o7", "7"},      {"31", "0x1F"},
+      {"+1", "1"},          {"-1", "-01"},     {"1.0", "1e0"},
+      {".5", "0.50"},       {".inf", "+.inf"}, {"-.inf", "-.Inf"},
+      {".nan", ".NaN"},     {"~", "null"},     {"Null", "NULL"},
+      {"true", "True"},     {"TRUE", "true"},  {"false", "False"},
+      {"FALSE", "false"},   {"!!int 7", "7"},  {"!!bool true", "True"},
+      {"!!float 1", "1.0"}, {"!!null x", "~"}, {"? ", "~"},
+  };
+  const auto entry = [](const std::string& key, int value) {
+    return key == "? " ? "? \n: " + std::to_string(value) + "\n"
+                       : key + ": " + std::to_string(value) + "\n";
+  };
+  for (const auto& [a, b] : pairs) {
+    for (const auto& [first, second] : {std::pair(a, b), std::pair(b, a)}) {
+      const std::string text = entry(first, 1) + entry(second, 2);
+      SCOPED_TRACE(text);
+      const int line = first == "? " ? 3 : 2;
+      EXPECT_THAT(ReadStrictly(text), IsErrorWithMessage(StartsWith("line " + std::to_string(line) +
+                                                                    ", column 1: key ")));
+      EXPECT_THAT(ReadStrictly(text),
+                  IsErrorWithMessage(HasSubstr(" given twice (first at line 1, column 1)")));
+    }
+  }
+  // Texts of those first characters that are strings stay keys of their own.
+  EXPECT_THAT(ReadStrictly("1a: 1\n\"1\": 2\n+: 3\n-x: 4\n.: 5\n~x: 6\nnone: 7\nNo: 8\n"
+                           "tru: 9\nTrue_: 10\nfals: 11\nFalse!: 12\n"),
+              IsOk());
+}
+
 // What both readers refuse the check refuses too, with the place of the fault.
 TEST(StrictCheckTest, RefusesWhatNoReaderTakes) {
   struct Case {

@@ -102,8 +102,8 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .config = "        token-file: \"" + token_ + kNul + "/x\"\n",
        .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
        .exit_code = 4,
-       .error = "Error: config: profile \"dev\": token-file: line 5, column 21: the value holds "
-                "a NUL byte"},
+       .error = "Error: config: profile \"dev\": token-file: line 5, column " +
+                std::to_string(22 + token_.size()) + ": the value holds a NUL byte"},
       {.name = "service-account-credentials-file-path",
        .config = "        auth-type: service account\n"
                  "        service-account-credentials-file-path: \"" +
@@ -111,16 +111,18 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .env = {{"QUORIX_IAM_TOKEN", std::nullopt}},
        .exit_code = 4,
        .error = "config: profile \"dev\": service-account-credentials-file-path: line 6, "
-                "column 48: the value holds a NUL byte"},
+                "column " +
+                std::to_string(49 + creds_.size()) + ": the value holds a NUL byte"},
       {.name = "parent-id",
        .config = "        parent-id: \"" + std::string(kProject) + kNul + "bbbbbbb\"\n",
        .exit_code = 4,
-       .error = "config: profile \"dev\": parent-id: line 5, column 20: the value holds a NUL "
-                "byte"},
+       .error = "config: profile \"dev\": parent-id: line 5, column " +
+                std::to_string(21 + std::string_view(kProject).size()) +
+                ": the value holds a NUL byte"},
       {.name = "not UTF-8",
        .config = "        tenant-id: tenant-\xff\n",
        .exit_code = 4,
-       .error = "config: profile \"dev\": tenant-id: line 5, column 20: the value is not valid "
+       .error = "config: profile \"dev\": tenant-id: line 5, column 27: the value is not valid "
                 "UTF-8"},
       {.name = "a byte the reader quotes",
        .config = "        tenant-id: \"t\\\x1b[2J\"\n",
@@ -131,7 +133,7 @@ TEST_F(RefusedInputsTest, ConfigurationValuesAreRefusedWhenTheFileIsRead) {
        .config = "        parent-id: \"p\\u0000\"\n",
        .args = {"profile", "list"},
        .exit_code = 4,
-       .error = "config: profile \"dev\": parent-id: line 5, column 20: the value holds a NUL "
+       .error = "config: profile \"dev\": parent-id: line 5, column 22: the value holds a NUL "
                 "byte"},
   };
   for (const Row& row : rows) ExpectRefused(row);

@@ -1,13 +1,15 @@
 // quorix-fakeplatform: the fake platform as a program, for trying the CLI by hand.
 //
 //   quorix-fakeplatform --port 8443 [--plaintext] [--polls N] [--host 127.0.0.1] [--disks N]
-//                       [--page-delay MS]
+//                       [--page-delay MS] [--cluster ID]
 //
 // It prints the settings that point the CLI at it and serves until interrupted. With
 // --disks its disk lists hold N generated disks more (benchmarks of long lists), each with
 // the fields a disk of the platform has set: metadata with two labels and both times, a
 // spec, a status with an attachment; --page-delay answers each page of them MS
-// milliseconds late, as a service that takes its time over a page does.
+// milliseconds late, as a service that takes its time over a page does. --cluster serves a
+// managed Kubernetes cluster of that ID in project-e00bench001, with a public endpoint and
+// the test CA, as get-credentials needs it (benchmarks of the kubeconfig's rewrite).
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <string_view>
 
 #include "quorix/compute/v1/disk.pb.h"
+#include "quorix/de8v/v1/cluster.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -32,7 +35,7 @@ void OnSignal(int) { stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: quorix-fakeplatform [--port N] [--host ADDRESS] [--plaintext] [--polls N] "
-               "[--disks N] [--page-delay MS]\n");
+               "[--disks N] [--page-delay MS] [--cluster ID]\n");
   return 2;
 }
 
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
   quorix::fakeplatform::FakePlatform::Options options;
   size_t disks = 0;
   int page_delay_ms = 0;
+  std::string cluster;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
       if (!ParseInt(argv[++i], &disks)) return Usage();
     } else if (arg == "--page-delay" && has_value) {
       if (!ParseInt(argv[++i], &page_delay_ms)) return Usage();
+    } else if (arg == "--cluster" && has_value) {
+      cluster = argv[++i];
     } else if (arg == "--host" && has_value) {
       options.host = argv[++i];
     } else {
@@ -106,6 +112,16 @@ int main(int argc, char** argv) {
   }
   if (disks > 0) {
     platform->ServeGenerated(quorix::compute::v1::Disk::descriptor()->full_name(), disks, MakeDisk);
+  }
+  if (!cluster.empty()) {
+    quorix::de8v::v1::Cluster c;
+    c.mutable_metadata()->set_id(cluster);
+    c.mutable_metadata()->set_parent_id("project-e00bench001");
+    c.mutable_metadata()->set_name("bench-cluster");
+    auto* control_plane = c.mutable_status()->mutable_control_plane();
+    control_plane->mutable_endpoints()->set_public_endpoint("https://" + options.host + ":6443");
+    control_plane->mutable_auth()->set_cluster_ca_certificate(quorix::testing::TestCA().ca_pem);
+    platform->Put(c);
   }
   if (page_delay_ms > 0) {
     platform->Delay("/quorix.compute.v1.DiskService/List",

@@ -16,6 +16,7 @@
 #include "base/yaml/mapping_writer.h"
 #include "base/yaml/problem.h"
 #include "base/yaml/strict_check.h"
+#include "base/yaml/value_fault.h"
 
 namespace vosdk::config {
 namespace {
@@ -94,36 +95,39 @@ Status CheckProfileName(std::string_view name) {
   return quorix::Fail(fmt::format("profile name {} {}", quorix::Quote(name), fault));
 }
 
-// CheckProfileName of the name that `key` holds, told by where the key stands: unlike a
-// value's fault, which names its profile and key, the name alone may not tell which of two
-// alike-looking names it is.
-Status CheckProfileNameAt(const Node& key, std::string_view name) {
+// CheckProfileName of the name that `key` holds, told by where its fault stands in
+// `source`, the text the document was read from: unlike a value's fault, which names its
+// profile and key, the name alone may not tell which of two alike-looking names it is.
+Status CheckProfileNameAt(std::string_view source, const Node& key, std::string_view name) {
   Status checked = CheckProfileName(name);
   if (checked) return checked;
+  const quorix::TextPosition at = quorix::yaml::ValueFaultAt(source, key);
   return quorix::Fail("yaml: " +
-                      quorix::yaml::ProblemAt(key.line, key.column, checked.error().Message()));
+                      quorix::yaml::ProblemAt(at.line, at.column, checked.error().Message()));
 }
 
 // CheckText of a value the file holds: "<where>: line %d, column %d: the value <fault>",
-// at the value.
-Status CheckValueAt(const Node& value, std::string_view where, std::string_view text) {
+// at the fault in `source`, the text the document was read from.
+Status CheckValueAt(std::string_view source, const Node& value, std::string_view where,
+                    std::string_view text) {
   const std::string_view fault = quorix::TextFault(text);
   if (fault.empty()) return quorix::Ok();
-  return quorix::Fail(fmt::format(
-      "{}: {}", where,
-      quorix::yaml::ProblemAt(value.line, value.column, fmt::format("the value {}", fault))));
+  const quorix::TextPosition at = quorix::yaml::ValueFaultAt(source, value);
+  return quorix::Fail(
+      fmt::format("{}: {}", where,
+                  quorix::yaml::ProblemAt(at.line, at.column, fmt::format("the value {}", fault))));
 }
 
 // CheckValueAt of a profile's value under ProfileKey, the name made only for an error, as
 // CheckValue does.
-Status CheckProfileValueAt(const Node& value, std::string_view profile, std::string_view key,
-                           std::string_view text) {
+Status CheckProfileValueAt(std::string_view source, const Node& value, std::string_view profile,
+                           std::string_view key, std::string_view text) {
   if (quorix::TextFault(text).empty()) return quorix::Ok();
-  return CheckValueAt(value, ProfileKey(profile, key), text);
+  return CheckValueAt(source, value, ProfileKey(profile, key), text);
 }
 
-Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node& node,
-                                             bool stand_ins) {
+Result<std::shared_ptr<Profile>> ReadProfile(std::string_view source, const std::string& name,
+                                             const Node& node, bool stand_ins) {
   if (node.IsNull()) return std::shared_ptr<Profile>();
   if (node.kind != Node::Kind::kMapping) {
     return quorix::Fail(ShapeError(node, "profiles." + name, "a profile"));
@@ -139,7 +143,7 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node
       Result<std::string> value = ReadString(v, f.key, stand_ins);
       if (!value) return quorix::Fail(value.error());
       // A value cut at a NUL would name another file or drop an ID without a word.
-      if (Status s = CheckProfileValueAt(v, name, f.key, *value); !s) {
+      if (Status s = CheckProfileValueAt(source, v, name, f.key, *value); !s) {
         return quorix::Fail(s.error());
       }
       (*profile).*f.member = std::move(*value);
@@ -148,7 +152,9 @@ Result<std::shared_ptr<Profile>> ReadProfile(const std::string& name, const Node
   return profile;
 }
 
-Status Decode(const quorix::yaml::Document& doc, Config& config, bool stand_ins) {
+// `source`: the text `doc` was read from, which a value's fault is told in.
+Status Decode(std::string_view source, const quorix::yaml::Document& doc, Config& config,
+              bool stand_ins) {
   const Node* root = doc.root();
   if (root == nullptr || root->IsNull()) return quorix::Ok();
   if (root->kind != Node::Kind::kMapping) {
@@ -163,7 +169,7 @@ Status Decode(const quorix::yaml::Document& doc, Config& config, bool stand_ins)
     if (k.value == "default") {
       Result<std::string> value = ReadString(node, k.value, stand_ins);
       if (!value) return quorix::Fail(value.error());
-      if (Status s = CheckValueAt(node, k.value, *value); !s) return s;
+      if (Status s = CheckValueAt(source, node, k.value, *value); !s) return s;
       default_profile = std::move(*value);
     } else if (k.value == "profiles") {
       if (node.IsNull()) continue;
@@ -174,9 +180,9 @@ Status Decode(const quorix::yaml::Document& doc, Config& config, bool stand_ins)
         const Node& p = *node.items[j];
         Result<std::string> name = ReadString(p, "profile name", stand_ins);
         if (!name) return quorix::Fail(name.error());
-        if (Status s = CheckProfileNameAt(p, *name); !s) return s;
+        if (Status s = CheckProfileNameAt(source, p, *name); !s) return s;
         Result<std::shared_ptr<Profile>> profile =
-            ReadProfile(*name, *node.items[j + 1], stand_ins);
+            ReadProfile(source, *name, *node.items[j + 1], stand_ins);
         if (!profile) return quorix::Fail(profile.error());
         profiles[*name] = std::move(*profile);
       }
@@ -226,7 +232,7 @@ Status DecodeConfig(std::string_view text, Config& config) {
   Result<quorix::yaml::Document> doc = quorix::yaml::ReadStrictly(text, kRules);
   if (doc) {
     Config decoded = config;
-    if (Status s = Decode(*doc, decoded, false); !s) return s;
+    if (Status s = Decode(text, *doc, decoded, false); !s) return s;
     config = std::move(decoded);
     return quorix::Ok();
   }
@@ -239,7 +245,7 @@ Status DecodeConfig(std::string_view text, Config& config) {
   Result<quorix::yaml::Document> lenient = quorix::yaml::ReadStrictly(*stand_ins, kRules);
   if (!lenient) return refused;
   Config decoded = config;
-  if (Status s = Decode(*lenient, decoded, true); !s) return s;
+  if (Status s = Decode(*stand_ins, *lenient, decoded, true); !s) return s;
   return refused;
 }
 

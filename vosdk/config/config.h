@@ -109,8 +109,9 @@ Config NewConfig();
 /// entries stay. An empty document changes nothing. On failure `config` is unchanged and
 /// the error tells the line ("yaml: line 3: endpoint: cannot decode a sequence into a
 /// string") or, for a text that cannot be passed on, the profile and key as CheckWritable
-/// does (the values of unknown keys are not read, so not judged there; a profile name by
-/// its line and column). A text that YAML refuses (quorix::yaml::ReadStrictly: an
+/// does and the line and column of the fault itself, the NUL's escape or the byte that is
+/// not UTF-8 (the values of unknown keys are not read, so not judged there; a profile name
+/// by that line and column alone). A text that YAML refuses (quorix::yaml::ReadStrictly: an
 /// unterminated quote, a key given twice, more than one document, a byte that is not UTF-8
 /// in an unknown key's value) or that means what a reader of text would miss (a merge key,
 /// a tag that changes what a value reads as) is refused with its line and column ("yaml:

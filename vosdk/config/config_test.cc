@@ -189,14 +189,14 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
     EXPECT_THAT(config.profiles, IsEmpty());
   }
   // A byte that is not UTF-8, which YAML refuses too, is told by the profile and key that
-  // hold it; where no key that is read holds it, or the rest of the text is refused too, by
-  // its place.
+  // hold it, at the byte; where no key that is read holds it, or the rest of the text is
+  // refused too, by its place.
   Config config = NewConfig();
   EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\"\n" + b, config),
-              IsErrorWithMessage("profile \"a\": endpoint: line 3, column 19: the value is not "
+              IsErrorWithMessage("profile \"a\": endpoint: line 3, column 21: the value is not "
                                  "valid UTF-8"));
   EXPECT_THAT(DecodeConfig("profiles:\n    b\xffx:\n        endpoint: x\n", config),
-              IsErrorWithMessage("yaml: line 2, column 5: profile name \"b\\xffx\" is not valid "
+              IsErrorWithMessage("yaml: line 2, column 6: profile name \"b\\xffx\" is not valid "
                                  "UTF-8"));
   EXPECT_THAT(DecodeConfig("profiles:\n    a:\n        endpoint: \"x\xff\n" + b, config),
               IsErrorWithMessage("yaml: line 3, column 21: invalid leading UTF-8 octet: \\xff"));
@@ -318,33 +318,46 @@ TEST(ConfigTest, WhatIsWrittenReadsBackAsWritten) {
   }
 }
 
-// A value is told by its profile and key, and by where it stands.
+// A value is told by its profile and key, and by where its fault stands.
 TEST(ConfigTest, TextsThatCannotBePassedOnAreRefusedNamingTheProfileAndKey) {
   struct Case {
     std::string text, message;
   };
   std::vector<Case> cases = {
-      {"default: \"a\\0b\"\n", "default: line 1, column 10: the value holds a NUL byte"},
-      {"default: e\xff\n", "default: line 1, column 10: the value is not valid UTF-8"},
+      {"default: \"a\\0b\"\n", "default: line 1, column 12: the value holds a NUL byte"},
+      {"default: e\xff\n", "default: line 1, column 11: the value is not valid UTF-8"},
       // A name is told by its place as well: two names may look alike once escaped.
       {"profiles:\n  \"d\\x00ev\": {}\n",
-       "yaml: line 2, column 3: profile name \"d\\x00ev\" holds a NUL byte"},
+       "yaml: line 2, column 5: profile name \"d\\x00ev\" holds a NUL byte"},
       {"profiles:\n  \xc3\xa9: {}\n  b\xffx:\n    endpoint: e\n",
-       "yaml: line 3, column 3: profile name \"b\\xffx\" is not valid UTF-8"},
+       "yaml: line 3, column 4: profile name \"b\\xffx\" is not valid UTF-8"},
       {"profiles:\n  dev:\n    token-file: \"/etc/hostname\\0/x\"\n",
-       "profile \"dev\": token-file: line 3, column 17: the value holds a NUL byte"},
+       "profile \"dev\": token-file: line 3, column 31: the value holds a NUL byte"},
       {"profiles:\n  dev:\n    parent-id: \"project-e00\\u0000x\"\n",
-       "profile \"dev\": parent-id: line 3, column 16: the value holds a NUL byte"},
+       "profile \"dev\": parent-id: line 3, column 28: the value holds a NUL byte"},
       {"profiles:\n  dev:\n    parent-id: project-\xff\n",
-       "profile \"dev\": parent-id: line 3, column 16: the value is not valid UTF-8"},
+       "profile \"dev\": parent-id: line 3, column 24: the value is not valid UTF-8"},
       {"profiles:\n  ok: {}\n  dev:\n    endpoint: api\xc3\n",
-       "profile \"dev\": endpoint: line 4, column 15: the value is not valid UTF-8"},
+       "profile \"dev\": endpoint: line 4, column 18: the value is not valid UTF-8"},
+      // The byte itself, wherever it stands in the value: far into a plain one, in a block
+      // scalar below its header, on a later line of a quoted one.
+      {"default: a\nprofiles:\n    a:\n        endpoint: api.exa\xffmple\n",
+       "profile \"a\": endpoint: line 4, column 26: the value is not valid UTF-8"},
+      {"profiles:\n    a:\n        parent-id: p\n        endpoint: |\n\n          api.ex\xff"
+       "a\n",
+       "profile \"a\": endpoint: line 6, column 17: the value is not valid UTF-8"},
+      {"profiles:\n    a:\n        endpoint: >-  # \xfe\n          api\n          ex\xff\n",
+       "profile \"a\": endpoint: line 5, column 13: the value is not valid UTF-8"},
+      {"profiles:\n  a:\n    endpoint: \"api\n      .ex\\x00\"\n",
+       "profile \"a\": endpoint: line 4, column 10: the value holds a NUL byte"},
+      {"profiles:\n  a:\n    endpoint: &e !!str \"\\\\0\\0\"\n",
+       "profile \"a\": endpoint: line 3, column 28: the value holds a NUL byte"},
   };
   // Every key is judged, not only those that name files.
   for (const ProfileField& f : ProfileFields()) {
     cases.push_back({"profiles:\n  p:\n    " + std::string(f.key) + ": \"v\\0\"\n",
                      "profile \"p\": " + std::string(f.key) + ": line 3, column " +
-                         std::to_string(std::string_view(f.key).size() + 7) +
+                         std::to_string(std::string_view(f.key).size() + 9) +
                          ": the value holds a NUL byte"});
   }
   for (const Case& c : cases) {

@@ -218,7 +218,7 @@ TEST_F(FileRewriteTest, TextsTheFileCannotHoldAreRefused) {
   cli_.WriteConfig(with_nul);
   RunResult r = cli_.Run({"config", "set", "parent-id", "project-a"});
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_THAT(r.err, HasSubstr("config: profile \"a\": token-file: line 5, column 21: the value "
+  EXPECT_THAT(r.err, HasSubstr("config: profile \"a\": token-file: line 5, column 28: the value "
                                "holds a NUL byte"));
   EXPECT_EQ(ReadText(ConfigPath()), with_nul);
 

@@ -178,7 +178,7 @@ TEST_F(MalformedYamlTest, WhatWouldReadAsSomethingElseIsRefusedWithItsPlace) {
       {"NUL before b", head + "    e2e:\n        endpoint: a\0b\n"s,
        "Error: config: yaml: line 6, column 20: control characters are not allowed: \\x00\n"},
       {"a profile name not UTF-8", head + "    b\xffx:\n        endpoint: api.x\n",
-       "Error: config: yaml: line 5, column 5: profile name \"b\\xffx\" is not valid UTF-8\n"},
+       "Error: config: yaml: line 5, column 6: profile name \"b\\xffx\" is not valid UTF-8\n"},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"config", "get", "endpoint"},
@@ -211,6 +211,73 @@ TEST_F(MalformedYamlTest, WhatWouldReadAsSomethingElseIsRefusedWithItsPlace) {
   r = cli_.Run({"config", "get", "endpoint", "--profile", "other"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "api.other\n");
+}
+
+// Each fault is told at its own line and column, saying what is wrong there: a block
+// scalar's first line of text indented less than its indentation indicator asks, its line of
+// spaces only deeper than its first line of text, a byte that is not UTF-8 far into a value
+// or inside a block scalar, a block scalar's value at its indicator. In the configuration
+// and in a generated command's --file alike, before any call.
+TEST_F(MalformedYamlTest, EachFaultIsToldWhereItStands) {
+  const std::string profile =
+      "default: e2e\nprofiles:\n    e2e:\n        parent-id: " + std::string(kProject) + "\n";
+  const std::string document = cli_.HomePath("disk.yaml");
+  struct Case {
+    std::string name;
+    std::string config;    // the configuration's text
+    std::string document;  // the text of --file, if any
+    int exit_code;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"configuration, an indentation indicator", profile + "        endpoint: |4\n          a\n",
+       "", 4,
+       "Error: config: yaml: line 6, column 11: block scalar's first line of text indented 10 "
+       "spaces, less than the 12 that the indentation indicator of line 5 asks for\n"},
+      {"configuration, a line of spaces only",
+       profile + "        endpoint: |\n\n             \n          api.test\n", "", 4,
+       "Error: config: yaml: line 7, column 11: block scalar's line of spaces only indented 13 "
+       "spaces, deeper than the 10 of its first line of text (line 8)\n"},
+      {"configuration, a byte far into a plain value",
+       profile + "        endpoint: api.exa\xffmple\n", "", 4,
+       "Error: config: profile \"e2e\": endpoint: line 5, column 26: the value is not valid "
+       "UTF-8\n"},
+      {"configuration, a byte inside a block scalar",
+       profile + "        endpoint: |\n\n          api.ex\xff"
+                 "ample\n",
+       "", 4,
+       "Error: config: profile \"e2e\": endpoint: line 7, column 17: the value is not valid "
+       "UTF-8\n"},
+      {"--file, an indentation indicator", DevProfileConfig(kProject),
+       "metadata:\n  name: |3\n    a\nspec:\n  size_gibibytes: 1\n", 2,
+       "Error: read protoyaml from file specified by --file: line 3, column 5: block scalar's "
+       "first line of text indented 4 spaces, less than the 5 that the indentation indicator "
+       "of line 2 asks for\n"},
+      {"--file, a line of spaces only", DevProfileConfig(kProject),
+       "metadata:\n  name: |\n      \n    a\n", 2,
+       "Error: read protoyaml from file specified by --file: line 3, column 5: block scalar's "
+       "line of spaces only indented 6 spaces, deeper than the 4 of its first line of text "
+       "(line 4)\n"},
+      {"--file, a block scalar's value", DevProfileConfig(kProject),
+       "metadata:\n  name: a\nspec:\n  size_gibibytes: |\n    abc\n", 2,
+       "Error: read protoyaml from file specified by --file: 4:19: spec.size_gibibytes: invalid "
+       "integer \"abc\\n\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cli_.WriteConfig(c.config);
+    std::vector<std::string> words = {"profile", "list"};
+    if (!c.document.empty()) {
+      std::ofstream(document, std::ios::binary) << c.document;
+      words = {"compute", "disk", "create", "--file", document};
+    }
+    RunResult r = cli_.Run(words);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_THAT(platform_->Calls(), IsEmpty());
+    platform_->ClearCalls();
+  }
 }
 
 // The configuration's faults of the issue as a user met them: a quote left open in one

@@ -428,7 +428,7 @@ TEST_F(JobRunE2ETest, TheRunConfigurationNamesTheEntryAndTheHardware) {
 
 // YAML's escapes write a NUL that was once sent within the job: the platform, an
 // environment value and an input's container path. Each is refused as the file is read,
-// pointing at the value, and nothing is packaged or created.
+// pointing at the escape, and nothing is packaged or created.
 TEST_F(JobRunE2ETest, ANulTheRunConfigurationWritesIsRefusedBeforeAnythingIsMade) {
   const std::string sound = "entry: proj/main.py\npreset: 4vcpu-16gb\noutput: none\n";
   const std::string path = cli_.Home() + "/q.yaml";
@@ -438,13 +438,13 @@ TEST_F(JobRunE2ETest, ANulTheRunConfigurationWritesIsRefusedBeforeAnythingIsMade
   };
   for (const Case& c : std::vector<Case>{
            {"platform: \"cpu-e2\\0zz\"\n", "Error: config key \"platform\" in " + path +
-                                               ": line 4, column 11: the value holds a NUL byte\n"},
+                                               ": line 4, column 18: the value holds a NUL byte\n"},
            {"platform: cpu-e2\nenv: [\"A=1\\0B\"]\n",
             "Error: config key \"env\" in " + path +
-                ": line 5, column 7: the value holds a NUL byte\n"},
+                ": line 5, column 11: the value holds a NUL byte\n"},
            {"platform: cpu-e2\ninputs: [\"storagebucket-e00data:/da\\0ta:ro\"]\n",
             "Error: config key \"inputs\" in " + path +
-                ": line 5, column 10: the value holds a NUL byte\n"},
+                ": line 5, column 36: the value holds a NUL byte\n"},
        }) {
     SCOPED_TRACE(c.lines);
     WriteFile("q.yaml", sound + c.lines);

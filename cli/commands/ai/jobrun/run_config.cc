@@ -13,6 +13,8 @@
 #include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "base/text_fault.h"
+#include "base/text_position.h"
+#include "base/yaml/value_fault.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/jobrun/run_config_paths.h"
 #include "cli/commands/ai/jobrun/run_config_yaml.h"
@@ -67,33 +69,32 @@ std::string KeyText(const Node& key) {
 }
 
 // The text of `scalar`, a value of `key`, when it can be passed on: YAML's escapes ("\0",
-// "\x00", "\u0000") write a NUL, which would cut the text short where it is used.
-Result<std::string> ScalarText(const std::string& path, const std::string& key,
-                               const Node& scalar) {
-  if (Status s = CheckText(fmt::format("config key {} in {}: line {}, column {}", Quote(key), path,
-                                       scalar.line, scalar.column),
-                           scalar.value);
-      !s) {
-    return Fail(errors::NewInvalidArgumentError(s.error()));
-  }
-  return scalar.value;
+// "\x00", "\u0000") write a NUL, which would cut the text short where it is used; told at
+// the escape in `source`, the text the document was read from.
+Result<std::string> ScalarText(std::string_view source, const std::string& path,
+                               const std::string& key, const Node& scalar) {
+  const std::string_view fault = TextFault(scalar.value);
+  if (fault.empty()) return scalar.value;
+  const TextPosition at = yaml::ValueFaultAt(source, scalar);
+  return Fail(InvalidArgument(fmt::format("config key {} in {}: line {}, column {}: the value {}",
+                                          Quote(key), path, at.line, at.column, fault)));
 }
 
-Result<std::string> ScalarString(const std::string& path, const std::string& key,
-                                 const Node& value) {
+Result<std::string> ScalarString(std::string_view source, const std::string& path,
+                                 const std::string& key, const Node& value) {
   if (value.kind != Node::Kind::kScalar) {
     return Fail(
         InvalidArgument(fmt::format("config key {} in {} must be a scalar", Quote(key), path)));
   }
-  return ScalarText(path, key, value);
+  return ScalarText(source, path, key, value);
 }
 
-Result<std::vector<std::string>> ParseStringList(const std::string& path, const std::string& key,
-                                                 const Node& value) {
+Result<std::vector<std::string>> ParseStringList(std::string_view source, const std::string& path,
+                                                 const std::string& key, const Node& value) {
   std::vector<std::string> out;
   switch (value.kind) {
     case Node::Kind::kScalar: {
-      auto text = ScalarText(path, key, value);
+      auto text = ScalarText(source, path, key, value);
       if (!text) return Fail(text.error());
       if (!text->empty()) out.push_back(std::move(*text));
       return out;
@@ -104,7 +105,7 @@ Result<std::vector<std::string>> ParseStringList(const std::string& path, const 
           return Fail(InvalidArgument(fmt::format(
               "config key {} in {} must contain only scalar strings", Quote(key), path)));
         }
-        auto text = ScalarText(path, key, *item);
+        auto text = ScalarText(source, path, key, *item);
         if (!text) return Fail(text.error());
         out.push_back(std::move(*text));
       }
@@ -117,9 +118,9 @@ Result<std::vector<std::string>> ParseStringList(const std::string& path, const 
           return Fail(InvalidArgument(
               fmt::format("config key {} in {} must be a string map", Quote(key), path)));
         }
-        auto name = ScalarText(path, key, k);
+        auto name = ScalarText(source, path, key, k);
         if (!name) return Fail(name.error());
-        auto text = ScalarText(path, key, v);
+        auto text = ScalarText(source, path, key, v);
         if (!text) return Fail(text.error());
         out.push_back(*name + "=" + *text);
       }
@@ -213,11 +214,11 @@ Result<RunConfigSpec> LoadRunConfig(const std::string& path, const std::string& 
           InvalidArgument(fmt::format("unknown config key {} in {}", Quote(written), spec.path)));
     }
     if (field->form == ValueForm::kScalar) {
-      auto text_value = ScalarString(spec.path, written, value);
+      auto text_value = ScalarString(*text, spec.path, written, value);
       if (!text_value) return Fail(text_value.error());
       spec.*(field->scalar) = std::move(*text_value);
     } else {
-      auto list = ParseStringList(spec.path, written, value);
+      auto list = ParseStringList(*text, spec.path, written, value);
       if (!list) return Fail(list.error());
       spec.*(field->list) = std::move(*list);
     }

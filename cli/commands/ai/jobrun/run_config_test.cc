@@ -166,19 +166,19 @@ TEST_F(RunConfigTest, RefusesWhatItCannotRead) {
       {"entry: &e x\nenv: *e\n",
        "config key \"env\" in " + path + " must be a string, list, or map"},
       // YAML's escapes write a NUL, which would cut the value short where it is used:
-      // refused in every form a value takes, pointing at the scalar.
+      // refused in every form a value takes, pointing at the escape.
       {"platform: \"cpu-e2\\0zz\"\n",
-       "config key \"platform\" in " + path + ": line 1, column 11: the value holds a NUL byte"},
+       "config key \"platform\" in " + path + ": line 1, column 18: the value holds a NUL byte"},
       {"env: [\"A=1\\0B\"]\n",
-       "config key \"env\" in " + path + ": line 1, column 7: the value holds a NUL byte"},
+       "config key \"env\" in " + path + ": line 1, column 11: the value holds a NUL byte"},
       {"env: \"A=\\x00\"\n",
-       "config key \"env\" in " + path + ": line 1, column 6: the value holds a NUL byte"},
+       "config key \"env\" in " + path + ": line 1, column 9: the value holds a NUL byte"},
       {"env: {\"A\\u0000\": b}\n",
-       "config key \"env\" in " + path + ": line 1, column 7: the value holds a NUL byte"},
+       "config key \"env\" in " + path + ": line 1, column 9: the value holds a NUL byte"},
       {"env: {A: \"b\\0\"}\n",
-       "config key \"env\" in " + path + ": line 1, column 10: the value holds a NUL byte"},
+       "config key \"env\" in " + path + ": line 1, column 12: the value holds a NUL byte"},
       {"entry: main.py\ninputs:\n  - \"storagebucket-x:/da\\0ta:ro\"\n",
-       "config key \"inputs\" in " + path + ": line 3, column 5: the value holds a NUL byte"},
+       "config key \"inputs\" in " + path + ": line 3, column 25: the value holds a NUL byte"},
       {"\"ima\\0ge\": x\n", "unknown config key \"ima\\x00ge\" in " + path},
       // The first failure ends the load.
       {"region: x\nimage: [a]\n", "unknown config key \"region\""},
