@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base/fs/dirs.h"
@@ -240,12 +239,23 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
   // A lock file made in a folder of another user (a run as root in the user's home) is
   // theirs, so that their own runs can open it.
   const std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(path));
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  // Another program's lock file is waited for until the deadline, looked at again a few
-  // times a second.
+  // Another program's lock file, or one this user may not open, is waited for until the
+  // deadline, looked at again a few times a second, and said once after a second, as every
+  // wait of a file's is (lock_wait.h, whose clock and line this wait goes through).
+  WaitCalls& clock = WaitCallsInUse();
+  const auto start = clock.Now();
+  const auto deadline = start + patience;
+  bool told = false;
   auto wait_more = [&] {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kForeignLockPoll);
+    const auto now = clock.Now();
+    if (now >= deadline) return false;
+    if (!told && now - start >= kLockWaitNoticeAfter) {
+      told = true;
+      SayWhileWaiting(fmt::format(
+          "Warning: waiting for the lock file {}, which another program or user holds\n",
+          EscapeControlsInLine(path)));
+    }
+    clock.Pause(kForeignLockPoll);
     return true;
   };
   for (;;) {

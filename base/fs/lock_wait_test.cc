@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -380,6 +381,32 @@ TEST(LockWaitTest, AWriterWaitsForEachHolderOfTheFileTenSecondsAtMost) {
       EXPECT_EQ(EntryNames(f.home.Dir()), names);
     }
   }
+}
+
+// Another program's lock file at the file's lock (kubectl's: made with O_EXCL while it
+// writes) is waited for as every holder of the file is: said once after a second, then,
+// still there after its five seconds, refused and left as it is, the file as it was.
+TEST(LockWaitTest, AnotherProgramsLockFileIsSaidAfterASecondAndRefusedAtFive) {
+  LinkedFile f;
+  const std::string lock = f.path + ".lock";
+  const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  RecordedWaits clock;
+  bool ran = false;
+  const Status s = RewriteFile(f.path, Replace("profiles: {}\n", &ran));
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().Is<LockFileRefused>()) << s.error().Message();
+  const std::vector<RecordedWaits::Said> said = clock.SaidSoFar();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(AtAbout(said[0].at, milliseconds(1000)));
+  EXPECT_EQ(said[0].line, "Warning: waiting for the lock file " + lock +
+                              ", which another program or user holds\n");
+  EXPECT_GE(clock.Elapsed(), kForeignLockPatience);
+  EXPECT_LE(clock.Elapsed(), kForeignLockPatience + milliseconds(200));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(ReadFile(f.linked), LinkedFile::kOld);
+  EXPECT_TRUE(std::filesystem::exists(lock));
 }
 
 // A termination signal while a writer waits on each road ends it at once, by the signal:
