@@ -1,0 +1,28 @@
+#include "cli/app/deps/call_schema.h"
+
+#include <iterator>
+#include <vector>
+
+#include "proto/descriptors.h"
+
+namespace quorix::cli {
+
+void RegisterCallSchema(std::span<const std::string_view> services) {
+  // The names every call may look up once its threads run.
+  constexpr std::string_view kEveryCall[] = {
+      // An error's details and the status they come in.
+      "google.rpc.Status",
+      "quorix.common.v1.ServiceError",
+      "quorix.common.error.v1alpha1.ServiceError",
+      // What an operation method answers, and the services that poll it.
+      "quorix.common.v1.OperationService",
+      "quorix.common.v1alpha1.OperationService",
+      // A token renewed while the call runs.
+      "quorix.iam.v1.TokenExchangeService",
+  };
+  std::vector<std::string_view> names(services.begin(), services.end());
+  names.insert(names.end(), std::begin(kEveryCall), std::end(kEveryCall));
+  quorix::proto::RegisterRunSchema(names);
+}
+
+}  // namespace quorix::cli

@@ -1,0 +1,21 @@
+// What of the schema a run that calls the API registers before its threads start
+// (proto/descriptors.h): the files of the services it calls and what they import, and the
+// files every call looks names up in. A generated command registers it from its flags
+// builder (cli/engine/method_calls.h).
+#ifndef QUORIX_CLI_APP_DEPS_CALL_SCHEMA_H_
+#define QUORIX_CLI_APP_DEPS_CALL_SCHEMA_H_
+
+#include <span>
+#include <string_view>
+
+namespace quorix::cli {
+
+/// Registers, before the run's threads start, the files of `services` (full names of API
+/// services or messages) and what they import, an error's details and the status they
+/// come in, what an operation method answers and the services that poll it, and the token
+/// exchange (proto::RegisterRunSchema).
+void RegisterCallSchema(std::span<const std::string_view> services);
+
+}  // namespace quorix::cli
+
+#endif  // QUORIX_CLI_APP_DEPS_CALL_SCHEMA_H_
