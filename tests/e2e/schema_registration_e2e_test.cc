@@ -20,6 +20,7 @@
 #include "quorix/iam/v1/service_account.pb.h"
 #include "quorix/vpc/v1/network.pb.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/tlsserver/test_ca.h"
 
 namespace quorix::e2e {
 namespace {
@@ -262,6 +263,58 @@ TEST_F(SchemaRegistrationTest, AWarningsTrailerRegistersNothingOnceThreadsRun) {
     const Registration got = RunAndRead(words, &r);
     EXPECT_THAT(r.err, HasSubstr("Warning: the disk TYPE is old")) << r.err;
     ExpectOwnFilesOnly(got);
+  }
+}
+
+// The hand-written commands that call the API name what they call, as the generated ones
+// do: each registers its own files before its threads start, never the whole schema,
+// whether its call succeeds or not.
+TEST_F(SchemaRegistrationTest, AHandWrittenCommandRegistersOnlyWhatItCalls) {
+  const std::string kubeconfig = cli_.HomePath("kubeconfig");
+  const std::string key = cli_.HomePath("sa.pem");
+  {
+    std::ofstream out(key);
+    out << quorix::testing::TestCA().server_key_pem;
+  }
+  const std::vector<std::vector<std::string>> lines = {
+      {"ai", "job", "list"},
+      {"ai", "job", "get", "aijob-e00job1"},
+      {"ai", "endpoint", "list"},
+      {"ai", "endpoint", "get", "aiendpoint-e00end1"},
+      {"ai", "list"},
+      {"ai", "get", "aijob-e00job1"},
+      {"ai", "job", "logs", "aijob-e00job1"},
+      {"ai", "job", "ssh", "aijob-e00job1"},
+      {"ai", "job", "create"},
+      {"ai", "endpoint", "create"},
+      {"ai", "job", "run"},
+      {"ai", "create"},
+      {"ai", "duzezo", "create"},
+      {"ai", "duzezo", "template", "list"},
+      {"logging", "query", "{app=\"x\"}"},
+      {"logging", "labels"},
+      {"compute", "instance", "logs", "computeinstance-e00i1"},
+      {"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external",
+       "--kubeconfig", kubeconfig},
+      {"de8v", "cluster", "get-token", "--format", "json"},
+      {"de8v", "cluster", "describe", "--id", "mk8scluster-e00c1"},
+      {"de8v", "node-group", "describe", "mk8snodegroup-e00g1"},
+      {"iam", "get-access-token"},
+      {"tunnel", "connect", "--stdio", "127.0.0.1:1"},
+      {"tunnel", "ssh-config", "--print"},
+      {"ambrel", "hello"},
+      {"registry", "docker-credential", "get"},
+      {"profile", "create", "signed-in", "--endpoint", "api.test", "--service-account-id",
+       "serviceaccount-e00sa01", "--public-key-id", "publickey-e00key01", "--private-key-file-path",
+       key},
+  };
+  for (const std::vector<std::string>& words : lines) {
+    SCOPED_TRACE(::testing::PrintToString(words));
+    RunResult r;
+    const Registration got = RunAndRead(words, &r, words[0] == "registry" ? "cr.api.test\n" : "");
+    ASSERT_TRUE(got.read) << "the run wrote no report: " << r.err;
+    EXPECT_LT(got.registered * 4, got.files) << r.err;
+    EXPECT_EQ(got.after_threads, 0u) << r.err;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/app/deps/call_schema.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -23,6 +24,16 @@ void RegisterCallSchema(std::span<const std::string_view> services) {
   std::vector<std::string_view> names(services.begin(), services.end());
   names.insert(names.end(), std::begin(kEveryCall), std::end(kEveryCall));
   quorix::proto::RegisterRunSchema(names);
+}
+
+void RegisterAnnotatedCalls(std::string_view annotation) {
+  std::vector<std::string_view> services;
+  for (size_t at = 0; at < annotation.size();) {
+    const size_t end = std::min(annotation.find(' ', at), annotation.size());
+    if (end > at) services.push_back(annotation.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!services.empty()) RegisterCallSchema(services);
 }
 
 }  // namespace quorix::cli

@@ -1,7 +1,12 @@
 // What of the schema a run that calls the API registers before its threads start
 // (proto/descriptors.h): the files of the services it calls and what they import, and the
 // files every call looks names up in. A generated command registers it from its flags
-// builder (cli/engine/method_calls.h).
+// builder (cli/engine/method_calls.h); a hand-written command that calls the API names its
+// services in its kApiCalls annotation (cli/core/annotations.h), which the root's flags
+// hook registers (main/root_command.cc): no run that calls the API registers the whole
+// schema.
+//
+//   cmd->SetAnnotation(kApiCalls, "quorix.ai.v1.JobService quorix.ai.v1.EndpointService");
 #ifndef QUORIX_CLI_APP_DEPS_CALL_SCHEMA_H_
 #define QUORIX_CLI_APP_DEPS_CALL_SCHEMA_H_
 
@@ -15,6 +20,10 @@ namespace quorix::cli {
 /// come in, what an operation method answers and the services that poll it, and the token
 /// exchange (proto::RegisterRunSchema).
 void RegisterCallSchema(std::span<const std::string_view> services);
+
+/// RegisterCallSchema of the names that `annotation` (a kApiCalls value) lists, separated
+/// by spaces; nothing for an empty one.
+void RegisterAnnotatedCalls(std::string_view annotation);
 
 }  // namespace quorix::cli
 
