@@ -1,5 +1,7 @@
 // quorix-bare-disk-get: the smallest client of the generated stub that makes the call
-// `quorix compute disk get ID` makes, for comparing the whole processes.
+// `quorix compute disk get ID` makes, for comparing the whole processes. It is built from
+// the generated code of only the files its call needs (benchmarks/CMakeLists.txt), as a
+// client of this one service would be.
 //
 //   quorix-bare-disk-get ADDRESS ID
 //
@@ -13,10 +15,6 @@
 #include <string>
 
 #include "quorix/compute/v1/disk_service.grpc.pb.h"
-
-// A client built on the generated code of one service registers only that service's files;
-// the whole schema, linked here, would otherwise register every file at start.
-extern "C" const bool quorix_lazy_schema_descriptors = true;
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -218,7 +218,9 @@ function(quorix_proto_schema target)
   # they build in batches: a few dozen compiler runs for the whole schema.
   quorix_unity_sources(batched TARGET ${target}_code BATCH 24 SOURCES ${generated})
   add_library(${target}_code STATIC ${batched} ${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc
-                                    ${QUORIX_PROTO_ROOT}/descriptors.cc)
+                                    ${QUORIX_PROTO_ROOT}/descriptors.cc
+                                    ${QUORIX_PROTO_ROOT}/late_types.cc
+                                    ${QUORIX_PROTO_ROOT}/schema_names.cc)
   if(QUORIX_SANITIZE)
     # protoc's own output keeps AddressSanitizer's checks of every access but leaves out
     # UndefinedBehaviorSanitizer's, which doubled its compile time (and the sanitized CI
@@ -296,7 +298,7 @@ endfunction()
 #   CLIENTS   the typed clients and the accessor tree, vosdk/services/quorix/<pkg>/services.h
 #             (one header and source per package and per ancestor of one);
 #   LABELS    the endpoint-label table, registered at start-up, and the schema's name table
-#             (which file declares each full name, read by proto/descriptors.cc), both
+#             (which file declares each full name, read by proto/schema_names.cc), both
 #             linked whole;
 #   COMMENTS  the schema-comment table, with COMMENTS_SRCS (its lookup).
 # The plugin writes into a staging directory; only files whose text changed are copied

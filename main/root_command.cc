@@ -9,7 +9,9 @@
 
 #include "base/text.h"
 #include "cli/app/config/config.h"
+#include "cli/app/deps/call_schema.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
@@ -126,8 +128,11 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.BoolVar(&values->run.styling.color_switch, "color", values->run.styling.color_switch,
             "Enable colored output.");
   // The root's context keeps the values, and so the record, as long as the tree lives.
-  root.SetFlagsParsed(
-      [run = &values->run](const Command& cmd) { *run = DecideRunRecord(cmd.Root()); });
+  // And what of the schema a hand-written command's calls need, before its threads start.
+  root.SetFlagsParsed([run = &values->run](const Command& cmd) {
+    *run = DecideRunRecord(cmd.Root());
+    if (auto calls = cmd.Annotation(cli::kApiCalls)) cli::RegisterAnnotatedCalls(*calls);
+  });
   g.format = &values->format;
   values->format.SetToTerminal(cli::io::IsTerminalIn(root.GetContext(), std::cout));
   f.VarRef(values->format, "format",

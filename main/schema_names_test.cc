@@ -4,9 +4,12 @@
 // nothing registered.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/generated_message_reflection.h>
+#include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,9 +86,12 @@ TEST(LookupByNameTest, RegistersTheNamesFileAndItsImportsOnly) {
   EXPECT_NE(proto::FindMessageTypeByName("google.protobuf.Struct"), nullptr);
   EXPECT_EQ(proto::RegisteredSchemaFiles(), before_own);
   EXPECT_LT(before_own * 4, proto::SchemaFileCount());
-  // A name no file declares is looked for in the whole schema, and stays unknown.
-  EXPECT_EQ(proto::FindMessageTypeByName("quorix.compute.v1.NoSuchType"), nullptr);
-  EXPECT_EQ(proto::RegisteredSchemaFiles(), proto::SchemaFileCount());
+  // A name no file declares is unknown at once: the table lists every name of the schema.
+  for (const char* absent : {"quorix.compute.v1.NoSuchType", "google.rpc.RetryInfo"}) {
+    EXPECT_EQ(proto::FindMessageTypeByName(absent), nullptr) << absent;
+    EXPECT_EQ(proto::FindServiceByName(absent), nullptr) << absent;
+  }
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), before_own);
 }
 
 TEST(JsonTypeNamesTest, AnEscapedTextGetsTheWholeSchema) {
@@ -104,6 +110,68 @@ TEST(RunSchemaTest, ThreadsStartWithTheRunsFilesOnly) {
   t.join();
   EXPECT_EQ(proto::RegisteredSchemaFiles(), registered);
   EXPECT_LT(registered * 4, proto::SchemaFileCount());
+  EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
+}
+
+// Once threads run, a type of a file the run did not register is found without registering
+// it: in the pool of late types, whose messages print and read as the generated ones do.
+TEST(LateTypesTest, ATypeOutsideTheRunsFilesRegistersNothingOnceThreadsRun) {
+  ASSERT_EQ(proto::RegisteredSchemaFiles(), 0u);
+  proto::RegisterRunSchema({"quorix.compute.v1.DiskService"});
+  const size_t registered = proto::RegisteredSchemaFiles();
+  // A reader on another thread the whole time: a registration now would race with it.
+  std::atomic<bool> stop{false};
+  proto::Thread reader([&] {
+    while (!stop.load()) {
+      EXPECT_NE(proto::FindMessageTypeByName("quorix.compute.v1.Disk"), nullptr);
+      EXPECT_NE(proto::FindMessageTypeByName("quorix.vpc.v1.Network"), nullptr);
+    }
+  });
+  // Another service's type, and another file of the run's own package.
+  for (const char* name : {"quorix.iam.v1.ServiceAccount", "quorix.compute.v1.Instance"}) {
+    SCOPED_TRACE(name);
+    const pb::Descriptor* type = proto::FindMessageTypeByName(name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->full_name(), name);
+    EXPECT_NE(type->file()->pool(), pb::DescriptorPool::generated_pool());
+    const pb::Message* prototype = proto::PrototypeOf(*type);
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_EQ(prototype->GetDescriptor(), type);
+  }
+  EXPECT_NE(proto::FindServiceByName("quorix.vpc.v1.NetworkService"), nullptr);
+  EXPECT_EQ(proto::FindMessageTypeByName("google.rpc.RetryInfo"), nullptr);
+  // The file registered before threads is the generated pool's still.
+  EXPECT_EQ(proto::FindMessageTypeByName("quorix.compute.v1.Disk")->file()->pool(),
+            pb::DescriptorPool::generated_pool());
+
+  // An Any of such a type read from JSON and printed back, as the generated pool would.
+  const std::string json =
+      R"({"id":"op-1","request":{"@type":"type.googleapis.com/quorix.iam.v1.ServiceAccount",)"
+      R"("metadata":{"name":"account"},"spec":{"description":"held"}},)"
+      R"("progressData":{"@type":"type.googleapis.com/quorix.vpc.v1.Network",)"
+      R"("metadata":{"name":"network"}}})";
+  const pb::Descriptor* operation = proto::FindMessageTypeByName("quorix.common.v1.Operation");
+  ASSERT_NE(operation, nullptr);
+  std::unique_ptr<pb::Message> op(proto::PrototypeOf(*operation)->New());
+  ASSERT_TRUE(proto::JsonToMessage(json, op.get(), {}).ok());
+  std::string printed;
+  ASSERT_TRUE(proto::MessageToJson(*op, &printed, {}).ok());
+  EXPECT_EQ(printed, json);
+  // Escaped names are read too.
+  std::string escaped = json;
+  escaped.replace(escaped.find("@type"), 1, "\\u0040");
+  ASSERT_TRUE(proto::JsonToMessage(escaped, op.get(), {}).ok());
+  printed.clear();
+  ASSERT_TRUE(proto::MessageToJson(*op, &printed, {}).ok());
+  EXPECT_EQ(printed, json);
+  // A payload type no file declares is refused as libprotobuf refuses it.
+  std::string lacking = json;
+  lacking.replace(lacking.find("quorix.iam.v1.ServiceAccount"), 28, "google.rpc.RetryInfoooooooo");
+  EXPECT_FALSE(proto::JsonToMessage(lacking, op.get(), {}).ok());
+
+  stop = true;
+  reader.join();
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), registered);
   EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/descriptor_database.h>
 #include <google/protobuf/generated_message_reflection.h>
+#include <google/protobuf/util/type_resolver_util.h>
 
 #include <atomic>
 #include <cstddef>
@@ -10,23 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "proto/late_types.h"
 
 namespace quorix::proto {
 namespace internal {
 
 using ::google::protobuf::internal::DescriptorTable;
-
-// In the generated index beside the schema's code.
-extern const DescriptorTable* const kSchemaTables[];
-extern const size_t kSchemaTableCount;
-
-// The name table (written by protoc-gen-quorix, linked with the typed clients). Weak: a
-// program without it registers the whole schema for any lookup by name.
-extern const char kSchemaNameText[] __attribute__((weak));
-extern const uint32_t kSchemaNameStarts[] __attribute__((weak));
-extern const uint16_t kSchemaNameFiles[] __attribute__((weak));
-extern const size_t kSchemaNameCount __attribute__((weak));
 
 namespace {
 
@@ -56,6 +50,10 @@ std::atomic<bool> run_schema_known{false};
 std::atomic<bool> threads_prepared{false};
 // The schema's files registered when the first thread was about to start.
 std::atomic<size_t> registered_at_threads{0};
+
+// Whether threads may read descriptors while the schema is not all registered: a file
+// not registered by now stays so, and its types come from the pool of late types.
+bool LateLookups() { return threads_prepared.load() && !whole_schema.load(); }
 
 // The threads of this process, from /proc/self/status ("Threads:"); 0 where unknown.
 int ThreadCount() {
@@ -110,17 +108,6 @@ void RegisterTable(const DescriptorTable* table) {
   Add(table);
 }
 
-bool InDatabase(std::string_view name) {
-  google::protobuf::FileDescriptorProto file;
-  return google::protobuf::DescriptorPool::internal_generated_database()->FindFileContainingSymbol(
-      std::string(name), &file);
-}
-
-std::string_view NameAt(size_t i) {
-  const uint32_t begin = internal::kSchemaNameStarts[i];
-  return {internal::kSchemaNameText + begin, internal::kSchemaNameStarts[i + 1] - begin};
-}
-
 }  // namespace
 
 void EnsureSchemaDescriptors() {
@@ -138,34 +125,8 @@ void EnsureSchemaDescriptors() {
   });
 }
 
-bool internal::HasSchemaNames() { return &kSchemaNameCount != nullptr; }
-
-const DescriptorTable* internal::SchemaTableOf(std::string_view full_name) {
-  if (!HasSchemaNames() || full_name.ends_with('.')) return nullptr;
-  // A name, else the element it is part of: "a.B.c" is declared with "a.B".
-  for (std::string_view name = full_name; !name.empty();) {
-    size_t lo = 0, hi = kSchemaNameCount;
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (NameAt(mid) < name) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    if (lo < kSchemaNameCount && NameAt(lo) == name) {
-      const size_t file = kSchemaNameFiles[lo];
-      return file < kSchemaTableCount ? kSchemaTables[file] : nullptr;
-    }
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) break;
-    name = name.substr(0, dot);
-  }
-  return nullptr;
-}
-
 void RegisterFileOf(std::string_view full_name) {
-  if (whole_schema.load()) return;
+  if (whole_schema.load() || threads_prepared.load()) return;
   if (!internal::HasSchemaNames()) {
     EnsureSchemaDescriptors();
     return;
@@ -175,30 +136,43 @@ void RegisterFileOf(std::string_view full_name) {
     return;
   }
   // Not the schema's: one of libprotobuf's own files, a file registered at start-up (a
-  // test's fixture), or nowhere, which only the whole schema can tell for sure.
+  // test's fixture), or nowhere. The table lists every name of the schema: registering the
+  // rest of it could find nothing more.
   RegisterDeferred();
-  if (!InDatabase(full_name)) EnsureSchemaDescriptors();
 }
 
 const google::protobuf::Descriptor* FindMessageTypeByName(std::string_view full_name) {
   RegisterFileOf(full_name);
-  return google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
-      std::string(full_name));
+  const google::protobuf::Descriptor* type =
+      google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
+          std::string(full_name));
+  if (type == nullptr && LateLookups()) type = internal::FindLateMessageType(full_name);
+  return type;
 }
 
 const google::protobuf::ServiceDescriptor* FindServiceByName(std::string_view full_name) {
   RegisterFileOf(full_name);
-  return google::protobuf::DescriptorPool::generated_pool()->FindServiceByName(
-      std::string(full_name));
+  const google::protobuf::ServiceDescriptor* service =
+      google::protobuf::DescriptorPool::generated_pool()->FindServiceByName(std::string(full_name));
+  if (service == nullptr && LateLookups()) service = internal::FindLateService(full_name);
+  return service;
 }
 
-void RegisterTypesNamedInJson(std::string_view json) {
-  if (whole_schema.load()) return;
-  // An escape may spell "@type" or a name in other letters.
-  if (json.find("\\u") != std::string_view::npos) {
-    EnsureSchemaDescriptors();
-    return;
+const google::protobuf::Message* PrototypeOf(const google::protobuf::Descriptor& type) {
+  if (type.file()->pool() == google::protobuf::DescriptorPool::generated_pool()) {
+    return google::protobuf::MessageFactory::generated_factory()->GetPrototype(&type);
   }
+  return internal::LatePrototype(type);
+}
+
+namespace {
+
+// Calls `name` with the full name of every type that `json` names as an Any's payload;
+// false when the names cannot be read for sure (an escape may spell "@type" or a name in
+// other letters).
+template <typename F>
+bool ForEachTypeNamedInJson(std::string_view json, F name) {
+  if (json.find("\\u") != std::string_view::npos) return false;
   constexpr std::string_view kKey = "\"@type\"";
   auto skip_space = [&](size_t i) {
     while (i < json.size() &&
@@ -213,19 +187,113 @@ void RegisterTypesNamedInJson(std::string_view json) {
     if (i >= json.size() || json[i] != '"') continue;  // not a name: the parser refuses it
     const size_t end = json.find_first_of("\"\\", i + 1);
     if (end == std::string_view::npos) continue;
-    if (json[end] == '\\') {
-      EnsureSchemaDescriptors();
-      return;
-    }
+    if (json[end] == '\\') return false;
     std::string_view url = json.substr(i + 1, end - i - 1);
     if (const size_t slash = url.rfind('/'); slash != std::string_view::npos) {
       url.remove_prefix(slash + 1);
     }
-    if (!url.empty()) RegisterFileOf(url);
+    if (!url.empty()) name(url);
+  }
+  return true;
+}
+
+constexpr char kTypeUrlPrefix[] = "type.googleapis.com/";
+
+// Whether a message of `type` may hold an Any (whose payload may be of any file).
+bool ReachesAny(const google::protobuf::Descriptor& type,
+                std::vector<const google::protobuf::Descriptor*>& seen) {
+  if (type.well_known_type() == google::protobuf::Descriptor::WELLKNOWNTYPE_ANY) return true;
+  for (const auto* s : seen)
+    if (s == &type) return false;
+  seen.push_back(&type);
+  for (int i = 0; i < type.field_count(); ++i) {
+    const google::protobuf::Descriptor* m = type.field(i)->message_type();
+    if (m != nullptr && ReachesAny(*m, seen)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RegisterTypesNamedInJson(std::string_view json) {
+  if (whole_schema.load() || threads_prepared.load()) return;
+  if (!ForEachTypeNamedInJson(json, [](std::string_view name) { RegisterFileOf(name); })) {
+    EnsureSchemaDescriptors();
   }
 }
 
+namespace {
+
+// Whether `json` names an Any's payload that the generated pool does not hold, or may
+// (names it cannot read for sure).
+bool NamesTypeOutsideGeneratedPool(std::string_view json) {
+  bool outside = false;
+  const bool read = ForEachTypeNamedInJson(json, [&](std::string_view name) {
+    if (google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
+            std::string(name)) == nullptr)
+      outside = true;
+  });
+  return outside || !read;
+}
+
+}  // namespace
+
+google::protobuf::util::Status JsonToMessage(
+    std::string_view json, google::protobuf::Message* message,
+    const google::protobuf::util::JsonParseOptions& options) {
+  RegisterTypesNamedInJson(json);
+  if (!LateLookups() ||
+      message->GetDescriptor()->file()->pool() !=
+          google::protobuf::DescriptorPool::generated_pool() ||
+      !NamesTypeOutsideGeneratedPool(json)) {
+    return google::protobuf::util::JsonStringToMessage(std::string(json), message, options);
+  }
+  // As JsonStringToMessage does it, over the pool that finds every schema type.
+  std::string binary;
+  google::protobuf::util::Status status = google::protobuf::util::JsonToBinaryString(
+      internal::LateTypeResolver(), kTypeUrlPrefix + message->GetDescriptor()->full_name(),
+      std::string(json), &binary, options);
+  if (status.ok() && !message->ParseFromString(binary)) {
+    status = google::protobuf::util::InvalidArgumentError(
+        "JSON transcoder produced invalid protobuf output.");
+  }
+  return status;
+}
+
+google::protobuf::util::Status MessageToJson(
+    const google::protobuf::Message& message, std::string* json,
+    const google::protobuf::util::JsonPrintOptions& options) {
+  const google::protobuf::Descriptor& type = *message.GetDescriptor();
+  std::vector<const google::protobuf::Descriptor*> seen;
+  if (whole_schema.load() ||
+      type.file()->pool() != google::protobuf::DescriptorPool::generated_pool() ||
+      !ReachesAny(type, seen)) {
+    return google::protobuf::util::MessageToJsonString(message, json, options);
+  }
+  if (!threads_prepared.load()) {
+    // The printer resolves the payloads' types by name: an Any's own, and every file when
+    // that one may hold an Any in turn.
+    const google::protobuf::Descriptor* payload = nullptr;
+    if (type.well_known_type() == google::protobuf::Descriptor::WELLKNOWNTYPE_ANY) {
+      const google::protobuf::Reflection* r = message.GetReflection();
+      const std::string url = r->GetString(message, type.FindFieldByNumber(1));
+      payload = FindMessageTypeByName(std::string_view(url).substr(url.rfind('/') + 1));
+    }
+    seen.clear();
+    if (payload == nullptr || ReachesAny(*payload, seen)) EnsureSchemaDescriptors();
+    return google::protobuf::util::MessageToJsonString(message, json, options);
+  }
+  // As MessageToJsonString does it, over the pool that finds every schema type.
+  return google::protobuf::util::BinaryToJsonString(internal::LateTypeResolver(),
+                                                    kTypeUrlPrefix + type.full_name(),
+                                                    message.SerializeAsString(), json, options);
+}
+
 void RegisterRunSchema(std::initializer_list<std::string_view> full_names) {
+  RegisterRunSchema(std::span<const std::string_view>(full_names.begin(), full_names.size()));
+}
+
+void RegisterRunSchema(std::span<const std::string_view> full_names) {
   for (std::string_view name : full_names) RegisterFileOf(name);
   RegisterDeferred();
   run_schema_known = true;

@@ -16,28 +16,44 @@
 // with a run's schema (RegisterRunSchema) or the whole schema (EnsureSchemaDescriptors).
 //
 // Registration from generated code and lookups in the pool both read the pool's database,
-// which a registration writes without the pool's lock: while a second thread may touch
+// which a registration writes without the pool's lock (and libprotobuf's message factory
+// reads its list of registered files without one): while a second thread may touch
 // descriptors, no file may still be registering. So a run registers what it needs before
-// it starts a thread (proto/thread.h):
+// it starts a thread (proto/thread.h), and nothing after:
 //   - a run that knows its needs (an API method's command: its service's file and what it
-//     imports, and the files its output, input and error handling look names up in) says
-//     so with RegisterRunSchema; PrepareForThreads then registers nothing more;
+//     imports, and the files its output, input and error handling look names up in; a
+//     hand-written command that calls the API: the services it calls) says so with
+//     RegisterRunSchema; PrepareForThreads then registers nothing more;
 //   - any other run gets the whole schema from PrepareForThreads, as do the runs that walk
 //     all of it (docs, the census) from EnsureSchemaDescriptors.
+// Once threads are prepared, a lookup by name of a type whose file is not registered (the
+// payload of an Any in an answer: an operation's request of another service) registers
+// nothing: the type comes from the pool of late types (late_types.h), which reads only
+// constant data and serialises its own builds, so any thread may ask at any time.
+// PrototypeOf makes messages of either pool, and JsonToMessage and MessageToJson resolve
+// an Any's payload in both.
 // A program that defines
 //
 //   extern "C" const bool quorix_schema_registration_checks_threads = true;
 //
 // (every test program does) has every registration that still has a file to add fail, on
-// standard error and with an abort, when the process already runs a second thread.
+// standard error and with an abort, when the process already runs a second thread. The
+// quorix command counts the files registered after threads were prepared instead
+// (FilesRegisteredAfterThreads; its tests read the count, main/main.cc).
 #ifndef QUORIX_PROTO_DESCRIPTORS_H_
 #define QUORIX_PROTO_DESCRIPTORS_H_
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/util/json_util.h>
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "proto/schema_names.h"
 
 namespace google::protobuf::internal {
 struct DescriptorTable;
@@ -54,31 +70,52 @@ void EnsureSchemaDescriptors();
 /// Makes sure that a lookup of `full_name` (a message, enum, service or extension, or an
 /// element of one: "quorix.compute.v1.Disk.spec") in the generated pool finds it wherever
 /// the whole schema would: registers the schema file that declares it and the files that
-/// one imports; for a name no schema file declares, libprotobuf's own files, and the whole
-/// schema when those do not hold it either. Cheap once the file is registered.
+/// one imports, or for a name no schema file declares, libprotobuf's own files. The name
+/// table lists every name the schema declares, so a name it lacks is in no file: nothing
+/// more is registered for it. Cheap once the file is registered. Once threads are
+/// prepared it registers nothing (see the file comment).
 void RegisterFileOf(std::string_view full_name);
 
-/// The message type `full_name` from the generated pool, its file registered first
-/// (RegisterFileOf); null when no linked file declares it.
+/// The message type `full_name`: from the generated pool, its file registered first
+/// (RegisterFileOf); once threads are prepared, from the pool of late types when its file
+/// is not registered. Null when no linked file declares it.
 const google::protobuf::Descriptor* FindMessageTypeByName(std::string_view full_name);
 
-/// The service `full_name` from the generated pool, its file registered first; null when
-/// no linked file declares it.
+/// The service `full_name`, found as FindMessageTypeByName finds a message type.
 const google::protobuf::ServiceDescriptor* FindServiceByName(std::string_view full_name);
+
+/// The prototype of `type`, of the generated pool or of the pool of late types (a dynamic
+/// message); null for a type of any other pool.
+const google::protobuf::Message* PrototypeOf(const google::protobuf::Descriptor& type);
 
 /// Registers every type that a JSON text names as an Any's payload ("@type") before a
 /// parser that resolves them by name reads it. A text whose names cannot be read for sure
-/// (escapes) gets the whole schema.
+/// (escapes) gets the whole schema. Once threads are prepared it registers nothing.
 void RegisterTypesNamedInJson(std::string_view json);
+
+/// libprotobuf's JsonStringToMessage, with the payload types of the text's Anys found in
+/// any schema file: registered first (RegisterTypesNamedInJson), or once threads are
+/// prepared, resolved in the pool of late types where the generated pool lacks one.
+google::protobuf::util::Status JsonToMessage(
+    std::string_view json, google::protobuf::Message* message,
+    const google::protobuf::util::JsonParseOptions& options);
+
+/// libprotobuf's MessageToJsonString, with the payload types of the message's Anys found
+/// as JsonToMessage finds them.
+google::protobuf::util::Status MessageToJson(
+    const google::protobuf::Message& message, std::string* json,
+    const google::protobuf::util::JsonPrintOptions& options);
 
 /// Registers what a run needs before it starts threads: the files of `full_names`
 /// (RegisterFileOf) and libprotobuf's own files. PrepareForThreads then adds no file, and
 /// lookups by name register at most the file of a name outside these.
 void RegisterRunSchema(std::initializer_list<std::string_view> full_names);
+void RegisterRunSchema(std::span<const std::string_view> full_names);
 
 /// Called before anything that starts a thread (proto/thread.h): registers the whole
-/// schema unless the run registered its own (RegisterRunSchema). A file registered after
-/// this counts in FilesRegisteredAfterThreads.
+/// schema unless the run registered its own (RegisterRunSchema). From then on lookups by
+/// name register nothing; a file that generated code still registers on first use counts
+/// in FilesRegisteredAfterThreads.
 void PrepareSchemaForThreads();
 
 /// How many of the schema's files are registered in the generated pool so far (for
@@ -103,13 +140,6 @@ namespace internal {
 /// before the first registration of the program's own, keeps `table` for it and returns
 /// true; the caller registers the file at once when this returns false.
 bool DeferRuntimeFile(const ::google::protobuf::internal::DescriptorTable* table);
-
-/// The descriptor table of the schema file that declares `full_name` or the element it
-/// names, from the name table; null when no schema file does or no table is linked.
-const ::google::protobuf::internal::DescriptorTable* SchemaTableOf(std::string_view full_name);
-
-/// Whether the program links the schema's name table.
-bool HasSchemaNames();
 
 }  // namespace internal
 

@@ -23,6 +23,9 @@ inline constexpr std::string_view kInputJsonSchema = "input_json_schema";
 /// The path of the API method a generated command calls
 /// ("/quorix.compute.v1.DiskService/Get"); set with the command's flags.
 inline constexpr std::string_view kApiMethod = "api_method";
+/// The API services a hand-written command calls, full names joined by spaces: the run
+/// registers their files before its threads start (cli/app/deps/call_schema.h).
+inline constexpr std::string_view kApiCalls = "api_calls";
 /// The complete help template of a generated command, for the old help mode.
 inline constexpr std::string_view kHelpOldTemplate = "quorix_help_old_template";
 /// JSON list of {"alias", "flag", "hidden", "hide_original"}; "null" when none.

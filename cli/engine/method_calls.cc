@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "cli/app/deps/call_schema.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
@@ -96,19 +97,8 @@ Result<client::OperationPtr> CallOperationMethod(
 }
 
 void RegisterCallSchema(const ServiceRecipe& service) {
-  quorix::proto::RegisterRunSchema({
-      service.service,
-      // An error's details, the status they come in, and a warning trailer.
-      "google.rpc.Status",
-      "quorix.common.v1.ServiceError",
-      "quorix.common.error.v1alpha1.ServiceError",
-      "quorix.common.v1.Warnings",
-      // What an operation method answers, and the services that poll it.
-      "quorix.common.v1.OperationService",
-      "quorix.common.v1alpha1.OperationService",
-      // A token renewed while the call runs.
-      "quorix.iam.v1.TokenExchangeService",
-  });
+  const std::string_view services[] = {service.service};
+  cli::RegisterCallSchema(services);
 }
 
 const pb::ServiceDescriptor* ServiceDescriptorOf(const ServiceRecipe& service) {

@@ -67,7 +67,7 @@ Result<vosdk::services::client::OperationPtr> CallOperationMethod(
     google::protobuf::Message& request);
 
 /// Registers what a run of one of the service's commands needs before it starts threads
-/// (proto::RegisterRunSchema): the service's file and what it imports, the error details,
+/// (cli::RegisterCallSchema): the service's file and what it imports, the error details,
 /// the operations and their services, the token exchange, libprotobuf's own files. A
 /// command's flags builder calls it (ServiceDescriptorOf does), so it comes before the
 /// run's connection, whose credentials start gRPC's threads.

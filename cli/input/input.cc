@@ -170,9 +170,7 @@ Status CheckFieldNamedOnce(std::string_view data, const pb::Descriptor& type,
 Status DecodeJSON(std::string_view data, pb::Message* message, bool placed) {
   pb::util::JsonParseOptions options;
   // The parser resolves an Any's payload type by name, in any schema file.
-  quorix::proto::RegisterTypesNamedInJson(data);
-  const pb::util::Status status =
-      pb::util::JsonStringToMessage(std::string(data), message, options);
+  const pb::util::Status status = quorix::proto::JsonToMessage(data, message, options);
   if (!status.ok()) {
     return Fail(
         DecodeProblem(data, *message->GetDescriptor(), std::string(status.message()), placed));

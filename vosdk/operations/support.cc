@@ -34,8 +34,7 @@ std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobu
   if (name == google::protobuf::Empty::descriptor()->full_name()) return nullptr;
   const google::protobuf::Descriptor* type = quorix::proto::FindMessageTypeByName(name);
   if (!type) return nullptr;
-  const google::protobuf::Message* prototype =
-      google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+  const google::protobuf::Message* prototype = quorix::proto::PrototypeOf(*type);
   if (!prototype) return nullptr;
   std::shared_ptr<google::protobuf::Message> message(prototype->New());
   if (!any->UnpackTo(message.get())) return nullptr;

@@ -289,6 +289,7 @@ std::string PromptOf(Args args) {
 std::unique_ptr<Command> Build(Connection connection) {
   auto flags = std::make_shared<AmbrelOptions>();
   auto cmd = std::make_unique<Command>("ambrel [prompt]");
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetShort("Quorix Ambrel AI Assistant");
   cmd->SetLong(Text::Borrowed(kLong));
   cmd->SetExample(Text::Borrowed(kExample));

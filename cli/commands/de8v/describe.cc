@@ -3,6 +3,7 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/de8v/pretty.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/styling.h"
 #include "cli/runtime/errors/errors.h"
@@ -21,6 +22,7 @@ using Getter = std::function<Result<std::unique_ptr<google::protobuf::Message>>(
 std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_help,
                                          Getter getter) {
   auto cmd = std::make_unique<Command>("describe [id]");
+  cmd->SetAnnotation(kApiCalls, "quorix.de8v.v1.ClusterService quorix.de8v.v1.NodeGroupService");
   cmd->SetShort(std::string_view(short_text));
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto o = std::make_shared<DescribeOptions>();

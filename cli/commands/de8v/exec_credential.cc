@@ -8,6 +8,7 @@
 #include "base/yaml/scalar.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/output/yaml_writer.h"
@@ -98,6 +99,7 @@ Status RunGetToken(const GetTokenDeps& deps) {
 
 std::unique_ptr<Command> GetTokenCommand() {
   auto cmd = std::make_unique<Command>("get-token");
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetShort("get token for kubectl");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {

@@ -21,6 +21,7 @@
 #include "cli/commands/de8v/kubeconfig_path.h"
 #include "cli/commands/de8v/kubectl_version.h"
 #include "cli/commands/de8v/made_folders.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
 #include "cli/runtime/errors/errors.h"
@@ -162,6 +163,7 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
 
 std::unique_ptr<Command> GetCredentialsCommand() {
   auto cmd = std::make_unique<Command>("get-credentials");
+  cmd->SetAnnotation(kApiCalls, "quorix.de8v.v1.ClusterService");
   cmd->SetShort("create or update kubeconfig for the specified cluster");
   cmd->SetArgsValidator(NoArgs);
   auto o = std::make_shared<GetCredentialsOptions>();

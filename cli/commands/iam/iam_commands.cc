@@ -18,6 +18,7 @@
 #include "cli/commands/iam/iamclient.h"
 #include "cli/commands/iam/keyoutput.h"
 #include "cli/commands/iam/keypair.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/flags/timestamp_flag.h"
@@ -176,6 +177,7 @@ GenerateOptions ParsedGenerateOptions(GenerateOptions bound, const flags::FlagSe
 
 std::unique_ptr<Command> GetAccessTokenCommand() {
   auto cmd = std::make_unique<Command>("get-access-token");
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetShort("Get access token for the current profile");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
@@ -187,6 +189,9 @@ std::unique_ptr<Command> GetAccessTokenCommand() {
 
 std::unique_ptr<Command> AuthPublicKeyGenerate() {
   auto cmd = std::make_unique<Command>("generate");
+  cmd->SetAnnotation(kApiCalls,
+                     "quorix.iam.v1.ServiceAccountService quorix.iam.v1.AuthPublicKeyService "
+                     "quorix.iam.v1.FederatedCredentialsService");
   cmd->SetShort(
       "Generates key-pair, uploads the public key as a service account authentication key and "
       "outputs the service account authentication credentials");

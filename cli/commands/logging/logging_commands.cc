@@ -133,6 +133,7 @@ std::unique_ptr<Command> QueryCommand() {
       "queries. Use --follow to stream live logs.");
   cmd->SetArgsValidator(MaximumNArgs(1));
   cmd->SetAnnotations(CommandAnnotationsFor(false));
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetExample(Text(Example(kQueryExample)));
   cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
     // The client first: a missing project is reported before a bad window.
@@ -156,6 +157,7 @@ std::unique_ptr<Command> MetricsCommand() {
       "Execute a LogQL metric query and display results as time series, vectors, or scalars.");
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetAnnotations(MetricsAnnotations());
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetExample(Text(Example(kMetricsExample)));
   cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
     auto client = logs::BuildClient(deps, params->project_id);
@@ -178,6 +180,7 @@ std::unique_ptr<Command> LabelsCommand() {
       "values for a specific label.");
   cmd->SetArgsValidator(MaximumNArgs(1));
   cmd->SetAnnotations(CommandAnnotationsFor(false));
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
     auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
@@ -199,6 +202,7 @@ std::unique_ptr<Command> LabelValuesCommand() {
       "before building a query expression for logs.");
   cmd->SetArgsValidator(RangeArgs(1, 2));
   cmd->SetAnnotations(CommandAnnotationsFor(true));
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
     auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());

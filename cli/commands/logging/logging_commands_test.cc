@@ -24,7 +24,10 @@ TEST(LoggingCommandsTest, AddedInOrderWithTheirArgumentsAndDefaults) {
     EXPECT_THAT(since, HasSubstr(c->Name() == "metrics" ? "Default is 24h." : "Default is 1h."));
     EXPECT_NE(c->Flags().Lookup("bucket"), nullptr);
     EXPECT_EQ(c->GetFlagCompletionFunc("bucket"), nullptr);
-    EXPECT_EQ(c->Annotations().size(), 1u);
+    // Its positional arguments, and what its run calls.
+    EXPECT_EQ(c->Annotations().size(), 2u);
+    EXPECT_TRUE(c->Annotation(kPositionalArgs).has_value());
+    EXPECT_EQ(c->Annotation(kApiCalls), "quorix.iam.v1.TokenExchangeService");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/commands/profile/tenant_project.h"
 #include "cli/core/abs_path.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/globals/run_globals.h"
@@ -435,6 +436,7 @@ Result<CreateUpdateOptions> ParseCreateUpdateOptions(std::span<const std::string
 
 std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help, bool update) {
   auto cmd = std::make_unique<Command>(std::move(use));
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v2.ProjectService quorix.iam.v2.TenantService");
   cmd->SetShort(std::move(short_help));
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto f = std::make_shared<Flags>();

@@ -19,6 +19,7 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/registry/docker_config.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
 
@@ -181,6 +182,7 @@ std::unique_ptr<Command> CredHelperCommand() {
   group->SetArgsValidator(NoArgs);
   group->SetRun([](Command& c, Args) { return c.Help(); });
   auto get = std::make_unique<Command>("get");
+  get->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   get->SetArgsValidator(NoArgs);
   get->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());

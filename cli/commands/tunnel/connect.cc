@@ -13,6 +13,7 @@
 #include "cli/commands/tunnel/signal_cancel.h"
 #include "cli/commands/tunnel/ssh_config.h"
 #include "cli/commands/tunnel/stream_copy.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 #include "proto/thread.h"
@@ -251,6 +252,7 @@ void AddConnectFlags(flags::FlagSet& fs, ConnectFlags& f) {
 
 std::unique_ptr<Command> NewConnectCommand() {
   auto cmd = std::make_unique<Command>("connect [--stdio] [--listen <addr>] <address>");
+  cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetShort("Connect to a tunnel TCP service through the public edge");
   cmd->SetLong(Text::Borrowed(kConnectLong));
   cmd->SetExample(Text(ConnectExample()));

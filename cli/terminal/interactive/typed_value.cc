@@ -37,27 +37,6 @@ using FD = pb::FieldDescriptor;
 
 constexpr std::string_view kFilePrefix = "file:";
 
-// Whether a message of `type` may hold an Any (whose payload may be of any file).
-bool ReachesAny(const pb::Descriptor& type, std::vector<const pb::Descriptor*>& seen) {
-  if (type.well_known_type() == pb::Descriptor::WELLKNOWNTYPE_ANY) return true;
-  if (std::find(seen.begin(), seen.end(), &type) != seen.end()) return false;
-  seen.push_back(&type);
-  for (int i = 0; i < type.field_count(); ++i) {
-    const pb::Descriptor* m = type.field(i)->message_type();
-    if (m != nullptr && ReachesAny(*m, seen)) return true;
-  }
-  return false;
-}
-
-// Registers what the JSON printer looks up by name in `any`: its payload's type, and every
-// file when the payload may hold an Any in turn.
-void RegisterPayloadTypes(const pb::Any& any) {
-  const std::string_view url = any.type_url();
-  const pb::Descriptor* type = quorix::proto::FindMessageTypeByName(url.substr(url.rfind('/') + 1));
-  std::vector<const pb::Descriptor*> seen;
-  if (type != nullptr && ReachesAny(*type, seen)) quorix::proto::EnsureSchemaDescriptors();
-}
-
 std::vector<std::string_view> SplitComma(std::string_view text) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
@@ -397,8 +376,7 @@ std::string ScalarText(const pb::Message& m, const FD& f, int index) {
           std::string json;
           pb::util::JsonPrintOptions options;
           // The printer resolves the payload's type by name.
-          RegisterPayloadTypes(static_cast<const pb::Any&>(v));
-          if (!pb::util::MessageToJsonString(v, &json, options).ok()) return "";
+          if (!quorix::proto::MessageToJson(v, &json, options).ok()) return "";
           return json;
         }
         case Special::kMeaningfulEmpty:
@@ -535,9 +513,9 @@ Result<std::string> InputStringForField(const Command& cmd, std::string_view lab
 
 Result<pb::Any> UnmarshalAny(std::string_view text) {
   pb::Any any;
-  pb::util::JsonParseOptions options;             // unknown members are refused
-  quorix::proto::RegisterTypesNamedInJson(text);  // the payload's type is found by name
-  if (!pb::util::JsonStringToMessage(std::string(text), &any, options).ok()) {
+  pb::util::JsonParseOptions options;  // unknown members are refused
+  // The payload's type is found by name.
+  if (!quorix::proto::JsonToMessage(text, &any, options).ok()) {
     return Fail(NewParseError("protobuf.Any", std::string(text)));
   }
   return any;

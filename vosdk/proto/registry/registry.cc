@@ -21,7 +21,7 @@ std::string TypeUrl(const pb::Descriptor& type) {
 }
 
 std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor& type) {
-  const pb::Message* prototype = pb::MessageFactory::generated_factory()->GetPrototype(&type);
+  const pb::Message* prototype = quorix::proto::PrototypeOf(type);
   if (prototype == nullptr) return nullptr;
   return std::unique_ptr<pb::Message>(prototype->New());
 }

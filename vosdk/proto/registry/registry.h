@@ -1,8 +1,8 @@
 // Lookups in the process-wide descriptor pool that generated code fills at start-up.
 //
-// Every file of the schema is linked and registered, so a message type can be found by
-// its full name or by the type URL of a google.protobuf.Any, and a new message of that
-// type made from the generated code:
+// Every file of the schema is linked, so a message type can be found by its full name or by
+// the type URL of a google.protobuf.Any (its file registered first, or once threads run,
+// in the pool of late types: proto/descriptors.h), and a new message of that type made:
 //
 //   auto request = vosdk::proto::UnpackAny(operation.request());
 //   if (!request) return Fail(Error::Wrap("unpack request", request.error()));
@@ -34,8 +34,8 @@ const google::protobuf::Descriptor* FindMessageTypeByUrl(std::string_view type_u
 /// The standard type URL of `type`: kTypeUrlPrefix and the full name.
 std::string TypeUrl(const google::protobuf::Descriptor& type);
 
-/// A new empty message of `type` from the generated code; null for a type that has no
-/// generated code (a type built at run time).
+/// A new empty message of `type`: from the generated code, or a dynamic message for a type
+/// of the pool of late types (proto/late_types.h); null for a type of any other pool.
 std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::Descriptor& type);
 
 /// The message packed as `type_url` and `value`, decoded into a new message of the

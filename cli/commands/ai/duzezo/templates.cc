@@ -10,6 +10,7 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/display/section.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -53,6 +54,7 @@ Status RunDuzezoTemplateList(const TemplateListDeps& deps) {
 
 std::unique_ptr<Command> DuzezoTemplateCmd() {
   auto list = std::make_unique<Command>("list");
+  list->SetAnnotation(kApiCalls, "quorix.applications.v1alpha1.VmAppTemplateService");
   list->SetShort("Lists available global Duzezo templates.");
   list->SetArgsValidator(NoArgs);
   list->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {

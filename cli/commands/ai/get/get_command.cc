@@ -15,6 +15,7 @@
 #include "cli/commands/ai/display/duzezo_layout.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/display/workload_layout.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -55,6 +56,8 @@ using RunGet = Status (*)(std::string_view, const GetDeps&);
 
 std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id_help, RunGet run) {
   auto cmd = std::make_unique<Command>("get [id]");
+  cmd->SetAnnotation(
+      kApiCalls, "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.ai.v1.DuzezoService");
   cmd->SetShort(std::string(short_text));
   cmd->SetArgsValidator(MaximumNArgs(2));
   auto options = std::make_shared<GetOptions>();

@@ -30,6 +30,7 @@
 #include "cli/commands/ai/jobrun/output_bucket.h"
 #include "cli/commands/ai/jobrun/run_config.h"
 #include "cli/commands/common/msp/logs_impl.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
@@ -491,6 +492,12 @@ Result<JobRunOptions> ParseJobRunOptions(std::span<const std::string> argv) {
 std::unique_ptr<Command> RunCmd() {
   auto options = std::make_shared<JobRunOptions>();
   auto cmd = std::make_unique<Command>("run [file.py] [-- args...]");
+  cmd->SetAnnotation(
+      kApiCalls,
+      "quorix.ai.v1.JobService quorix.storage.v1.BucketService quorix.compute.v1.PlatformService "
+      "quorix.vpc.v1.SubnetService quorix.iam.v2.ProjectService "
+      "quorix.applications.v1alpha1.VmAppTemplateService quorix.keepcask.v1.SecretService "
+      "quorix.keepcask.v1.SecretVersionService");
   cmd->SetShort("Run a local Python script on a Quorix VM as a one-off Job (BETA).");
   cmd->SetLong(JobRunLongHelp());
   cmd->SetExample(Text(JobRunExamples()));

@@ -18,6 +18,7 @@
 #include "cli/commands/ai/display/state.h"
 #include "cli/commands/ai/display/useful_commands.h"
 #include "cli/commands/ai/list/list_calls.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/styling.h"
 #include "cli/output/output.h"
@@ -107,6 +108,8 @@ Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, c
 
 std::unique_ptr<Command> NewList(std::string_view short_text, ListKind kind) {
   auto cmd = std::make_unique<Command>("list");
+  cmd->SetAnnotation(
+      kApiCalls, "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.ai.v1.DuzezoService");
   cmd->SetShort(std::string(short_text));
   cmd->SetArgsValidator(NoArgs);
   auto options = std::make_shared<ListOptions>();

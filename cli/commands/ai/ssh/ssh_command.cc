@@ -23,6 +23,7 @@
 #include "cli/commands/ai/ssh/container.h"
 #include "cli/commands/ai/ssh/known_hosts.h"
 #include "cli/commands/ai/ssh/private_key.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/command_styling.h"
@@ -434,6 +435,8 @@ Status RunSsh(std::string kind, SshTargetFetcher fetch, const SshOptions& option
 std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch) {
   auto options = std::make_shared<SshOptions>();
   auto cmd = std::make_unique<Command>("ssh <id>");
+  cmd->SetAnnotation(
+      kApiCalls, "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.ai.v1.DuzezoService");
   cmd->SetShort(fmt::format("Run shell in the specified {}.", kind));
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->AddFlagsBuilder([options](Command& c) { AddSshFlags(c.Flags(), *options); });

@@ -6,6 +6,7 @@
 #include "base/excerpt.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/common/msp/logs_impl.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -23,6 +24,8 @@ void AddLogsFlags(flags::FlagSet& fs, LogsImpl& reading) {
 
 std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGetterMap getters) {
   auto cmd = std::make_unique<Command>("logs <id>");
+  cmd->SetAnnotation(
+      kApiCalls, "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.ai.v1.DuzezoService");
   cmd->SetShort(std::string(kLogsShort));
   cmd->SetArgsValidator(ExactArgs(1));
 

@@ -6,6 +6,7 @@
 #include "cli/commands/common/logs/client.h"
 #include "cli/commands/common/logs/params.h"
 #include "cli/commands/common/logs/print.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/input/input.h"
 #include "quorix/compute/v1/instance_service.pb.h"
@@ -64,6 +65,7 @@ std::unique_ptr<Command> NewInstanceLogsCommand() {
   AddInstanceLogsFlags(*flag_set, *options);
 
   auto cmd = std::make_unique<Command>("logs [id]");
+  cmd->SetAnnotation(kApiCalls, "quorix.compute.v1.InstanceService");
   cmd->SetShort("Show logs for Instance");
   cmd->SetArgsValidator(MaximumNArgs(1));
   cmd->SetRun(RunWithDeps([params = params, options](Command& c, Args args,

@@ -20,6 +20,7 @@
 #include "cli/commands/ai/create/wizard/pickers.h"
 #include "cli/commands/ai/create/wizard/preflight_checks.h"
 #include "cli/commands/ai/create/wizard/preview.h"
+#include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
@@ -291,6 +292,12 @@ Status RunInteractiveCreate(InteractiveCreateImpl& wizard) {
 std::unique_ptr<Command> InteractiveCreateCmd() {
   auto options = std::make_shared<InteractiveCreateOptions>();
   auto cmd = std::make_unique<Command>("create");
+  cmd->SetAnnotation(
+      kApiCalls,
+      "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.ai.v1.DuzezoService "
+      "quorix.compute.v1.PlatformService quorix.vpc.v1.SubnetService quorix.iam.v2.ProjectService "
+      "quorix.applications.v1alpha1.VmAppTemplateService quorix.keepcask.v1.SecretService "
+      "quorix.keepcask.v1.SecretVersionService");
   cmd->SetShort("Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.");
   cmd->SetLong(
       "Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.\n\n"
