@@ -12,6 +12,10 @@ LineRun::LineRun(Command& command, Context ctx)
   command.Root().running_ = this;
 }
 
+LineRun::LineRun(const LineRun& within, Command& command) : LineRun(command, within.ctx_) {
+  handed_ = within.handed_;
+}
+
 LineRun::~LineRun() { command_->Root().running_ = outer_; }
 
 LineRun* Command::RunInProgress() const {
