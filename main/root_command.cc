@@ -168,7 +168,8 @@ cli::RunRecord DecideRunRecord(const Command& root) {
   styling.stderr_terminal = cli::io::IsTerminalIn(ctx, root.ErrOrStderr());
   return {.no_progress = cli::GlobalsOf(ctx).no_progress,
           .debug = bound.debug,
-          .logger = cli::io::CreateDefaultLogger(bound.debug),
+          .logger =
+              cli::RunLogger([debug = bound.debug] { return cli::io::CreateDefaultLogger(debug); }),
           .styling = styling,
           .in = &root.InOrStdin(),
           .out = &root.OutOrStdout(),

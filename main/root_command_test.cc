@@ -197,7 +197,7 @@ TEST(RunRecordOfTheRootTest, DebugAnywhereOnTheLineDecidesTheRunsLogger) {
     Tree tree;
     ASSERT_THAT(tree.Run(c.args), IsOk());
     EXPECT_EQ(tree.seen.debug, c.debug);
-    EXPECT_EQ(tree.seen.logger.Enabled(log::Level::kDebug), c.debug);
+    EXPECT_EQ(tree.seen.logger.Get().Enabled(log::Level::kDebug), c.debug);
   }
 }
 

@@ -47,7 +47,8 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   }
   if (!*answer) return OfferOutcome::kDeclined;
 
-  Result<std::string> updated = options.update(run_ctx, run.logger, *out, asker.ErrOrStderr());
+  Result<std::string> updated =
+      options.update(run_ctx, run.logger.Get(), *out, asker.ErrOrStderr());
   if (!updated) {
     io::PrintWarn(asker.ErrOrStderr(), styling, updated.error().Message());
     return OfferOutcome::kUpdateFailed;
