@@ -77,7 +77,7 @@ std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals 
   auto run = std::make_shared<cli::RunRecord>(cli::StartingRunRecord(env, terminals));
   // The terminals first: the environment, asked far more often, is found a step sooner.
   root->SetContext(cli::WithRunRecord(
-      cli::WithEnvironment(cli::WithStandardTerminals(root->GetContext(), terminals),
+      cli::WithEnvironment(cli::WithStandardTerminals(root->TreeContext(), terminals),
                            std::move(env)),
       std::move(run)));
   root->SetShort("Manage Quorix resources.");
@@ -101,7 +101,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   auto values = std::make_shared<GlobalFlagValues>();
   cli::GlobalOptions& g = values->options;
   // The record the root was made with, which the flags below fill in.
-  values->run = cli::RunRecordOf(root.GetContext());
+  values->run = cli::RunRecordOf(root.TreeContext());
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
   f.BoolVar(&values->run.debug, "debug", false, "Enable debug logs.");
@@ -129,7 +129,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   root.SetFlagsParsed(
       [run = &values->run](const Command& cmd) { *run = DecideRunRecord(cmd.Root()); });
   g.format = &values->format;
-  values->format.SetToTerminal(cli::io::IsTerminalIn(root.GetContext(), std::cout));
+  values->format.SetToTerminal(cli::io::IsTerminalIn(root.TreeContext(), std::cout));
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
@@ -137,7 +137,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   // without dependencies take them there, the others' dependencies copy them) and the run's.
   // The run's record first: the flags' values are asked for far more often.
   const cli::Context ctx = cli::WithRunRecord(
-      root.GetContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
+      root.TreeContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
   root.SetContext(cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
@@ -159,7 +159,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 }
 
 cli::RunRecord DecideRunRecord(const Command& root) {
-  const cli::Context& ctx = root.GetContext();
+  const cli::Context& ctx = root.TreeContext();
   // The record the flags are bound to: --debug and --color as parsed, the environment's
   // answers as the root was made; no variable is read again.
   const cli::RunRecord& bound = cli::RunRecordOf(ctx);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "base/text.h"
@@ -394,6 +396,12 @@ void Command::PrintErrln(std::string_view text) const { ErrOrStderr() << text <<
 
 const Context& Command::GetContext() const {
   if (const Context* run = RunContextInProgress()) return *run;
+  std::fprintf(stderr, "quorix: the context of %s is read with no run of it in progress\n",
+               CommandPath().c_str());
+  std::abort();
+}
+
+const Context& Command::TreeContext() const {
   for (const Command* c = this; c != nullptr; c = c->parent_) {
     if (c->has_ctx_) return c->ctx_;
   }

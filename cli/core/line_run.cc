@@ -1,5 +1,7 @@
 #include "cli/core/line_run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace quorix::cli {
@@ -32,11 +34,16 @@ const Context* Command::RunContextInProgress() const {
 
 LineRun* RunOf(const Command& cmd) { return cmd.RunInProgress(); }
 
-flags::FlagSet& Command::RunFlags() {
-  LineRun* run = RunInProgress();
-  return run != nullptr && run->flags_ ? *run->flags_ : Flags();
+Status LineRun::ParseFlags(Args args) {
+  return command_->ParseFlags(args, flags_.emplace(command_->FlagsInScope()));
 }
 
-const flags::FlagSet& Command::RunFlags() const { return const_cast<Command*>(this)->RunFlags(); }
+const flags::FlagSet& Command::RunFlags() const {
+  const LineRun* run = RunInProgress();
+  if (run != nullptr && run->flags_) return *run->flags_;
+  std::fprintf(stderr, "quorix: the flags of %s are read with no run of it that parsed them\n",
+               CommandPath().c_str());
+  std::abort();
+}
 
 }  // namespace quorix::cli

@@ -50,6 +50,9 @@ class LineRun {
   const Context& RunContext() const { return ctx_; }
   /// Makes `ctx`, derived from RunContext(), the run's context for the steps that follow.
   void Extend(Context ctx) { ctx_ = std::move(ctx); }
+  /// Parses `args` into the run's own set of its command's flags in scope, which its steps
+  /// then read as Command::RunFlags (nothing is parsed where the command parses no flags).
+  Status ParseFlags(Args args);
 
  private:
   friend class Command;

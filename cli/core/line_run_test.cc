@@ -18,8 +18,11 @@ namespace {
 
 const ContextKey<std::string> kRunKey;
 
+// What the command reads: its run's context while one is in progress, else (the tree's
+// context, which no run changes) nothing of a run.
 std::string RunValueIn(const Command& cmd) {
-  const std::string* v = cmd.GetContext().Value(kRunKey);
+  const std::string* v =
+      (RunOf(cmd) != nullptr ? cmd.GetContext() : cmd.TreeContext()).Value(kRunKey);
   return v != nullptr ? *v : "";
 }
 

@@ -20,7 +20,7 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   if (!options.output_terminal) options.output_terminal = io::IsOutputTerminal;
   if (!options.update) {
     UpdateEnv env;
-    if (cmd != nullptr) env.check.vars = EnvironmentOf(cmd->GetContext());
+    if (cmd != nullptr) env.check.vars = EnvironmentOf(cmd->TreeContext());
     options.update = [env](const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                            std::ostream& out, std::ostream& err_out) {
       return Update(ctx, logger, out, err_out, ExecutablePath(), /*force=*/true, env);
