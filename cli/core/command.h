@@ -537,9 +537,11 @@ class Command {
   FlagErrorFunc flag_error_func_;
   flags::SecretPositional secret_positional_;
 
-  // Flag sets, allocated when first asked for: definitions only. A run parses into a set of
-  // its own that holds the very Flag objects (their values are the options variables bound
-  // at definition, their Changed marks beside them).
+  // Built on first read (first_read.h), so a const reader fills the members marked
+  // `mutable` below: the flags builders and what they make, the children builder and the
+  // children. Flag sets, allocated when first asked for: definitions only. A run parses into
+  // a set of its own that holds the very Flag objects (their values are the options
+  // variables bound at definition, their Changed marks beside them).
   mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags
   mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
   mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
