@@ -39,7 +39,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
     const cli::RunRecord& run = cli::RunRecordOf(cmd.GetContext());
     cli::Deps base;
     base.env = cli::EnvironmentOf(cmd.GetContext());
-    base.logger = run.logger;
+    base.logger = run.logger.Get();
     vosdk::conn::RouteGrpcLogs(base.logger);
     vosdk::conn::RouteProtobufLogs(base.logger);
     base.writer = &cmd.ErrOrStderr();

@@ -240,10 +240,10 @@ int RunOn(Command& root, cli::ResolvedLine line) {
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
   // The run's record, decided as the flags are parsed, for the writers the call reaches.
-  run_ctx = cli::WithRunRecord(run_ctx, cli::SharedRunRecordOf(root.GetContext()));
+  run_ctx = cli::WithRunRecord(run_ctx, cli::SharedRunRecordOf(root.TreeContext()));
 
   // The record the root's global flags are bound to, as the command line sets it.
-  const cli::GlobalOptions& globals = cli::GlobalsOf(root.GetContext());
+  const cli::GlobalOptions& globals = cli::GlobalsOf(root.TreeContext());
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(line);
   if (!pre.status) {
     // The flags were not parsed: the report is in what their defaults decide.
@@ -254,7 +254,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
   cli::ExecuteResult result =
-      ExecuteLine(root, std::move(line), cli::WithRunCallContext(root.GetContext(), run_ctx));
+      ExecuteLine(root, std::move(line), cli::WithRunCallContext(root.TreeContext(), run_ctx));
   KeepUntilExit(result.context);
 
   const bool update_demanded =
@@ -270,7 +270,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
       if (cli::OutputBufferOf(std::cout)->Closed()) return 0;
       return cli::errors::ExitCode(result.status.error());
     }
-    cli::errors::ReportFlags report = ReportFlagsOf(globals, cli::RunRecordOf(root.GetContext()));
+    cli::errors::ReportFlags report = ReportFlagsOf(globals, cli::RunRecordOf(root.TreeContext()));
     // The hints name the profile the command chose, when it chose one.
     if (const std::string* chosen = cli::SelectedProfileOf(result.context))
       report.profile = *chosen;
@@ -290,7 +290,7 @@ int FinishOutput(int code, const Command& root) {
   const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
   if (out == nullptr || out->Failure() == 0 || out->Closed()) return code;
   cli::errors::ReportFlags flags;
-  flags.run = cli::RunRecordOf(root.GetContext());
+  flags.run = cli::RunRecordOf(root.TreeContext());
   const int failed = cli::errors::ProcessError(
       nullptr, nullptr, cli::errors::NewInternalError(cli::OutputWriteFailure(std::cout)), flags);
   return code != 0 ? code : failed;

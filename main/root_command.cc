@@ -79,7 +79,7 @@ std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals 
   auto run = std::make_shared<cli::RunRecord>(cli::StartingRunRecord(env, terminals));
   // The terminals first: the environment, asked far more often, is found a step sooner.
   root->SetContext(cli::WithRunRecord(
-      cli::WithEnvironment(cli::WithStandardTerminals(root->GetContext(), terminals),
+      cli::WithEnvironment(cli::WithStandardTerminals(root->TreeContext(), terminals),
                            std::move(env)),
       std::move(run)));
   root->SetShort("Manage Quorix resources.");
@@ -103,7 +103,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   auto values = std::make_shared<GlobalFlagValues>();
   cli::GlobalOptions& g = values->options;
   // The record the root was made with, which the flags below fill in.
-  values->run = cli::RunRecordOf(root.GetContext());
+  values->run = cli::RunRecordOf(root.TreeContext());
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
   f.BoolVar(&values->run.debug, "debug", false, "Enable debug logs.");
@@ -134,7 +134,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
     if (auto calls = cmd.Annotation(cli::kApiCalls)) cli::RegisterAnnotatedCalls(*calls);
   });
   g.format = &values->format;
-  values->format.SetToTerminal(cli::io::IsTerminalIn(root.GetContext(), std::cout));
+  values->format.SetToTerminal(cli::io::IsTerminalIn(root.TreeContext(), std::cout));
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
@@ -142,7 +142,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   // without dependencies take them there, the others' dependencies copy them) and the run's.
   // The run's record first: the flags' values are asked for far more often.
   const cli::Context ctx = cli::WithRunRecord(
-      root.GetContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
+      root.TreeContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
   root.SetContext(cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
@@ -164,7 +164,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 }
 
 cli::RunRecord DecideRunRecord(const Command& root) {
-  const cli::Context& ctx = root.GetContext();
+  const cli::Context& ctx = root.TreeContext();
   // The record the flags are bound to: --debug and --color as parsed, the environment's
   // answers as the root was made; no variable is read again.
   const cli::RunRecord& bound = cli::RunRecordOf(ctx);
@@ -173,7 +173,8 @@ cli::RunRecord DecideRunRecord(const Command& root) {
   styling.stderr_terminal = cli::io::IsTerminalIn(ctx, root.ErrOrStderr());
   return {.no_progress = cli::GlobalsOf(ctx).no_progress,
           .debug = bound.debug,
-          .logger = cli::io::CreateDefaultLogger(bound.debug),
+          .logger =
+              cli::RunLogger([debug = bound.debug] { return cli::io::CreateDefaultLogger(debug); }),
           .styling = styling,
           .in = &root.InOrStdin(),
           .out = &root.OutOrStdout(),

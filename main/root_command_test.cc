@@ -90,8 +90,8 @@ TEST(RunRecordOfTheRootTest, EachTreeDecidesItsOwn) {
   ASSERT_THAT(second.Run({"get"}), IsOk());
   EXPECT_FALSE(second.seen.no_progress);
   EXPECT_FALSE(second.seen.debug);
-  EXPECT_TRUE(cli::RunRecordOf(first.root->GetContext()).no_progress);
-  EXPECT_TRUE(cli::RunRecordOf(first.root->GetContext()).debug);
+  EXPECT_TRUE(cli::RunRecordOf(first.root->TreeContext()).no_progress);
+  EXPECT_TRUE(cli::RunRecordOf(first.root->TreeContext()).debug);
 }
 
 // A run that fails before its flags are parsed reports in what their defaults decide, with
@@ -102,7 +102,7 @@ TEST(RunRecordOfTheRootTest, DecidedBeforeTheFlagsAreParsed) {
   EXPECT_FALSE(run.no_progress);
   EXPECT_TRUE(run.styling.no_color);
   EXPECT_EQ(&run.Err(), &tree.err);
-  EXPECT_EQ(cli::SharedRunRecordOf(tree.root->GetContext())->err, nullptr);
+  EXPECT_EQ(cli::SharedRunRecordOf(tree.root->TreeContext())->err, nullptr);
 }
 
 // The timeouts' usages write their defaults out; each names the default its flag has, as
@@ -197,7 +197,7 @@ TEST(RunRecordOfTheRootTest, DebugAnywhereOnTheLineDecidesTheRunsLogger) {
     Tree tree;
     ASSERT_THAT(tree.Run(c.args), IsOk());
     EXPECT_EQ(tree.seen.debug, c.debug);
-    EXPECT_EQ(tree.seen.logger.Enabled(log::Level::kDebug), c.debug);
+    EXPECT_EQ(tree.seen.logger.Get().Enabled(log::Level::kDebug), c.debug);
   }
 }
 

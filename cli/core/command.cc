@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "base/text.h"
+#include "cli/core/first_read.h"
 #include "cli/flags/interned.h"
 
 namespace quorix::cli {
@@ -186,11 +189,11 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
 
 void Command::EnsureChildren() const {
   if (children_builder_ == nullptr) return;
-  // Moved out first: the builder adds the children through AddCommand. A command is never
-  // made const, so the builder may add to it from a reader.
+  // Moved out first: the builder adds the children through AddCommand, from a reader too
+  // (first_read.h).
   ChildrenBuilder builder = std::move(children_builder_);
   children_builder_ = nullptr;
-  builder(const_cast<Command&>(*this));
+  builder(BuiltOnFirstRead(*this));
 }
 
 const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
@@ -204,7 +207,11 @@ Command& Command::Root() {
   return *c;
 }
 
-const Command& Command::Root() const { return const_cast<Command*>(this)->Root(); }
+const Command& Command::Root() const {
+  const Command* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return *c;
+}
 
 bool Command::IsDefaultCommand() const {
   return parent_ != nullptr &&
@@ -250,10 +257,10 @@ void Command::EnsureFlags() const {
   if (flags_built_ || building_flags_) return;
   building_flags_ = true;
   // A builder may add further builders; they run in the same pass. As with the children,
-  // the builder may define flags from a reader.
+  // the builder may define flags from a reader (first_read.h).
   for (size_t i = 0; i < flags_builders_.size(); ++i) {
     FlagsBuilder builder = std::move(flags_builders_[i]);
-    builder(const_cast<Command&>(*this));
+    builder(BuiltOnFirstRead(*this));
   }
   flags_builders_.clear();
   flags_builders_.shrink_to_fit();
@@ -394,6 +401,12 @@ void Command::PrintErrln(std::string_view text) const { ErrOrStderr() << text <<
 
 const Context& Command::GetContext() const {
   if (const Context* run = RunContextInProgress()) return *run;
+  std::fprintf(stderr, "quorix: the context of %s is read with no run of it in progress\n",
+               CommandPath().c_str());
+  std::abort();
+}
+
+const Context& Command::TreeContext() const {
   for (const Command* c = this; c != nullptr; c = c->parent_) {
     if (c->has_ctx_) return c->ctx_;
   }

@@ -30,9 +30,10 @@
 // only the commands on its way and the lists it shows. These two are the parts a reader may
 // make: what they make is what the reader would have found had they been made at once.
 //
-// Context and streams. Each command has a context, the one it was made with (SetContext), else
-// its nearest ancestor's; while it runs, it reads its run's context (line_run.h), which the
-// run starts from the root's (or its own, when the command was made with one). Input,
+// Context and streams. A tree has the context it was made with (SetContext, TreeContext: a
+// command's own, else its nearest ancestor's); a command that runs or is shown reads its run's
+// (GetContext, line_run.h), which the run starts from the root's (or the command's own, when
+// it was made with one), and asked with no run of it in progress stops the program. Input,
 // output and error streams come from the nearest ancestor that sets them, else the
 // process's standard streams.
 #ifndef QUORIX_CLI_CORE_COMMAND_H_
@@ -362,10 +363,10 @@ class Command {
   /// Own flags that are not persistent.
   flags::FlagSet LocalNonPersistentFlags() const;
   /// The flags of this command's run in progress, as the run parsed them: the flags in
-  /// scope, which of them were given and the words left (line_run.h). Outside a run,
-  /// Flags(). Parsed values land in the variables the flags are bound to, and the Changed
-  /// marks on the flags, so either set tells which own flag a line gave.
-  flags::FlagSet& RunFlags();
+  /// scope, which of them were given and the words left (line_run.h). Read with no run of it
+  /// that parsed them, a fault of the program: it stops with a message. Parsed values land in
+  /// the variables the flags are bound to, and the Changed marks on the flags, so either set
+  /// tells which own flag a line gave.
   const flags::FlagSet& RunFlags() const;
   /// Which flag a word of this command's line names, read without merging (flag_scope.h):
   /// the one rule that the walk, the unknown-flag check, completion and help ask.
@@ -467,9 +468,14 @@ class Command {
 
   // ---- Context.
 
-  /// The command's context: while it runs or is shown, its run's (line_run.h); else its
-  /// own once set, else the nearest ancestor's, else the background context.
+  /// The context of the command's run or showing in progress (line_run.h): what its steps
+  /// and its help read. Asked of a command with none in progress, a fault of the program:
+  /// it stops with a message, as no quiet default would tell a wrong answer from a right one.
   const Context& GetContext() const;
+  /// The context the tree was made with: the command's own once set, else the nearest
+  /// ancestor's, else the background context. What the tree's maker and the starter of a
+  /// run read, and what every run of the tree starts from; never a run's.
+  const Context& TreeContext() const;
   /// The context the command is made with, before its first run; no run sets one.
   void SetContext(Context ctx);
 
@@ -531,9 +537,11 @@ class Command {
   FlagErrorFunc flag_error_func_;
   flags::SecretPositional secret_positional_;
 
-  // Flag sets, allocated when first asked for: definitions only. A run parses into a set of
-  // its own that holds the very Flag objects (their values are the options variables bound
-  // at definition, their Changed marks beside them).
+  // Built on first read (first_read.h), so a const reader fills the members marked
+  // `mutable` below: the flags builders and what they make, the children builder and the
+  // children. Flag sets, allocated when first asked for: definitions only. A run parses into
+  // a set of its own that holds the very Flag objects (their values are the options
+  // variables bound at definition, their Changed marks beside them).
   mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags
   mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
   mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed

@@ -8,6 +8,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/args.h"
 #include "cli/core/execute.h"
+#include "cli/core/line_run.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/core/walk.h"
@@ -127,6 +128,24 @@ TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
   }
 }
 
+// What only a run has, asked of a command with no run of it in progress, is a fault of the
+// program that stops it, naming the command, where a quiet default would answer wrong: its
+// run's context and the flags its run parsed. Its tree's context it always has.
+TEST(CommandDeathTest, ARunsStateReadWithNoRunStopsTheProgram) {
+  Command root("quorix");
+  Command& get = root.AddCommand(std::make_unique<Command>("get"));
+  EXPECT_DEATH((void)get.GetContext(), "the context of quorix get is read with no run of it");
+  EXPECT_DEATH((void)get.RunFlags(), "the flags of quorix get are read with no run of it");
+  (void)get.TreeContext();
+  LineRun shown(get, get.TreeContext());
+  (void)get.GetContext();
+  EXPECT_DEATH((void)get.RunFlags(),
+               "the flags of quorix get are read with no run of it that "
+               "parsed them");
+  ASSERT_TRUE(shown.ParseFlags({}));
+  EXPECT_NE(get.RunFlags().Lookup("help"), nullptr);
+}
+
 TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
   EXPECT_EXIT(
       {
@@ -183,11 +202,11 @@ TEST(CommandTest, StreamsAndContextComeFromTheNearestAncestor) {
 
   static const ContextKey<std::string> kKey;
   root.SetContext(Context().WithValue(kKey, std::string("root")));
-  ASSERT_NE(leaf.GetContext().Value(kKey), nullptr);
-  EXPECT_EQ(*leaf.GetContext().Value(kKey), "root");
+  ASSERT_NE(leaf.TreeContext().Value(kKey), nullptr);
+  EXPECT_EQ(*leaf.TreeContext().Value(kKey), "root");
   group.SetContext(Context().WithValue(kKey, std::string("group")));
-  EXPECT_EQ(*leaf.GetContext().Value(kKey), "group");
-  EXPECT_EQ(*root.GetContext().Value(kKey), "root");
+  EXPECT_EQ(*leaf.TreeContext().Value(kKey), "group");
+  EXPECT_EQ(*root.TreeContext().Value(kKey), "root");
 }
 
 TEST(CommandTest, LocalPersistentAndInheritedFlags) {
@@ -237,7 +256,6 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   EXPECT_TRUE(debug);
   EXPECT_EQ(name, "n");
   EXPECT_THAT(names(leaf.Flags()), ElementsAre("name", "profile"));
-  EXPECT_EQ(&leaf.RunFlags(), &leaf.Flags());
   EXPECT_THAT(names(leaf.FlagsInScope()), ElementsAre("debug", "format", "name", "profile"));
 }
 

@@ -159,10 +159,11 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
   }
   Command& cmd = *found.command;
   result.command = &cmd;
-  // The command completed is shown, in the context it reads: its flags are those a line of
-  // it can give, the help flag among them, unless it reads its own words.
+  // The command completed is shown, from its tree's context as the request's run starts: its
+  // flags are those a line of it can give, the help flag among them, unless it reads its own
+  // words.
   std::optional<LineRun> showing;
-  if (!cmd.DisableFlagParsing()) showing.emplace(cmd, cmd.GetContext());
+  if (!cmd.DisableFlagParsing()) showing.emplace(cmd, cmd.TreeContext());
 
   FlagContext fc = CheckFlagCompletion(cmd, found.args, to_complete);
 

@@ -211,8 +211,8 @@ Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
   }
   // The run reads its flags, the help flag among them, in its own set, inherited ones too,
   // whether it parses them or hands its words on unparsed.
-  flags::FlagSet& fs = line_run.flags_.emplace(cmd.FlagsInScope());
-  const Status parsed = cmd.ParseFlags(raw_args, fs);
+  const Status parsed = line_run.ParseFlags(raw_args);
+  const flags::FlagSet& fs = *line_run.flags_;
   if (const Command& root = cmd.Root(); root.flags_parsed_) root.flags_parsed_(cmd);
   if (!parsed) return Fail(cmd.GetFlagErrorFunc()(cmd, parsed.error()));
   const auto help = fs.GetBool("help");

@@ -371,9 +371,9 @@ TEST(ExecuteTest, ContextOfTheExecutedCommand) {
   ASSERT_NE(run.context.Value(kKey), nullptr);
   EXPECT_EQ(*run.context.Value(kKey), "run+pre") << "the run's context comes back as it ended";
   // The run's context was handed on: no command of the tree keeps it.
-  EXPECT_EQ(tree.root->GetContext().Value(kKey), nullptr);
-  EXPECT_EQ(leaf.GetContext().Value(kKey), nullptr);
-  EXPECT_EQ(LineOf(leaf.GetContext()), nullptr);
+  EXPECT_EQ(tree.root->TreeContext().Value(kKey), nullptr);
+  EXPECT_EQ(leaf.TreeContext().Value(kKey), nullptr);
+  EXPECT_EQ(LineOf(leaf.TreeContext()), nullptr);
   EXPECT_EQ(RunOf(leaf), nullptr);
 }
 

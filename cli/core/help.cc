@@ -169,6 +169,8 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     return out;
   });
   help->SetRun([](Command& c, Args args) -> Status {
+    const LineRun* help_run = RunOf(c);
+    if (help_run == nullptr) return Fail(Error("the help command shows its topic in its run"));
     const ResolvedLine topic = Resolve(c.Root(), args);
     if (topic.command == nullptr || !topic.status) {
       std::string words;
@@ -178,7 +180,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     }
     // The topic is shown: its help lists the help flag a line of it can give.
     if (topic.aliases.empty()) {
-      LineRun showing(*topic.command, topic.command->GetContext());
+      LineRun showing(*help_run, *topic.command);
       return topic.command->Help();
     }
     // Through an alias, its help is asked for the words typed after it, as its own path
@@ -189,7 +191,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     words.insert(words.end(), topic.words.begin() + static_cast<std::ptrdiff_t>(first.word) + 1,
                  topic.words.end());
     words.emplace_back("--help");
-    LineRun showing(alias, alias.GetContext());
+    LineRun showing(*help_run, alias);
     (void)alias.Flags();
     alias.GetHelpFunc()(alias, words, alias.OutOrStdout());
     return Ok();

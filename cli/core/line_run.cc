@@ -1,5 +1,7 @@
 #include "cli/core/line_run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace quorix::cli {
@@ -10,6 +12,10 @@ LineRun::LineRun(Command& command, Context ctx)
       outer_(command.Root().running_),
       handed_(outer_ != nullptr ? outer_->handed_ : nullptr) {
   command.Root().running_ = this;
+}
+
+LineRun::LineRun(const LineRun& within, Command& command) : LineRun(command, within.ctx_) {
+  handed_ = within.handed_;
 }
 
 LineRun::~LineRun() { command_->Root().running_ = outer_; }
@@ -28,11 +34,16 @@ const Context* Command::RunContextInProgress() const {
 
 LineRun* RunOf(const Command& cmd) { return cmd.RunInProgress(); }
 
-flags::FlagSet& Command::RunFlags() {
-  LineRun* run = RunInProgress();
-  return run != nullptr && run->flags_ ? *run->flags_ : Flags();
+Status LineRun::ParseFlags(Args args) {
+  return command_->ParseFlags(args, flags_.emplace(command_->FlagsInScope()));
 }
 
-const flags::FlagSet& Command::RunFlags() const { return const_cast<Command*>(this)->RunFlags(); }
+const flags::FlagSet& Command::RunFlags() const {
+  const LineRun* run = RunInProgress();
+  if (run != nullptr && run->flags_) return *run->flags_;
+  std::fprintf(stderr, "quorix: the flags of %s are read with no run of it that parsed them\n",
+               CommandPath().c_str());
+  std::abort();
+}
 
 }  // namespace quorix::cli

@@ -11,10 +11,12 @@
 // Command::RunFlags; the tree's sets keep only what was defined.
 //
 // A help shown outside its command's run is a showing, a LineRun of that command in the
-// context it is shown in; the help function reads it as a run's steps do:
+// context it is shown in; the help function reads it as a run's steps do. Within a run (the
+// `help` command's topic) it is shown in that run's context, so that what the help files
+// for the end of the run (a failed pager's warning) reaches the run's end:
 //
-//   LineRun showing(cmd, WithLine(cmd.Root().GetContext(), line));
-//   render(cmd);  // cmd.GetContext() is the showing's context
+//   LineRun showing(*RunOf(help), topic);
+//   topic.Help();  // topic.GetContext() is the help run's context
 //
 // Runs nest (a run started while another lasts, a help shown in a run): the innermost run of
 // a command is the one its GetContext reads, and a run started within another starts from
@@ -36,6 +38,9 @@ class LineRun {
  public:
   /// Starts a run of `command` in `ctx` on its tree.
   LineRun(Command& command, Context ctx);
+  /// Starts a showing of `command` within the run `within` in progress on its tree: in the
+  /// context of that run (its call context, where a help files its warnings, among it).
+  LineRun(const LineRun& within, Command& command);
   /// Ends the run: the run it started within, if any, is the innermost again.
   ~LineRun();
   LineRun(const LineRun&) = delete;
@@ -45,6 +50,9 @@ class LineRun {
   const Context& RunContext() const { return ctx_; }
   /// Makes `ctx`, derived from RunContext(), the run's context for the steps that follow.
   void Extend(Context ctx) { ctx_ = std::move(ctx); }
+  /// Parses `args` into the run's own set of its command's flags in scope, which its steps
+  /// then read as Command::RunFlags (nothing is parsed where the command parses no flags).
+  Status ParseFlags(Args args);
 
  private:
   friend class Command;

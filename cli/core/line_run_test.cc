@@ -18,8 +18,11 @@ namespace {
 
 const ContextKey<std::string> kRunKey;
 
+// What the command reads: its run's context while one is in progress, else (the tree's
+// context, which no run changes) nothing of a run.
 std::string RunValueIn(const Command& cmd) {
-  const std::string* v = cmd.GetContext().Value(kRunKey);
+  const std::string* v =
+      (RunOf(cmd) != nullptr ? cmd.GetContext() : cmd.TreeContext()).Value(kRunKey);
   return v != nullptr ? *v : "";
 }
 
@@ -122,6 +125,31 @@ TEST(LineRunTest, AShowingLeavesTheCommandsContextAsItWas) {
     t.get->GetHelpFunc()(*t.get, {}, out);
   }
   EXPECT_EQ(shown, "shown");
+  EXPECT_EQ(RunValueIn(*t.get), "made");
+}
+
+// A command shown within another's run (the `help` command's topic) reads that run's context,
+// what the caller handed it included, and a run started within the showing starts from what
+// was handed too.
+TEST(LineRunTest, AShowingWithinARunReadsThatRunsContext) {
+  RunTree t;
+  Command& help = t.root.AddCommand(std::make_unique<Command>("help"));
+  Command& other = t.root.AddCommand(std::make_unique<Command>("other"));
+  std::string topic_saw, inner_saw;
+  other.SetRun([&](Command& c, Args) {
+    inner_saw = RunValueIn(c);
+    return Ok();
+  });
+  help.SetRun([&](Command& c, Args) -> Status {
+    LineRun showing(*RunOf(c), *t.get);
+    topic_saw = RunValueIn(*t.get);
+    return ExecuteLine(t.root, ResolveRun(t.root, std::vector<std::string>{"other"})).status;
+  });
+  const ExecuteResult r = ExecuteLine(t.root, ResolveRun(t.root, std::vector<std::string>{"help"}),
+                                      Context().WithValue(kRunKey, std::string("handed")));
+  ASSERT_TRUE(r.status.has_value());
+  EXPECT_EQ(topic_saw, "handed");
+  EXPECT_EQ(inner_saw, "handed");
   EXPECT_EQ(RunValueIn(*t.get), "made");
 }
 

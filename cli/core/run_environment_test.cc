@@ -15,7 +15,7 @@ TEST(RunEnvironmentTest, EveryCommandBelowTheRootFindsTheRootsVariables) {
   Command* leaf = child.get();
   root.AddCommand(std::move(child));
   root.SetContext(WithEnvironment(Context(), Environment::Of({{"NO_COLOR", "1"}})));
-  EXPECT_EQ(EnvironmentOf(leaf->GetContext()).Value("NO_COLOR"), "1");
+  EXPECT_EQ(EnvironmentOf(leaf->TreeContext()).Value("NO_COLOR"), "1");
 }
 
 TEST(RunEnvironmentTest, AContextHandedNoEnvironmentReadsNoVariable) {

@@ -20,6 +20,19 @@ const RunRecord& Or(const Held* held) { return held != nullptr && *held ? **held
 
 }  // namespace
 
+RunLogger::RunLogger(std::function<log::Logger()> make) : made_(std::make_shared<Made>()) {
+  made_->make = std::move(make);
+}
+
+const log::Logger& RunLogger::Get() const {
+  static const log::Logger kDiscards;
+  if (made_ == nullptr) return kDiscards;
+  std::call_once(made_->once, [made = made_.get()] {
+    if (made->make) made->logger = made->make();
+  });
+  return made_->logger;
+}
+
 std::istream& RunRecord::In() const { return in != nullptr ? *in : std::cin; }
 std::ostream& RunRecord::Out() const { return out != nullptr ? *out : std::cout; }
 std::ostream& RunRecord::Err() const { return err != nullptr ? *err : std::cerr; }

@@ -6,8 +6,8 @@
 // colour switch at its default. The global flags --color and --debug are bound to it, and
 // once the run's flags are parsed it is decided whole: the styling with the switch as
 // given and the root's streams' answers, the run's logger of --debug (the one logger every
-// dependency is handed), --no-progress, the root's streams. A run that ends before its
-// flags are parsed has the flags' defaults decided the same way. Readers take it from
+// dependency is handed, made when first read), --no-progress, the root's streams. A run that ends
+// before its flags are parsed has the flags' defaults decided the same way. Readers take it from
 // what they are handed: a command's context (io::StylingOf reads its styling), the call
 // context of a wait or a hook, the run's Deps, or the record itself. A context that
 // carries none (a test's) answers with the defaults: progress shown, no debug lines, a
@@ -15,12 +15,14 @@
 //
 //   const RunRecord& run = RunRecordOf(cmd.GetContext());
 //   auto stop = interactive::StartSpinner(run, {interactive::WithSpinnerWriter(out)});
-//   run.logger.Debug("loading config", {{"path", path}});
+//   run.logger.Get().Debug("loading config", {{"path", path}});
 #ifndef QUORIX_CLI_CORE_RUN_RECORD_H_
 #define QUORIX_CLI_CORE_RUN_RECORD_H_
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 
 #include "base/environment.h"
 #include "base/log.h"
@@ -31,14 +33,35 @@
 
 namespace quorix::cli {
 
+/// The run's one logger, made the first time the run asks for it, once (copies share it):
+/// under --debug its making writes its first line, "logger has been successfully setup",
+/// which then comes where the run first needs a logger (the dependencies the default
+/// pre-run builds, after a deprecated group's warning), not where the flags were parsed.
+/// One made with nothing to make it with discards.
+class RunLogger {
+ public:
+  RunLogger() = default;
+  explicit RunLogger(std::function<log::Logger()> make);
+  /// The logger, made at the first call.
+  const log::Logger& Get() const;
+
+ private:
+  struct Made {
+    std::once_flag once;
+    std::function<log::Logger()> make;
+    log::Logger logger;
+  };
+  std::shared_ptr<Made> made_;
+};
+
 struct RunRecord {
   /// --no-progress: no spinners, no progress display, no feedback suggestion.
   bool no_progress = false;
   /// --debug: the run's logger writes from debug level.
   bool debug = false;
   /// The run's logger: lines on standard error from debug level under --debug, else one
-  /// that discards (io::CreateDefaultLogger, made once as the flags are decided).
-  log::Logger logger;
+  /// that discards (io::CreateDefaultLogger, decided with the flags, made when first read).
+  RunLogger logger;
   /// The run's styling, as decided for its root.
   term::Styling styling;
   /// The root's streams; null stands for the process's standard ones.

@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace quorix::cli {
 namespace {
@@ -18,6 +19,30 @@ TEST(RunRecordTest, AContextWithoutOneAnswersTheDefaults) {
     EXPECT_EQ(&run->Err(), &std::cerr);
   }
   EXPECT_EQ(SharedRunRecordOf(Context()), nullptr);
+}
+
+// The run's logger is made at its first read, once, whichever copy of the record reads it:
+// a run that never logs makes none, and so writes no first line of one.
+TEST(RunRecordTest, TheLoggerIsMadeOnceAtItsFirstRead) {
+  EXPECT_FALSE(RunRecordOf(Context()).logger.Get().Enabled(log::Level::kError));
+  int made = 0;
+  auto handler = std::make_shared<log::MemoryHandler>();
+  RunRecord run;
+  run.logger = RunLogger([&] {
+    ++made;
+    log::Logger logger(handler);
+    logger.Debug("made");
+    return logger;
+  });
+  const RunRecord copy = run;
+  EXPECT_EQ(made, 0);
+  copy.logger.Get().Debug("read");
+  run.logger.Get().Debug("again");
+  EXPECT_EQ(&copy.logger.Get(), &run.logger.Get());
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(handler->Lines(),
+            (std::vector<std::string>{"level=DEBUG msg=made", "level=DEBUG msg=read",
+                                      "level=DEBUG msg=again"}));
 }
 
 // The entry carries one record in both kinds of context and decides it once the flags are

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <atomic>
 
+#include "cli/core/line_run.h"
+
 namespace quorix::cli {
 namespace {
 
 // A count that only the tests read (TypedPathWordsRead): it spans every line the process
 // reads, so no one run can own it.
 std::atomic<size_t> g_words_read{0};
+
+// The line of `cmd`'s run or showing in progress; null when none is, or it has none.
+const ResolvedLine* LineOfRun(const Command& cmd) {
+  const LineRun* run = RunOf(cmd);
+  return run != nullptr ? LineOf(run->RunContext()) : nullptr;
+}
 
 }  // namespace
 
@@ -22,7 +30,7 @@ std::string_view CalledAs(const ResolvedLine& line, const Command& cmd) {
 }
 
 std::string_view CalledAs(const Command& cmd) {
-  const ResolvedLine* line = LineOf(cmd.GetContext());
+  const ResolvedLine* line = LineOfRun(cmd);
   return line != nullptr ? CalledAs(*line, cmd) : std::string_view();
 }
 
@@ -44,9 +52,9 @@ std::string TypedPath(const ResolvedLine& line) { return TypedPath(line, line.wo
 
 namespace {
 
-// The line in `cmd`'s context when it reached `cmd`, else null.
+// The line in the context of `cmd`'s run or showing when it reached `cmd`, else null.
 const ResolvedLine* LineThatReached(const Command& cmd) {
-  const ResolvedLine* line = LineOf(cmd.GetContext());
+  const ResolvedLine* line = LineOfRun(cmd);
   return line != nullptr && line->command == &cmd ? line : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "base/excerpt.h"
 #include "cli/core/alias_link.h"
 #include "cli/core/annotations.h"
+#include "cli/core/first_read.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
@@ -106,9 +107,9 @@ struct Pass {
   size_t alias_word = ResolvedLine::kNone;
 };
 
-// The command as the walk's record names it, for the run to act on: a command is never made
-// const (its parent owns it), a walk of it only reads it.
-Command* Named(const Command& cmd) { return const_cast<Command*>(&cmd); }
+// The command as the walk's record names it, for the run to act on: a walk of it only reads
+// it (first_read.h).
+Command* Named(const Command& cmd) { return &BuiltOnFirstRead(cmd); }
 
 Pass Find(const Command& from, ResolvedLine& line, std::span<const size_t> at);
 Pass Traverse(const Command& from, ResolvedLine& line, std::span<const size_t> at);

@@ -16,6 +16,7 @@
 #include "base/base64.h"
 #include "base/error_matchers.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/flags/builtin_values.h"
 #include "quorix/keepcask/v1/secret_version_service.pb.h"
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
@@ -53,6 +54,7 @@ class SecretFilesTest : public ::testing::Test {
 
   Status Given(const std::string& path, std::string_view input = "") {
     EXPECT_THAT(cmd_.Flags().Set("admin-password-file", path), IsOk());
+    LineRun run(cmd_, cmd_.TreeContext());  // a step of a run of the command
     return secrets_.Apply(cmd_, input);
   }
 
@@ -115,6 +117,7 @@ TEST_F(SecretFilesTest, AFileOrStandardInputBecomesTheGivenValue) {
 
 TEST_F(SecretFilesTest, NothingIsReadWhenTheCompanionIsNotGiven) {
   in_.str("unread");
+  LineRun run(cmd_, cmd_.TreeContext());
   EXPECT_THAT(secrets_.Apply(cmd_, ""), IsOk());
   EXPECT_FALSE(PasswordGiven());
   EXPECT_EQ(in_.tellg(), 0);
@@ -180,7 +183,10 @@ TEST_F(SecretFormsTest, BytesKeepEveryByteAndJsonListsTheirText) {
     Command& cmd = *c.built->cmd;
     cmd.Flags().Lookup(c.flag)->SetChanged(false);
     ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", File("f", c.text)), IsOk());
-    ASSERT_THAT(c.built->secrets.Apply(cmd, ""), IsOk()) << c.flag;
+    {
+      LineRun run(cmd, cmd.TreeContext());
+      ASSERT_THAT(c.built->secrets.Apply(cmd, ""), IsOk()) << c.flag;
+    }
     EXPECT_EQ(cmd.Flags().Lookup(c.flag)->value().String(), c.want) << c.flag;
     EXPECT_TRUE(cmd.Flags().Lookup(c.flag)->Changed()) << c.flag;
     ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", ""), IsOk());
@@ -196,6 +202,7 @@ TEST_F(SecretFormsTest, TwoCompanionsCannotShareStandardInput) {
   encrypt->cmd->SetIn(&in);
   ASSERT_THAT(encrypt->cmd->Flags().Set("plaintext-file", "-"), IsOk());
   ASSERT_THAT(encrypt->cmd->Flags().Set("aad-context-file", "-"), IsOk());
+  LineRun run(*encrypt->cmd, encrypt->cmd->TreeContext());
   EXPECT_THAT(encrypt->secrets.Apply(*encrypt->cmd, ""),
               IsErrorWithMessage(
                   "--aad-context-file and --plaintext-file cannot both read standard input"));

@@ -1,5 +1,7 @@
 #include "cli/globals/run_globals.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "cli/core/line_run.h"
@@ -33,9 +35,13 @@ const GlobalOptions& GlobalsOf(const Context& ctx) {
 }
 
 void SelectProfile(const Command& cmd, std::string name) {
-  if (LineRun* run = RunOf(cmd)) {
-    run->Extend(run->RunContext().WithValueReplaced(kSelectedProfileKey, std::move(name)));
+  LineRun* run = RunOf(cmd);
+  if (run == nullptr) {
+    std::fprintf(stderr, "quorix: %s chose a profile with no run of it in progress\n",
+                 cmd.CommandPath().c_str());
+    std::abort();
   }
+  run->Extend(run->RunContext().WithValueReplaced(kSelectedProfileKey, std::move(name)));
 }
 
 const std::string* SelectedProfileOf(const Context& ctx) { return ctx.Value(kSelectedProfileKey); }

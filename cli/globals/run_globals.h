@@ -27,9 +27,10 @@ Context WithGlobals(const Context& ctx, std::shared_ptr<GlobalOptions> globals);
 /// The global flags `ctx` carries, as parsed so far; the defaults when it carries none.
 const GlobalOptions& GlobalsOf(const Context& ctx);
 
-/// Makes `name` the profile the run of `cmd` chose (nothing outside a run), in the run's
-/// context, for what the entry does after the run: the error report's hints name the profile
-/// a command chose. The record of the command line's flags is left as they set it.
+/// Makes `name` the profile the run of `cmd` chose, in the run's context (asked with no run
+/// of `cmd` in progress, a fault of the program: it stops with a message), for what the entry does
+/// after the run: the error report's hints name the profile a command chose. The record of the
+/// command line's flags is left as they set it.
 void SelectProfile(const Command& cmd, std::string name);
 /// The profile the run whose context is `ctx` chose (ExecuteResult::context), or null.
 const std::string* SelectedProfileOf(const Context& ctx);

@@ -5,6 +5,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 
@@ -159,8 +160,8 @@ TEST_F(DocDataTest, ValidArgumentsAloneGiveASynopsis) {
 }
 
 TEST_F(DocDataTest, CommandReachedThroughAnAliasListsIt) {
-  get_->SetContext(
-      WithLine(root_.GetContext(), Resolve(root_, std::vector<std::string>{"vol", "get"})));
+  LineRun shown(
+      *get_, WithLine(root_.TreeContext(), Resolve(root_, std::vector<std::string>{"vol", "get"})));
   const DocData d = BuildDocData(*get_);
   EXPECT_EQ(d.UsedPath, "quorix vol get");
   ASSERT_EQ(d.Aliases.size(), 1u);

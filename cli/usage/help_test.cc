@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/usage/template_help.h"
 #include "tests/buildtree/build_tree.h"
@@ -169,6 +170,7 @@ TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
         Context(), Environment::Of({{"QUORIX_OLD_HELP", c.old_help}, {"QUORIX_PAGER", "false"}})));
     const size_t own = get.Flags().Size();
 
+    LineRun shown(get, get.TreeContext());  // help is shown in a run of its command
     ASSERT_TRUE(get.Help());
     EXPECT_EQ(get.Flags().Size(), own);
     EXPECT_EQ(get.Flags().Lookup("debug"), nullptr);

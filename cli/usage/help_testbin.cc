@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   Command root(Text("quorix"));
   // As the entry does: the run's record, its styling read once of that environment.
   root.SetContext(quorix::cli::WithRunRecord(
-      quorix::cli::WithEnvironment(root.GetContext(), quorix::ProcessEnvironment()),
+      quorix::cli::WithEnvironment(root.TreeContext(), quorix::ProcessEnvironment()),
       std::make_shared<quorix::cli::RunRecord>(quorix::cli::StartingRunRecord(
           quorix::ProcessEnvironment(), quorix::cli::AskStandardTerminals()))));
   bool debug = false;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   auto container = std::make_shared<quorix::cli::headers::Container>();
   // As the entry does: the run's call context handed to the run, not set on the root.
   const quorix::cli::Context run = quorix::cli::WithRunCallContext(
-      root.GetContext(),
+      root.TreeContext(),
       quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container));
   std::vector<std::string> args(argv + 1, argv + argc);
   root.SetArgs(args);

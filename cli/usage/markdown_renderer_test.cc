@@ -6,6 +6,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
@@ -85,8 +86,8 @@ TEST_F(MarkdownPageTest, GroupPage) {
 }
 
 TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
-  get_->SetContext(
-      WithLine(root_.GetContext(), Resolve(root_, std::vector<std::string>{"vol", "get"})));
+  LineRun shown(
+      *get_, WithLine(root_.TreeContext(), Resolve(root_, std::vector<std::string>{"vol", "get"})));
   EXPECT_EQ(HelpMarkdownPage(*get_),
             PrepareMarkdownText(
                 "## NAME\n"
@@ -101,6 +102,7 @@ TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
                 "    **quorix disk get \\<id>**\n"
                 "      --name *[required]*\n"
                 "      --async\n"
+                "      -h, --help\n"  // the help flag of the showing: the root defines none
                 "      --id\n"
                 "\n"
                 "## EXAMPLES\n"
@@ -117,6 +119,9 @@ TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
                 "\n"
                 "    **--async** (bool)\n"
                 "       Do not wait.\n"
+                "\n"
+                "    **-h, --help** (bool)\n"
+                "       Help for get.\n"
                 "\n"
                 "    **--id** (string)\n"
                 "\n"
@@ -192,6 +197,7 @@ TEST_F(MarkdownPageTest, HelpFunctionShowsTheWholePageOnceTheSourceIsSet) {
   InstallHelp(*get_);
   std::ostringstream out;
   get_->SetOut(&out);
+  LineRun shown(*get_, get_->TreeContext());  // help is shown in a run of its command
   ASSERT_TRUE(get_->Help().has_value());
   SetMarkdownSource(nullptr);
   const std::string help = out.str();  // not a terminal: written directly, no pager

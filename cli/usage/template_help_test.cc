@@ -4,6 +4,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/core/walk.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -120,8 +121,8 @@ TEST_F(TemplateHelpTest, GlobalFlagsGoByNameWhenTheCommandsOwnFlagsAreUnsorted) 
 TEST_F(TemplateHelpTest, AliasChainAndLocalAliases) {
   Command& vol = root_.AddCommand(aliasing::NewAlias(*disk_, Text("vol")));
   vol.SetShort("Volumes");
-  list_->SetContext(
-      WithLine(root_.GetContext(), Resolve(root_, std::vector<std::string>{"vol", "list"})));
+  LineRun shown(*list_, WithLine(root_.TreeContext(),
+                                 Resolve(root_, std::vector<std::string>{"vol", "list"})));
   const std::string help = Help(*list_);
   EXPECT_TRUE(
       help.starts_with("List disks\nin a folder\n\n"

@@ -101,7 +101,7 @@ void CollectThrough(cli::Command& cmd, const std::vector<std::string>& words,
     // the command's own context as it was.
     std::string page;
     {
-      cli::LineRun showing(cmd, cli::WithLine(cmd.GetContext(), std::move(line)));
+      cli::LineRun showing(cmd, cli::WithLine(cmd.TreeContext(), std::move(line)));
       page = render(cmd);
     }
     const std::vector<TextEdit> edits = EditsBetween(own->second.text, page);

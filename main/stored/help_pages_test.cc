@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/core/annotations.h"
+#include "cli/core/line_run.h"
 #include "cli/core/typed_path.h"
 #include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -173,9 +174,11 @@ TEST(HelpPagesTest, PagesThroughAliasesAreFoundByThePathTyped) {
     std::vector<std::string> passed;
     for (const cli::PassedAlias& a : line.aliases) passed.push_back(a.alias->CommandPath());
     EXPECT_EQ(passed, c.aliases);
-    cmd->SetContext(cli::WithLine(cli::Context(), std::move(line)));
-    const std::string expected = PageWithAliases(*cmd);
-    cmd->SetContext(cli::Context());
+    std::string expected;
+    {
+      cli::LineRun shown(*cmd, cli::WithLine(cli::Context(), std::move(line)));
+      expected = PageWithAliases(*cmd);
+    }
     ASSERT_NE(expected.find("NAME\n    " + used + "\n"), std::string::npos);
     EXPECT_EQ(Stored(image, c.path, used), expected);
     // Another command's page, or the command's own page, is not this one.

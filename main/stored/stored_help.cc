@@ -36,9 +36,9 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   if (!line.status || !line.args.empty() || line.broken_alias || line.deprecated) return false;
   cli::Command& cmd = *line.command;
   if (cmd.DisableFlagParsing()) return false;
-  if (line.aliases.empty()) return cli::usage::WriteStoredHelp(cmd);
-  // Shown with the line through its aliases, the name typed read there (typed_path.h).
-  cli::LineRun showing(cmd, cli::WithLine(root.GetContext(), line));
+  // A run of its own that only shows: the line in its context, the name typed through
+  // aliases read there (typed_path.h).
+  cli::LineRun showing(cmd, cli::WithLine(root.TreeContext(), line));
   return cli::usage::WriteStoredHelp(cmd);
 }
 

@@ -13,6 +13,7 @@
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/core/execute.h"
+#include "cli/core/line_run.h"
 #include "cli/core/walk.h"
 #include "main/entry.h"
 #include "main/stored/table_answer.h"
@@ -74,6 +75,7 @@ std::string HelpOf(Command& cmd, std::ostringstream& sink, bool old_style) {
     unsetenv("QUORIX_OLD_HELP");
   }
   sink.str("");
+  cli::LineRun shown(cmd, cmd.TreeContext());  // help is shown in a run of its command
   EXPECT_TRUE(cmd.Help());
   unsetenv("QUORIX_OLD_HELP");
   return sink.str();

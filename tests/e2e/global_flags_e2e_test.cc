@@ -143,5 +143,37 @@ TEST_F(DebugFlagTest, BeforeOrAfterTheCommandWordsItReachesTheDepsAndTheSdk) {
   }
 }
 
+// A command of a deprecated group warns first; the run's logger is made after, as the
+// default pre-run builds the dependencies, so its first line follows the warning, wherever
+// --debug stands: for commands of each kind of deprecated group (a service's, a version
+// group's, reached through a lifted version's alias).
+TEST_F(DebugFlagTest, TheDeprecationWarningComesBeforeTheLoggersFirstLine) {
+  ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00own0001"));
+  const std::vector<std::vector<std::string>> commands = {
+      {"iam", "tenant", "list"},
+      {"iam", "v1", "project", "list"},
+      {"de8v", "v1alpha1", "cluster", "list"},
+      {"storage", "v1alpha1", "transfer", "list"},
+  };
+  for (const std::vector<std::string>& words : commands) {
+    std::vector<std::string> before = {"--debug"};
+    before.insert(before.end(), words.begin(), words.end());
+    std::vector<std::string> after = words;
+    after.emplace_back("--debug");
+    for (const std::vector<std::string>& args : {before, after}) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      RunResult r = cli_.Run(args);
+      const size_t warning = r.err.find("Warning: command ");
+      const size_t setup = r.err.find("msg=\"logger has been successfully setup\"");
+      ASSERT_NE(warning, std::string::npos) << r.err;
+      ASSERT_NE(setup, std::string::npos) << r.err;
+      EXPECT_EQ(warning, 0u) << r.err;
+      EXPECT_LT(warning, setup) << r.err;
+      EXPECT_EQ(Count(r.err, "msg=\"logger has been successfully setup\""), 1u) << r.err;
+      EXPECT_EQ(Count(r.err, "Warning: command "), 1u) << r.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorix::e2e

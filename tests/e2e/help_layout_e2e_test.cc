@@ -2,7 +2,7 @@
 // its indentation on every line, within the word-wrap column, whether the page is the one
 // stored at build time (a pipe) or rendered for a narrower terminal; the old help lists
 // the global flags by name on every kind of command; and the warnings of pagers that
-// failed come at the end of the run, after the page.
+// failed come at the end of the run, after the page, whichever way the help was asked for.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -290,6 +290,55 @@ TEST(HelpLayoutTest, WhenEveryPagerFailsTheWarningsFollowThePage) {
     at = found + text.size();
   }
   EXPECT_EQ(out.find("Warning:"), out.find(texts[2])) << out;  // none before the page ends
+}
+
+// Every way of asking for help, on a terminal whose one pager fails and with no less on
+// PATH: the page, then the pager's warning once, whether the help flag is given (long or
+// short, through an alias too), the `help` command names the page (alone, a command, a page
+// the build stored, through an alias) or a group is run without a command.
+TEST(HelpLayoutTest, EveryWayToHelpWarnsOfTheFailedPagerAfterThePage) {
+  CliRunner cli;
+  cli.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n");
+  const std::string bin = cli.HomePath("bin");
+  std::filesystem::create_directories(bin);
+  const std::string pager = bin + "/pager";
+  std::ofstream(pager) << "#!/bin/sh\n/bin/cat >/dev/null\necho 'cannot page' >&2\nexit 1\n";
+  std::filesystem::permissions(pager, std::filesystem::perms::owner_all);
+  const std::string warning =
+      "Warning: Pager from env \"QUORIX_PAGER\" tried and failed.\n  cannot page\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string page;  // the page's NAME line
+  };
+  const Case cases[] = {
+      {{"version", "--help"}, "quorix version\n"},
+      {{"version", "-h"}, "quorix version\n"},
+      {{"help", "version"}, "quorix version\n"},
+      {{"help"}, "quorix\n"},
+      {{}, "quorix\n"},
+      {{"profile"}, "quorix profile\n"},
+      {{"compute", "disk"}, "quorix compute disk\n"},
+      {{"compute", "disk", "get", "--help"}, "quorix compute disk get\n"},
+      {{"help", "compute", "disk", "get"}, "quorix compute disk get\n"},
+      {{"compute", "v1", "disk", "get", "--help"}, "quorix compute v1 disk get\n"},
+      {{"help", "compute", "v1", "disk", "get"}, "quorix compute v1 disk get\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const std::string out = HelpOnTerminal(
+        c.args,
+        {"HOME=" + cli.Home(), "QUORIX_PAGER=" + pager, "PATH=" + bin, "QUORIX_IAM_TOKEN=tok-test"},
+        {"MANPAGER", "PAGER"});
+    const size_t page = out.find(c.page);
+    const size_t at = out.find(warning);
+    if (page == std::string::npos || at == std::string::npos) {
+      ADD_FAILURE() << "no page or no warning:\n" << out;
+      continue;
+    }
+    EXPECT_GT(at, page) << out;
+    EXPECT_EQ(out.find(warning, at + 1), std::string::npos) << out;  // once
+    EXPECT_TRUE(out.ends_with(warning)) << out;
+  }
 }
 
 }  // namespace

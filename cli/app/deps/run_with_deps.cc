@@ -19,7 +19,7 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
       deps.writer = &cmd.ErrOrStderr();
       // The run's logger (of --debug) and styling, as its record decided them.
       const RunRecord& record = RunRecordOf(cmd.GetContext());
-      deps.logger = record.logger;
+      deps.logger = record.logger.Get();
       deps.styling = record.styling;
       return run(cmd, args, deps);
     };

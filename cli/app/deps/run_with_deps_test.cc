@@ -117,7 +117,7 @@ TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries)
   EXPECT_EQ(record.profile, "given");
   ASSERT_NE(SelectedProfileOf(run.context), nullptr);
   EXPECT_EQ(*SelectedProfileOf(run.context), "chosen");
-  EXPECT_EQ(SelectedProfileOf(tree.root.GetContext()), nullptr) << "the tree keeps no choice";
+  EXPECT_EQ(SelectedProfileOf(tree.root.TreeContext()), nullptr) << "the tree keeps no choice";
 }
 
 TEST(RunWithDepsTest, GlobalsOnlyWithoutARecordTheRunGetsTheDefaults) {

@@ -20,7 +20,7 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   if (!options.output_terminal) options.output_terminal = io::IsOutputTerminal;
   if (!options.update) {
     UpdateEnv env;
-    if (cmd != nullptr) env.check.vars = EnvironmentOf(cmd->GetContext());
+    if (cmd != nullptr) env.check.vars = EnvironmentOf(cmd->TreeContext());
     options.update = [env](const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                            std::ostream& out, std::ostream& err_out) {
       return Update(ctx, logger, out, err_out, ExecutablePath(), /*force=*/true, env);
@@ -47,7 +47,8 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
   }
   if (!*answer) return OfferOutcome::kDeclined;
 
-  Result<std::string> updated = options.update(run_ctx, run.logger, *out, asker.ErrOrStderr());
+  Result<std::string> updated =
+      options.update(run_ctx, run.logger.Get(), *out, asker.ErrOrStderr());
   if (!updated) {
     io::PrintWarn(asker.ErrOrStderr(), styling, updated.error().Message());
     return OfferOutcome::kUpdateFailed;

@@ -7,6 +7,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "tests/fakerelease/fake_release_server.h"
@@ -84,6 +85,7 @@ class UpdateCheckerTest : public ::testing::Test {
 TEST_F(UpdateCheckerTest, NewerVersionLeavesOneWarningInTheContainer) {
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
+  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
   ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
   ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   EXPECT_THAT(Summaries(), ::testing::ElementsAre("There is a new quorix version '0.12.296' "
@@ -98,6 +100,7 @@ TEST_F(UpdateCheckerTest, SameVersionLeavesNothing) {
   server_.SetFile("/cli/release/stable", "0.12.295");
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
+  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
   ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
   ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
@@ -107,6 +110,7 @@ TEST_F(UpdateCheckerTest, FailedCheckIsLoggedAndLeavesNothing) {
   server_.SetAnswer("/cli/release/stable", {404, "gone"});
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
+  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
   ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
   ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
@@ -116,6 +120,7 @@ TEST_F(UpdateCheckerTest, FailedCheckIsLoggedAndLeavesNothing) {
 TEST_F(UpdateCheckerTest, ShortCommandDoesNotWait) {
   server_.SetDelay(std::chrono::milliseconds(500));
   UpdateChecker checker(env_);
+  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
   ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
   ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   EXPECT_TRUE(lines_->Has("short command, don't wait for check result."));
@@ -130,6 +135,7 @@ TEST_F(UpdateCheckerTest, LongCommandWaitsOnlyUpToTheLimit) {
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
   checker.wait_limit = std::chrono::milliseconds(100);
+  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
   ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
   ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   EXPECT_TRUE(lines_->Has("check is too long, skip it"));
@@ -142,9 +148,10 @@ TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
        {std::pair{"QUORIX_CLI_TEST", "1"},
         std::pair{"QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"validate_only": true})"}}) {
     // The command's own environment switches it off, whatever the process's holds.
-    get_->SetContext(WithEnvironment(get_->GetContext(), Environment::Of({{name, value}})));
+    get_->SetContext(WithEnvironment(get_->TreeContext(), Environment::Of({{name, value}})));
     UpdateChecker checker(env_);
     checker.short_command = std::chrono::nanoseconds(0);
+    LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
     ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
     ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
   }
@@ -155,6 +162,7 @@ TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
 
 TEST_F(UpdateCheckerTest, CommandWithoutDependenciesIsAnError) {
   Command bare("bare");
+  LineRun run(bare, bare.TreeContext());
   UpdateChecker checker(env_);
   EXPECT_FALSE(checker.PreRunE(bare, {}));
   EXPECT_FALSE(checker.PostRunE(bare, {}));

@@ -150,7 +150,7 @@ Status RunMCP(const DocsDeps& deps) {
   // context changes.
   Command& root = RunningTree(deps);
   const Context shown_in =
-      WithEnvironment(root.GetContext(), deps.io.env.With("QUORIX_OLD_HELP", "1"));
+      WithEnvironment(root.TreeContext(), deps.io.env.With("QUORIX_OLD_HELP", "1"));
   return PrintMCPCommandsTree(root, *deps.io.out, &shown_in);
 }
 

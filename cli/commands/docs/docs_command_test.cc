@@ -90,7 +90,7 @@ TEST_F(DocsCommandTest, MCPLeavesTheRunsEnvironmentAsItFoundIt) {
     out_.str("");
     ASSERT_TRUE(Run({"docs", "mcp"}).has_value());
     EXPECT_TRUE(out_.str().starts_with("quorix - Quorix command line\n")) << out_.str();
-    EXPECT_EQ(EnvironmentOf(root_->GetContext()).Get("QUORIX_OLD_HELP"), before);
+    EXPECT_EQ(EnvironmentOf(root_->TreeContext()).Get("QUORIX_OLD_HELP"), before);
   }
 }
 

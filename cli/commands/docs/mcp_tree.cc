@@ -1,6 +1,5 @@
 #include "cli/commands/docs/mcp_tree.h"
 
-#include <optional>
 #include <sstream>
 
 #include "base/lines.h"
@@ -54,8 +53,7 @@ Status PrintCommand(Command& cmd, std::ostream& out, const Context* shown_in) {
 std::string LocalFlagsUsage(Command& cmd, const Context* shown_in) {
   std::ostringstream buffer;
   {
-    std::optional<LineRun> showing;
-    if (shown_in != nullptr) showing.emplace(cmd, *shown_in);
+    LineRun showing(cmd, shown_in != nullptr ? *shown_in : cmd.TreeContext());
     (void)cmd.Help(buffer);
   }
   std::string out;

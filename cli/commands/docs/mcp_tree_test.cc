@@ -50,6 +50,8 @@ class MCPTreeTest : public ::testing::Test {
     compute->AddCommand(std::move(old));
     compute->AddCommand(std::move(shown));
     root_.AddCommand(std::move(compute));
+    // As the program's root, the help flag is the root's: no command lists it as its own.
+    root_.PersistentFlags().BoolVar(&flag, {"help", 'h'}, false, "Show this message.");
   }
 
   Command root_;

@@ -76,7 +76,7 @@ CompletionFunc CompleteProfiles() {
   return ProfilesArgsFunction([](Command& c) {
     const GlobalOptions& globals = GlobalsOf(c.GetContext());
     return config::ListProfiles(RunCallContext(c.GetContext()), ReaderFlagsOf(globals),
-                                RunRecordOf(c.GetContext()).logger);
+                                RunRecordOf(c.GetContext()).logger.Get());
   });
 }
 

@@ -7,6 +7,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/execute.h"
+#include "cli/core/line_run.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/core/walk.h"
@@ -157,13 +158,19 @@ TEST(RunAliasTest, ErrorsOfTheTargetComeBackUnchanged) {
               IsErrorWithMessage("unknown flag: --nope"));
 }
 
+// The help of `alias` as a run of it (or a showing) shows it.
+void ShownAliasHelp(Command& alias, Args args) {
+  LineRun shown(alias, alias.TreeContext());
+  AliasHelp(alias, args, alias.OutOrStdout());
+}
+
 // `help` hands an alias the words typed after it, as its walk of the topic read them.
 TEST(AliasHelpTest, HelpCommandThroughAnAlias) {
   Fixture f;
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
   ASSERT_THAT(f.tree.Run({"help", "compute", "vm", "get"}).status, IsOk());
   // Given no words: the target's own help.
-  AliasHelp(vm, {}, vm.OutOrStdout());
+  ShownAliasHelp(vm, {});
   EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm get <compute> "
                                   "<instance> <get> <--help>",
                                   "root compute instance as root compute vm"));
@@ -173,13 +180,13 @@ TEST(AliasHelpTest, GivenWordsContinueBelowTheTarget) {
   Fixture f;
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
   const std::vector<std::string> words = {"compute", "vm", "list"};
-  AliasHelp(vm, words, vm.OutOrStdout());
+  ShownAliasHelp(vm, words);
   // Fewer words than the alias's path: the target itself.
   const std::vector<std::string> short_words = {"compute"};
-  AliasHelp(vm, short_words, vm.OutOrStdout());
+  ShownAliasHelp(vm, short_words);
   // A word that names nothing below the target stays an argument of the target.
   const std::vector<std::string> unknown = {"compute", "vm", "nope"};
-  AliasHelp(vm, unknown, vm.OutOrStdout());
+  ShownAliasHelp(vm, unknown);
   EXPECT_THAT(f.help, ElementsAre("root compute instance list as root compute vm list <compute> "
                                   "<instance> <list>",
                                   "root compute instance as root compute vm <compute> <instance>",
@@ -192,7 +199,7 @@ TEST(AliasHelpTest, WordsAfterTheAliasFollowFurtherAliases) {
   Command& vm = f.AddAlias(*f.compute, *f.instance, "vm");
   f.AddAlias(*f.instance, *f.get, "fetch");
   const std::vector<std::string> words = {"compute", "vm", "fetch", "--name", "--help"};
-  AliasHelp(vm, words, vm.OutOrStdout());
+  ShownAliasHelp(vm, words);
   EXPECT_THAT(f.help, ElementsAre("root compute instance get as root compute vm fetch "
                                   "<compute> <instance> <fetch> <--name> <--help>"));
 }
@@ -316,8 +323,8 @@ TEST(TypedPathTest, NamesEachCommandWordOfTheLine) {
   }
   // A command shown with no line that reached it is named by its path.
   EXPECT_EQ(TypedPath(*f.get), "root compute instance get");
-  f.get->SetContext(WithLine(
-      Context(), Resolve(*f.tree.root, std::vector<std::string>{"c", "cmp", "vm", "get"})));
+  LineRun shown(*f.get, WithLine(Context(), Resolve(*f.tree.root, std::vector<std::string>{
+                                                                      "c", "cmp", "vm", "get"})));
   EXPECT_EQ(TypedPath(*f.get), "root c cmp vm get");
   EXPECT_THAT(AliasesPassed(*f.get), ::testing::SizeIs(2));
   EXPECT_EQ(TypedPath(*f.instance), "root compute instance");

@@ -128,7 +128,9 @@ Result<bool> ConfirmWithTimeout(const Command& cmd, const term::Styling& styling
     slot->cv.notify_all();
   });
 
-  const Context& ctx = cmd.GetContext();
+  // Asked after the run (the update offer): the tree's context, whose cancellation is the
+  // process's.
+  const Context& ctx = cmd.TreeContext();
   const auto deadline = std::chrono::steady_clock::now() + limit;
   Result<bool> outcome = false;
   {

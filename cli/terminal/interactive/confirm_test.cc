@@ -72,7 +72,7 @@ TEST(ConfirmTest, TheRunsRecordDecidesTheBold) {
   for (const Case& c : cases) {
     Command cmd("x");
     cmd.SetContext(WithRunRecord(
-        WithGlobals(cmd.GetContext(), std::make_shared<GlobalOptions>()),
+        WithGlobals(cmd.TreeContext(), std::make_shared<GlobalOptions>()),
         std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = c.color}})));
     std::istringstream in("\n");
     std::ostringstream out;

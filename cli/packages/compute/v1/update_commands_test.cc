@@ -11,6 +11,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/compute/v1/recipe.h"
 #include "tests/buildtree/build_tree.h"
@@ -189,7 +190,8 @@ TEST_F(UpdateCommandsTest, TheLabelsExcludeTheRelativeFlagsWhichCombine) {
   for (const Case& c : cases) {
     SetUp();  // fresh flags
     Command& cmd = Update("disk");
-    ASSERT_TRUE(cmd.Flags().Parse(c.args)) << c.args[0];
+    LineRun run(cmd, cmd.TreeContext());
+    ASSERT_TRUE(run.ParseFlags(c.args)) << c.args[0];
     Status s = cmd.ValidateFlagGroups();
     if (c.error.empty()) {
       EXPECT_TRUE(s) << c.args[0] << " " << c.args[2 % c.args.size()];

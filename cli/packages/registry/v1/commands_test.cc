@@ -15,6 +15,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/registry/v1/recipe.h"
 #include "tests/buildtree/build_tree.h"
@@ -208,14 +209,16 @@ TEST_F(RegistryV1Test, UpdateLabelFlagsAndAsyncTexts) {
         std::vector<std::string>{"--labels", "a=b", "--labels-remove", "c"}}) {
     SetUp();  // fresh flags
     Command& fresh = Find({"update"});
-    ASSERT_TRUE(fresh.Flags().Parse(pair));
+    LineRun run(fresh, fresh.TreeContext());
+    ASSERT_TRUE(run.ParseFlags(pair));
     EXPECT_FALSE(fresh.ValidateFlagGroups()) << pair[2];
   }
   SetUp();
-  ASSERT_TRUE(Find({"update"})
-                  .Flags()
-                  .Parse(std::vector<std::string>{"--labels-add", "a=b", "--labels-remove", "c"}));
-  EXPECT_TRUE(Find({"update"}).ValidateFlagGroups());
+  Command& both = Find({"update"});
+  LineRun run(both, both.TreeContext());
+  ASSERT_TRUE(
+      run.ParseFlags(std::vector<std::string>{"--labels-add", "a=b", "--labels-remove", "c"}));
+  EXPECT_TRUE(both.ValidateFlagGroups());
   const std::string with_resource =
       "If set, returns operation id. Otherwise, waits for the operation to complete and returns "
       "its resource";
