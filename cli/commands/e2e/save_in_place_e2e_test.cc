@@ -21,6 +21,7 @@
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
+#include "tests/testmain/sanitized.h"
 #include "vosdk/config/config.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -604,6 +605,11 @@ TEST_F(SaveInPlaceTest, EverySignalThatEndsTheRunWaitsForTheSaveInPlace) {
                          SIGPIPE, SIGALRM,   SIGXCPU,  SIGVTALRM,    SIGPROF, SIGIO,
                          SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
   for (const char* step : steps) {
+    // A sanitizer's runtime makes writes of its own (its checks of memory go through a
+    // pipe), so the third write is not the content's there; the cut and the rename still
+    // stand inside the write in place.
+    if (quorix::testing::AddressSanitized() && std::string_view(step).starts_with("inject=write"))
+      continue;
     for (const int signal : signals) {
       SCOPED_TRACE(std::string(step) + std::to_string(signal));
       WriteLinkedConfig(kTwoProfiles);
