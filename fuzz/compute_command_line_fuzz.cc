@@ -17,6 +17,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/compute/v1/recipe.h"
 

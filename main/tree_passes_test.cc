@@ -8,6 +8,7 @@
 #include "cli/core/args.h"
 #include "cli/core/completion.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/runtime/aliasing/alias.h"

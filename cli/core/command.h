@@ -9,7 +9,7 @@
 //   get->SetRun([&](Command& cmd, Args args) { return RunGet(cmd, args, opts); });
 //   disk.AddCommand(std::move(get));
 //   root.AddDefaultCommands();            // the tree is whole
-//   ExecuteResult r = ExecuteC(root);     // execute.h: the command that ran, and its status
+//   ExecuteResult r = ExecuteLine(root, ResolveRun(root));   // execute.h: what ran, and its status
 //
 // Names. A command's name is the first word of its use line; it is also found by its
 // aliases. Children stand sorted by name from the moment they are added (unless sorting is

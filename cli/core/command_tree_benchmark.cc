@@ -17,6 +17,7 @@
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 
 namespace quorix::cli {
 namespace {

@@ -11,6 +11,7 @@
 #include "cli/core/completion.h"
 #include "cli/core/execute.h"
 #include "cli/core/process_args.h"
+#include "cli/core/testing/execute_line.h"
 #include "tests/testmain/live_environment.h"
 
 namespace {

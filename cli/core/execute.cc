@@ -223,7 +223,8 @@ Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
   if (*help || !cmd.Runnable())
     return Fail(Error::Of(flags::HelpRequested{}, "flag: help requested"));
 
-  // A copy: a step may run the tree again (an alias), which parses flags anew.
+  // The words the steps get: those the flags left, or every word where the command parses
+  // none.
   const std::vector<std::string> args =
       cmd.disable_flag_parsing_ ? std::vector<std::string>(raw_args.begin(), raw_args.end())
                                 : std::vector<std::string>(fs.Args().begin(), fs.Args().end());
@@ -358,18 +359,6 @@ ExecuteResult ExecuteLine(Command& cmd, ResolvedLine line) {
 
 ExecuteResult ExecuteLine(Command& cmd, ResolvedLine line, const Context& ctx) {
   return Execution::Run(cmd.Root(), std::move(line), &ctx);
-}
-
-ExecuteResult ExecuteC(Command& cmd) { return ExecuteLine(cmd, ResolveRun(cmd)); }
-
-Status Execute(Command& cmd) { return ExecuteC(cmd).status; }
-
-ExecuteResult ExecuteContextC(Command& cmd, Context ctx) {
-  return ExecuteLine(cmd, ResolveRun(cmd), ctx);
-}
-
-Status ExecuteContext(Command& cmd, Context ctx) {
-  return ExecuteContextC(cmd, std::move(ctx)).status;
 }
 
 }  // namespace quorix::cli

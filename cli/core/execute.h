@@ -53,12 +53,6 @@ ResolvedLine ResolveRun(Command& cmd, Args args);
 ExecuteResult ExecuteLine(Command& cmd, ResolvedLine line);
 /// The same, the run's context starting from `ctx` in place of the root's.
 ExecuteResult ExecuteLine(Command& cmd, ResolvedLine line, const Context& ctx);
-/// ExecuteLine(cmd, ResolveRun(cmd)).
-ExecuteResult ExecuteC(Command& cmd);
-Status Execute(Command& cmd);
-/// Runs with `ctx` in place of the root's context.
-ExecuteResult ExecuteContextC(Command& cmd, Context ctx);
-Status ExecuteContext(Command& cmd, Context ctx);
 
 }  // namespace quorix::cli
 

@@ -13,6 +13,7 @@
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
 #include "cli/core/process_args.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
 #include "cli/core/walk.h"

@@ -12,6 +12,7 @@
 #include "cli/core/execute.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/execute_line.h"
 
 namespace quorix::cli {
 namespace {

@@ -11,6 +11,7 @@
 #include "cli/core/context.h"
 #include "cli/core/execute.h"
 #include "cli/core/resolved_line.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/core/typed_path.h"
 
 namespace quorix::cli {

@@ -151,6 +151,9 @@ int ComputeHelpWidth(bool is_terminal, int columns) {
   return std::min(140, columns - 20);
 }
 
+// The process holds the width, asked once as it first shows help: it is the terminal's as
+// the program runs, the same for every page of the process (a run shows one; `docs` lays out
+// many at one width), and a resize meanwhile does not re-lay a page already begun.
 int HelpWidth() {
   static const int kWidth = [] {
     // The size's own query answers whether standard output is a terminal too.

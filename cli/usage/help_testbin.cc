@@ -15,6 +15,7 @@
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/help.h"

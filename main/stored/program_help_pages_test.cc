@@ -10,6 +10,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 #include "main/entry.h"

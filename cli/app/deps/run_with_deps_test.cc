@@ -10,6 +10,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 

@@ -14,6 +14,7 @@
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"

@@ -16,6 +16,7 @@
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/runtime/http/transport.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"

@@ -16,6 +16,7 @@
 #include "cli/commands/docs/docs_fixture.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/core/walk.h"
 
 namespace quorix::cli::docs {

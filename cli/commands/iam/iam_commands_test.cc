@@ -16,6 +16,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/iam/v1/auth_public_key.pb.h"

@@ -11,6 +11,7 @@
 #include "cli/app/version/build_info.h"
 #include "cli/app/version/version.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 
 namespace quorix::cli::custom {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "cli/core/command.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 
 namespace quorix::cli::testing_tree {
 

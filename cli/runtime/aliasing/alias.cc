@@ -15,7 +15,9 @@ namespace quorix::cli::aliasing {
 namespace {
 
 // Help of an alias may land on another alias; past this depth the framework's help is
-// shown instead of following further.
+// shown instead of following further. The depth counts the alias helps under way on this
+// thread's stack: one showing follows the chain by calls within itself, so the count is
+// the thread's, back at zero once the showing ends.
 constexpr int kMaxHelpDepth = 8;
 thread_local int help_depth = 0;
 

@@ -5,6 +5,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/runtime/aliasing/alias.h"
 

@@ -9,6 +9,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
+#include "cli/core/testing/execute_line.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "vosdk/conn/rpc_status.h"
