@@ -32,6 +32,7 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/python_yaml.h"
+#include "tests/e2e/slow_connect.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
 #include "tests/testmain/own_pid_namespace.h"
@@ -500,7 +501,14 @@ TEST_P(SignInSourceTest, TheSourceSignsInAndTheCallCarriesTheIssuedToken) {
   User user(
       c.sign_in == SignIn::kPrintedChromium ? User::Browser::kChromium : User::Browser::kClient,
       cli_.HomePath("chromium-profile"));
-  RunResult r = ListDisks(c.flags, c.sign_in, user);
+  // An impersonation's sign-in runs under the token cache's bound of 5 s (RunPastSlowConnects):
+  // once its exchanges are all recorded, it reached the platform. An exchange made before
+  // the run ran out stays recorded, and its token cached: the next run goes on from there.
+  RunResult r =
+      c.sign_in != SignIn::kNone
+          ? ListDisks(c.flags, c.sign_in, user)
+          : RunPastSlowConnects([&] { return ListDisks(c.flags, c.sign_in, user); },
+                                [&] { return platform_.Exchanges().size() >= c.exchanges.size(); });
 
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(user.trouble(), "");
@@ -834,9 +842,12 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
   ASSERT_EQ(key_file.name, "KeyFile");
   const Case impersonation = Cases()[4];
   ASSERT_EQ(impersonation.name, "ImpersonationByFlag");
-  // Each attempt may take most of the run's time: under the thread checker on two busy cores
-  // an exchange has overrun the default 20 s, and then the run ends before the refusal this
-  // test reads.
+  // Under the thread checker on two busy cores a run is slow to connect and sign in. The
+  // exchange of the key's assertion is bounded by the call's attempt, which such a run has
+  // overrun at the default 20 s: each attempt is given 50 s. The exchange that acts as
+  // another account is bounded by the token cache above it instead, 5 s an acquisition,
+  // which no flag reaches: a run of it that ran out before it reached the platform is run
+  // again (RunPastSlowConnects).
   const auto patient = [](std::vector<std::string> flags) {
     flags.push_back("--per-retry-timeout=50s");
     return flags;
@@ -865,8 +876,12 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
       platform_.tokens.SetIssuedToken(kTarget, u.token);
       for (int run = 0; run < 2; ++run) {
         platform_.fake->ClearCalls();
-        User user(User::Browser::kClient, "");
-        RunResult r = ListDisks(patient(impersonation.flags), SignIn::kNone, user);
+        RunResult r = RunPastSlowConnects(
+            [&] {
+              User user(User::Browser::kClient, "");
+              return ListDisks(patient(impersonation.flags), SignIn::kNone, user);
+            },
+            [&] { return !platform_.Exchanges().empty(); });
         refused(r, u);
         EXPECT_THAT(platform_.Exchanges(),
                     ElementsAreArray({std::string(kTarget) + " by token " + own}));

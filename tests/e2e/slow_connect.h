@@ -1,0 +1,36 @@
+// A run whose sign-in ran out of its bound before it reached the platform, told apart and
+// run again.
+//
+//   RunResult r = RunPastSlowConnects([&] { return cli.Run(args); },
+//                                     [&] { return !platform->Calls(kExchange).empty(); });
+//
+// The token cache above an exchange that acts as another account cuts each acquisition after
+// 5 s, and no flag reaches that bound (the call's --per-retry-timeout and --timeout bound
+// the call, not the acquisition). Under ThreadSanitizer on two busy cores a TCP connection
+// to a test's in-process fake platform has taken over 5 s: the run then fails on that
+// deadline having sent nothing, which says nothing of what the test checks. Such a run is
+// run again, a few times at most; any other outcome is the test's to judge.
+#ifndef QUORIX_TESTS_E2E_SLOW_CONNECT_H_
+#define QUORIX_TESTS_E2E_SLOW_CONNECT_H_
+
+#include <functional>
+
+#include "tests/e2e/cli_runner.h"
+
+namespace quorix::e2e {
+
+/// How many times RunPastSlowConnects runs at most.
+inline constexpr int kRunsPastSlowConnects = 4;
+
+/// Whether `r` failed on a deadline ("code = DeadlineExceeded") while `reached` says the
+/// platform did not record what the run was to send.
+bool RanOutBeforeThePlatform(const RunResult& r, const std::function<bool()>& reached);
+
+/// `run()`, again while RanOutBeforeThePlatform, at most kRunsPastSlowConnects times: the
+/// last run's result. Each run again is noted on standard error with the error it follows.
+RunResult RunPastSlowConnects(const std::function<RunResult()>& run,
+                              const std::function<bool()>& reached);
+
+}  // namespace quorix::e2e
+
+#endif  // QUORIX_TESTS_E2E_SLOW_CONNECT_H_
