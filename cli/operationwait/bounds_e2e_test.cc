@@ -13,6 +13,7 @@
 
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/slow_connect.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/testmain/sanitized.h"
 
@@ -53,6 +54,18 @@ class WaitBoundsTest : public e2e::FakePlatformTest {
         cli_.Run(e2e::Words({"compute", "disk"}, args), "", std::chrono::seconds(50));
     took_ = Clock::now() - start;
     return r;
+  }
+
+  // Run, again while the run's --timeout passed before its read of the operation reached
+  // the platform (a slow connect, slow_connect.h): the bound the test looks at is the wait's.
+  e2e::RunResult RunWait(const std::vector<std::string>& args) {
+    size_t reads = 0;
+    return e2e::RunPastSlowConnects(
+        [&] {
+          reads = platform_->Calls(kOpGet).size();
+          return Run(args);
+        },
+        [&] { return platform_->Calls(kOpGet).size() > reads; });
   }
 
   std::vector<std::string> Create(const std::string& name) {
@@ -126,7 +139,7 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   const std::string id = StartCreate("slow");
   ASSERT_FALSE(id.empty());
   // Still answering: only --timeout ends the wait.
-  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", BoundText()});
+  e2e::RunResult r = RunWait({"operation", "wait", id, "--timeout", BoundText()});
   EXPECT_EQ(r.exit_code, 12) << r.err;  // as a call past its deadline
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
@@ -134,7 +147,7 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
 
   // Unreachable, with the retries' own bound far off.
   Unreachable(id);
-  r = Run({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"});
+  r = RunWait({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"});
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
@@ -148,7 +161,7 @@ TEST_F(WaitBoundsTest, ATimeoutThatPassesDuringAPollEndsTheWaitTheSameWay) {
   // The read before the wait is answered at once; each poll only long after the bound.
   platform_->Delay(kOpGet, std::chrono::milliseconds(0), 1);
   platform_->Delay(kOpGet, std::chrono::seconds(40));
-  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", BoundText()});
+  e2e::RunResult r = RunWait({"operation", "wait", id, "--timeout", BoundText()});
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));

@@ -1,15 +1,17 @@
-// A run whose sign-in ran out of its bound before it reached the platform, told apart and
-// run again.
+// A run that ran out of a short bound before it reached the platform, told apart and run
+// again.
 //
 //   RunResult r = RunPastSlowConnects([&] { return cli.Run(args); },
 //                                     [&] { return !platform->Calls(kExchange).empty(); });
 //
-// The token cache above an exchange that acts as another account cuts each acquisition after
-// 5 s, and no flag reaches that bound (the call's --per-retry-timeout and --timeout bound
-// the call, not the acquisition). Under ThreadSanitizer on two busy cores a TCP connection
-// to a test's in-process fake platform has taken over 5 s: the run then fails on that
-// deadline having sent nothing, which says nothing of what the test checks. Such a run is
-// run again, a few times at most; any other outcome is the test's to judge.
+// Under ThreadSanitizer on two busy cores a TCP connection to a test's in-process fake
+// platform has taken over 5 s (a release build's: milliseconds). A run whose first call is
+// bounded that tightly then fails on its deadline having sent nothing, which says nothing of
+// what the test checks: the token cache above an exchange that acts as another account cuts
+// each acquisition after 5 s, a bound no flag reaches (--per-retry-timeout and --timeout
+// bound the call, not the acquisition), and a test's own short --timeout bounds the
+// connection too. Such a run is run again, a few times at most; any other outcome is the
+// test's to judge.
 #ifndef QUORIX_TESTS_E2E_SLOW_CONNECT_H_
 #define QUORIX_TESTS_E2E_SLOW_CONNECT_H_
 
