@@ -7,6 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
 
 #include "base/fs/file_io.h"
 #include "base/fs/file_kinds.h"
@@ -57,11 +58,16 @@ TransportCredentials TlsTransport() {
 
 TransportCredentials TlsTransportWithRootsFile(const std::string& path, std::string_view variable) {
   quorix::proto::PrepareForThreads();
+  // gRPC tries what cannot be read itself, then the system's roots: such a file never
+  // failed every call, and users may rely on that.
+  const TransportCredentials defaults{grpc::SslCredentials({}), TransportSecurity::kTls,
+                                      std::nullopt};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return defaults;
   quorix::Result<std::string> pem = quorix::fs::ReadWholeFile(path, quorix::fs::kTlsRootsFile);
   if (!pem) {
     if (pem.error().Is<quorix::fs::UnfitFileError>()) return Unusable(variable, pem.error());
-    // gRPC tries the file itself, then the system's roots.
-    return {grpc::SslCredentials({}), TransportSecurity::kTls, std::nullopt};
+    return defaults;
   }
   if (!HoldsCertificate(*pem)) {
     return Unusable(variable, quorix::Error("read " + path + ": holds no PEM certificate"));

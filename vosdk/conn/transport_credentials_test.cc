@@ -101,8 +101,8 @@ TEST_F(RootsFileTest, AFileThatHoldsNoCertificateRefusesEveryDial) {
 
 // What holds a certificate is trusted as gRPC would trust it (a whole one ahead of a cut
 // one, as gRPC takes it), as it was when read: a writer that cuts the file afterwards
-// changes nothing. A file that cannot be opened leaves the roots to gRPC's own default, as
-// before (in this process the test CA, which TrustTestCA named).
+// changes nothing. A file that cannot be opened, or a folder, leaves the roots to gRPC's own
+// default, as before (in this process the test CA, which TrustTestCA named).
 TEST_F(RootsFileTest, AFileWithACertificateIsTrustedAsRead) {
   const std::string& ca = quorix::testing::TestCA().ca_pem;
   EXPECT_EQ(*Call(Write("whole.pem", ca)), "echo hi");
@@ -117,8 +117,10 @@ TEST_F(RootsFileTest, AFileWithACertificateIsTrustedAsRead) {
   StringValue req, resp;
   EXPECT_THAT((*conn)->Invoke(CallContext(), kRootsEcho, req, &resp), quorix::IsOk());
 
-  quorix::Result<std::string> missing = Call(dir_ + "/missing.pem");
-  EXPECT_TRUE(missing) << missing.error().Message();
+  for (const std::string& path : {dir_ + "/missing.pem", dir_}) {
+    quorix::Result<std::string> said = Call(path);
+    EXPECT_TRUE(said) << path << ": " << said.error().Message();
+  }
 }
 
 }  // namespace
