@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,16 +57,20 @@ class WaitBoundsTest : public e2e::FakePlatformTest {
     return r;
   }
 
-  // Run, again while the run's --timeout passed before its read of the operation reached
-  // the platform (a slow connect, slow_connect.h): the bound the test looks at is the wait's.
-  e2e::RunResult RunWait(const std::vector<std::string>& args) {
-    size_t reads = 0;
+  // Run after `before`, again while the run's --timeout passed before its read of the
+  // operation came back, so that the wait never began (a slow connect, slow_connect.h): the
+  // bound the test looks at is the wait's.
+  e2e::RunResult RunWait(const std::vector<std::string>& args,
+                         const std::function<void()>& before = nullptr) {
     return e2e::RunPastSlowConnects(
         [&] {
-          reads = platform_->Calls(kOpGet).size();
+          if (before) before();
           return Run(args);
         },
-        [&] { return platform_->Calls(kOpGet).size() > reads; });
+        [](const e2e::RunResult& r) {
+          return e2e::EndedOnADeadline(r) &&
+                 r.err.find("waiting for operation") == std::string::npos;
+        });
   }
 
   std::vector<std::string> Create(const std::string& name) {
@@ -146,8 +151,8 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   EXPECT_GE(took_, Bound());
 
   // Unreachable, with the retries' own bound far off.
-  Unreachable(id);
-  r = RunWait({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"});
+  r = RunWait({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"},
+              [&] { Unreachable(id); });
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));

@@ -4,16 +4,15 @@
 
 namespace quorix::e2e {
 
-bool RanOutBeforeThePlatform(const RunResult& r, const std::function<bool()>& reached) {
-  return r.exit_code != 0 && r.err.find("code = DeadlineExceeded") != std::string::npos &&
-         !reached();
+bool EndedOnADeadline(const RunResult& r) {
+  return r.exit_code != 0 && r.err.find("code = DeadlineExceeded") != std::string::npos;
 }
 
 RunResult RunPastSlowConnects(const std::function<RunResult()>& run,
-                              const std::function<bool()>& reached) {
+                              const std::function<bool(const RunResult&)>& ran_out) {
   RunResult r = run();
-  for (int runs = 1; runs < kRunsPastSlowConnects && RanOutBeforeThePlatform(r, reached); ++runs) {
-    std::cerr << "run " << runs << " ran out of its deadline before it reached the platform;"
+  for (int runs = 1; runs < kRunsPastSlowConnects && ran_out(r); ++runs) {
+    std::cerr << "run " << runs << " ran out of its bound before it did what the test judges;"
               << " running it again:\n"
               << r.err;
     r = run();

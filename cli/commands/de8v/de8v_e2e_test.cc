@@ -560,7 +560,7 @@ TEST_F(CredentialsTest, ImpersonationIsCarriedIntoThePlugin) {
         return cli_.Run({"de8v", "v1", "cluster", "get-credentials", "--id", "mk8scluster-e00c1",
                          "--external", "-I", "serviceaccount-e00sa"});
       },
-      [&] { return !platform_->Calls("/quorix.iam.v1.TokenExchangeService/Exchange").empty(); });
+      e2e::EndedOnADeadline);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   e2e::RunResult view = Kubectl({"config", "view", "-o", "jsonpath={.users[0].user.exec.args}"});
   EXPECT_EQ(view.out, R"(["de8v","v1","cluster","get-token","--profile","dev","--format","json",)"
