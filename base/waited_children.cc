@@ -120,8 +120,12 @@ bool FromTheTerminalToTheGroup(int sig, const siginfo_t* info) {
 }
 
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  // The handler passed on to may let the process go on (a hold of the signal): the code it
+  // interrupted reads errno as its own call left it.
+  const int saved_errno = errno;
   EndWaitedChildrenNow(sig, info);
   PassEndingSignalOn(sig, info, context, previous_actions[sig]);
+  errno = saved_errno;
 }
 
 // Every signal that ends the process, the quit key's among them: a child in a group of its

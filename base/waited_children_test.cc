@@ -151,6 +151,32 @@ TEST_F(WaitedChildrenTest, ATerminationSignalEndsTheChildFirst) {
   }
 }
 
+// A termination signal that the handler passes on to one that lets the process go on (a
+// write in place holds it, say) leaves errno as the interrupted code had it, whatever the
+// calls that ended the children said: here kill and waitid both fail on a child gone already.
+TEST_F(WaitedChildrenTest, TheHandlerLeavesErrnoAsItFoundIt) {
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    struct sigaction goes_on {};
+    goes_on.sa_handler = [](int) {};
+    sigemptyset(&goes_on.sa_mask);
+    ::sigaction(SIGTERM, &goes_on, nullptr);
+    EndChildrenOnEndingSignals();
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    WaitedChild child;
+    if (!child.Claim()) ::_exit(2);
+    child.Started(gone, false);
+    errno = EDOM;
+    ::raise(SIGTERM);
+    ::_exit(errno == EDOM ? 0 : 1);
+  }
+  const int status = Reap(runner);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "errno changed";
+}
+
 // A child that ignores the signal is killed after a moment; the process still ends by the
 // signal it got.
 TEST_F(WaitedChildrenTest, AChildThatIgnoresTheSignalIsKilledAfterAMoment) {

@@ -29,6 +29,8 @@ inline constexpr size_t kMiB = 1024 * kKiB;
 inline constexpr FileKind kConfigFile{"configuration file", 16 * kMiB};
 /// The credentials cache, service-account keys, token files, SSH private keys.
 inline constexpr FileKind kCredentialsFile{"credentials file", 4 * kMiB};
+/// Trusted TLS roots in PEM (a system's whole bundle is a few hundred KiB).
+inline constexpr FileKind kTlsRootsFile{"TLS roots file", 16 * kMiB};
 /// The client's own state in its directory (the version check's time, the feedback
 /// record): a few lines.
 inline constexpr FileKind kStateFile{"state file", 64 * kKiB};

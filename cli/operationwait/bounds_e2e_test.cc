@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/e2e/slow_connect.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/testmain/sanitized.h"
 
@@ -53,6 +55,22 @@ class WaitBoundsTest : public e2e::FakePlatformTest {
         cli_.Run(e2e::Words({"compute", "disk"}, args), "", std::chrono::seconds(50));
     took_ = Clock::now() - start;
     return r;
+  }
+
+  // Run after `before`, again while the run's --timeout passed before its read of the
+  // operation came back, so that the wait never began (a slow connect, slow_connect.h): the
+  // bound the test looks at is the wait's.
+  e2e::RunResult RunWait(const std::vector<std::string>& args,
+                         const std::function<void()>& before = nullptr) {
+    return e2e::RunPastSlowConnects(
+        [&] {
+          if (before) before();
+          return Run(args);
+        },
+        [](const e2e::RunResult& r) {
+          return e2e::EndedOnADeadline(r) &&
+                 r.err.find("waiting for operation") == std::string::npos;
+        });
   }
 
   std::vector<std::string> Create(const std::string& name) {
@@ -126,15 +144,15 @@ TEST_F(WaitBoundsTest, TimeoutBoundsTheWholeWait) {
   const std::string id = StartCreate("slow");
   ASSERT_FALSE(id.empty());
   // Still answering: only --timeout ends the wait.
-  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", BoundText()});
+  e2e::RunResult r = RunWait({"operation", "wait", id, "--timeout", BoundText()});
   EXPECT_EQ(r.exit_code, 12) << r.err;  // as a call past its deadline
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));
   EXPECT_GE(took_, Bound());
 
   // Unreachable, with the retries' own bound far off.
-  Unreachable(id);
-  r = Run({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"});
+  r = RunWait({"operation", "wait", id, "--timeout", BoundText(), "--retries", "1"},
+              [&] { Unreachable(id); });
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("the service cannot be reached"));
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
@@ -148,7 +166,7 @@ TEST_F(WaitBoundsTest, ATimeoutThatPassesDuringAPollEndsTheWaitTheSameWay) {
   // The read before the wait is answered at once; each poll only long after the bound.
   platform_->Delay(kOpGet, std::chrono::milliseconds(0), 1);
   platform_->Delay(kOpGet, std::chrono::seconds(40));
-  e2e::RunResult r = Run({"operation", "wait", id, "--timeout", BoundText()});
+  e2e::RunResult r = RunWait({"operation", "wait", id, "--timeout", BoundText()});
   EXPECT_EQ(r.exit_code, 12) << r.err;
   EXPECT_THAT(r.err, HasSubstr("waiting for operation " + id + " timed out after " + BoundText()));
   EXPECT_THAT(r.err, HasSubstr("to wait for it again, run: " + std::string(kResume) + " " + id));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -76,6 +77,23 @@ std::string NobodysHome::Reachable(const std::string& program) const {
   return reachable;
 }
 
+std::string NobodysHome::CopyForAll(const std::string& source) const {
+  std::lock_guard lock(copies_mu_);
+  auto [it, made] = copies_.try_emplace(source);
+  if (!made) return it->second;
+  // Rewritten for each run, the copy was read empty or cut short by the runs beside it
+  // (gRPC reads its roots once a run, as it starts): it is written once, under a temporary
+  // name renamed into place whole.
+  it->second = dir_ + "/ca-" + std::to_string(copies_.size()) + ".pem";
+  const std::string temp = it->second + ".tmp";
+  std::error_code ignored;
+  std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing,
+                             ignored);
+  ::chmod(temp.c_str(), 0644);
+  ::rename(temp.c_str(), it->second.c_str());
+  return it->second;
+}
+
 RunResult NobodysHome::Run(const CliRunner& like, const std::string& program,
                            const std::vector<std::string>& args) const {
   return RunAs(kNobody, {}, like, program, args);
@@ -86,13 +104,7 @@ RunResult NobodysHome::RunAs(uid_t uid, const std::vector<gid_t>& groups, const 
                              const std::vector<std::string>& args) const {
   CliRunner setpriv("/usr/bin/setpriv");
   CopyEnvironment(like, setpriv, [&](const std::string& name, std::string& value) {
-    if (name != "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH") return;
-    const std::string copy = dir_ + "/ca.pem";
-    std::error_code ignored;
-    std::filesystem::copy_file(value, copy, std::filesystem::copy_options::overwrite_existing,
-                               ignored);
-    ::chmod(copy.c_str(), 0644);
-    value = copy;
+    if (name == "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH") value = CopyForAll(value);
   });
   setpriv.SetEnv("HOME", home_);
   return setpriv.Run(SetprivWords(uid, groups, program, args));

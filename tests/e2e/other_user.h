@@ -11,7 +11,9 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +47,8 @@ class NobodysHome {
 
   /// Runs `program` with `args` as nobody (of nobody's group alone) with the environment
   /// of `like` and this home. The files the environment names that nobody may not read (the
-  /// test CA, in the test's own folder) are copied beside the home first.
+  /// test CA, in the test's own folder) are copied beside the home, once each and whole
+  /// before any run reads the copy: runs side by side read it while others start.
   RunResult Run(const CliRunner& like, const std::string& program,
                 const std::vector<std::string>& args) const;
 
@@ -61,8 +64,13 @@ class NobodysHome {
                                       const std::vector<std::string>& args) const;
 
  private:
+  // The copy of `source` beside the home, made on first use.
+  std::string CopyForAll(const std::string& source) const;
+
   std::string dir_;   // root's, 0755: the home and the copies beside it
   std::string home_;  // dir_/home
+  mutable std::mutex copies_mu_;
+  mutable std::map<std::string, std::string> copies_;  // source -> its copy in dir_
 };
 
 /// Runs `program` with `args` as `writer` (root itself for 0, with HOME `home`; another user

@@ -3,7 +3,8 @@
 // documents and token and credentials files that hold a NUL byte or are not UTF-8 (each of
 // which was once cut short or sent as it stood), headers gRPC cannot send (which once ended
 // the program), and resolver override ports that are not 1-65535 in decimal digits (which
-// were once dialled as other ports). Each row ends with its exit code, names what was
+// were once dialled as other ports), and TLS roots files that hold no certificate (which
+// failed every call without naming the file). Each row ends with its exit code, names what was
 // refused, and the platform sees no call.
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
@@ -23,6 +24,8 @@
 #include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/tlsserver/test_ca.h"
+#include "vosdk/auth/testing/test_keys.h"
 
 namespace quorix::e2e::refused_inputs {
 namespace {
@@ -341,6 +344,43 @@ TEST_F(RefusedInputsTest, TokenAndCredentialsFilesThatCannotBeSentWholeMakeNoCal
                 "byte"},
   };
   for (const Row& row : rows) ExpectRefused(row);
+}
+
+// A roots file that holds no certificate (a writer's truncation read between its steps,
+// or what is no PEM at all) left gRPC without a secure channel: every call failed with
+// "Unavailable desc = empty address list" (exit 20). Now the first dial, the API call's or
+// the token exchange's, is refused naming the file and the variable, as bad input.
+TEST_F(RefusedInputsTest, ATlsRootsFileWithNoCertificateIsBadInputOnEveryRoad) {
+  const std::string& ca = quorix::testing::TestCA().ca_pem;
+  const std::string key = cli_.HomePath("sa.pem");
+  std::ofstream(key) << vosdk::auth::testing::NewRSAKey().pkcs1_pem;
+  const std::map<std::string, std::string> files = {{"empty", ""},
+                                                    {"garbage", "not a certificate\n"},
+                                                    {"cut short", ca.substr(0, ca.size() / 2)}};
+  const std::map<std::string, std::string> roads = {
+      {"the call", "        parent-id: " + std::string(kProject) + "\n"},
+      {"the token exchange", "        parent-id: " + std::string(kProject) +
+                                 "\n        auth-type: service account\n"
+                                 "        service-account-id: serviceaccount-e00refused\n"
+                                 "        public-key-id: publickey-e00refused\n"
+                                 "        private-key-file-path: " +
+                                 key + "\n"}};
+  int n = 0;
+  for (const auto& [file, text] : files) {
+    const std::string path = cli_.HomePath("roots-" + std::to_string(n++) + ".pem");
+    std::ofstream(path) << text;
+    for (const auto& [road, config] : roads) {
+      std::map<std::string, std::optional<std::string>> env = {
+          {"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", path}};
+      if (road != "the call") env["QUORIX_IAM_TOKEN"] = std::nullopt;
+      ExpectRefused({.name = file + ", " + road,
+                     .config = config,
+                     .env = env,
+                     .exit_code = 2,
+                     .error = "TLS roots from GRPC_DEFAULT_SSL_ROOTS_FILE_PATH: read " + path +
+                              ": holds no PEM certificate\n"});
+    }
+  }
 }
 
 // A listener on 127.0.0.1:`port`, or -1 when the port is taken.

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -32,6 +33,7 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/python_yaml.h"
+#include "tests/e2e/slow_connect.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
 #include "tests/testmain/own_pid_namespace.h"
@@ -107,6 +109,20 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// `text` with each token Issued(n, …) in it made Issued(n + by, …).
+std::string Renumbered(const std::string& text, size_t by) {
+  static const std::regex kIssued(R"(qt1\.issued-(\d+)\.)");
+  std::string out;
+  auto at = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), kIssued), end; it != end; ++it) {
+    out.append(at, (*it)[0].first);
+    out += "qt1.issued-" + std::to_string(std::stoul((*it)[1].str()) + by) + ".";
+    at = (*it)[0].second;
+  }
+  out.append(at, text.cend());
+  return out;
 }
 
 // `text` with its first `from` made `to`.
@@ -500,15 +516,29 @@ TEST_P(SignInSourceTest, TheSourceSignsInAndTheCallCarriesTheIssuedToken) {
   User user(
       c.sign_in == SignIn::kPrintedChromium ? User::Browser::kChromium : User::Browser::kClient,
       cli_.HomePath("chromium-profile"));
-  RunResult r = ListDisks(c.flags, c.sign_in, user);
+  // An impersonation's sign-in runs under the token cache's bound of 5 s (RunPastSlowConnects).
+  // A run that ran out is run again from the start (no cache, no calls recorded); the tokens
+  // the service issued to the runs before it shift the numbers of those it issues.
+  size_t issued_before = 0;
+  const auto from_the_start = [&] {
+    std::filesystem::remove(cli_.HomePath(".quorix/credentials.yaml"));
+    platform_.fake->ClearCalls();
+    issued_before = platform_.tokens.Issued().size();
+    return ListDisks(c.flags, c.sign_in, user);
+  };
+  RunResult r = c.sign_in != SignIn::kNone ? ListDisks(c.flags, c.sign_in, user)
+                                           : RunPastSlowConnects(from_the_start, EndedOnADeadline);
+  std::vector<std::string> exchanges;
+  for (const std::string& e : c.exchanges) exchanges.push_back(Renumbered(e, issued_before));
+  const std::string token = Renumbered(c.token, issued_before);
 
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(user.trouble(), "");
-  EXPECT_THAT(platform_.Exchanges(), ElementsAreArray(c.exchanges));
+  EXPECT_THAT(platform_.Exchanges(), ElementsAreArray(exchanges));
   EXPECT_THAT(platform_.tokens.Refusals(), IsEmpty());
   std::vector<fakeplatform::RecordedCall> calls = platform_.fake->Calls(kList);
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].metadata.First("authorization"), "Bearer " + c.token);
+  EXPECT_EQ(calls[0].metadata.First("authorization"), "Bearer " + token);
 
   if (c.sign_in == SignIn::kNone) {
     EXPECT_EQ(provider.TokenRequests(), 0);
@@ -539,7 +569,7 @@ TEST_P(SignInSourceTest, TheSourceSignsInAndTheCallCarriesTheIssuedToken) {
   ASSERT_EQ(::stat(cli_.HomePath(".quorix/credentials.yaml").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   for (const std::string* stream : {&r.out, &r.err}) {
-    EXPECT_THAT(*stream, Not(HasSubstr(c.token)));
+    EXPECT_THAT(*stream, Not(HasSubstr(token)));
     EXPECT_THAT(*stream, Not(HasSubstr("PRIVATE KEY")));
     EXPECT_THAT(*stream, Not(HasSubstr(kFederatedCredential)));
   }
@@ -834,9 +864,12 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
   ASSERT_EQ(key_file.name, "KeyFile");
   const Case impersonation = Cases()[4];
   ASSERT_EQ(impersonation.name, "ImpersonationByFlag");
-  // Each attempt may take most of the run's time: under the thread checker on two busy cores
-  // an exchange has overrun the default 20 s, and then the run ends before the refusal this
-  // test reads.
+  // Under the thread checker on two busy cores a run is slow to connect and sign in. The
+  // exchange of the key's assertion is bounded by the call's attempt, which such a run has
+  // overrun at the default 20 s: each attempt is given 50 s. The exchange that acts as
+  // another account is bounded by the token cache above it instead, 5 s an acquisition,
+  // which no flag reaches: a run of it that ran out before it reached the platform is run
+  // again (RunPastSlowConnects).
   const auto patient = [](std::vector<std::string> flags) {
     flags.push_back("--per-retry-timeout=50s");
     return flags;
@@ -864,9 +897,13 @@ TEST_F(SignInTest, AnIssuedTokenNoCallCanUseIsRefusedAndNeverCached) {
       const std::string own = cached().empty() ? "" : cached()[0];
       platform_.tokens.SetIssuedToken(kTarget, u.token);
       for (int run = 0; run < 2; ++run) {
-        platform_.fake->ClearCalls();
-        User user(User::Browser::kClient, "");
-        RunResult r = ListDisks(patient(impersonation.flags), SignIn::kNone, user);
+        RunResult r = RunPastSlowConnects(
+            [&] {
+              platform_.fake->ClearCalls();
+              User user(User::Browser::kClient, "");
+              return ListDisks(patient(impersonation.flags), SignIn::kNone, user);
+            },
+            EndedOnADeadline);
         refused(r, u);
         EXPECT_THAT(platform_.Exchanges(),
                     ElementsAreArray({std::string(kTarget) + " by token " + own}));

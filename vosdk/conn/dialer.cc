@@ -108,6 +108,9 @@ class PoolDialer : public Dialer {
     log.Debug("connecting to grpc server");
     const auto start = std::chrono::steady_clock::now();
     DialSettings settings = ResolveDialSettings(address, options_);
+    // Without usable credentials gRPC makes no secure channel, and its calls fail without
+    // saying why.
+    if (settings.transport.unusable) return quorix::Fail(*settings.transport.unusable);
     if (settings.transport.security == TransportSecurity::kTlsNoVerify) {
       std::string text = "Warning: TLS certificate verification is off for " + address;
       if (settings.warn) {

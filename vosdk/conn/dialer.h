@@ -3,8 +3,9 @@
 // Dial gives the pooled connection of an address and opens it on first use; concurrent
 // first dials of one address share a single opening, and openings of different addresses
 // run in parallel. Every connection gets the pool's dial options in order, followed by the
-// options bound to its address (WithAddressDialOptions). Close closes every connection and
-// refuses later dials with DialerClosedError().
+// options bound to its address (WithAddressDialOptions). A dial whose transport credentials
+// are unusable (a roots file that holds no certificate) fails with their error, and pools
+// nothing. Close closes every connection and refuses later dials with DialerClosedError().
 #ifndef QUORIX_VOSDK_CONN_DIALER_H_
 #define QUORIX_VOSDK_CONN_DIALER_H_
 

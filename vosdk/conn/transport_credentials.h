@@ -4,11 +4,22 @@
 // TLS trusts the gRPC library's default roots: the file named by the environment variable
 // GRPC_DEFAULT_SSL_ROOTS_FILE_PATH when it is set, else the system's roots. The server name
 // is verified against the dialled host.
+//
+// The program reads that file itself, once a process, and hands gRPC what it read: a file
+// that holds no certificate (empty, cut short by a writer, not PEM) would otherwise leave
+// gRPC unable to make any secure channel, and every call would fail with its "empty address
+// list". Such credentials refuse every connection instead, naming the file and the variable;
+// a file that cannot be opened is left to gRPC, which then takes the system's roots, as it
+// always did.
 #ifndef QUORIX_VOSDK_CONN_TRANSPORT_CREDENTIALS_H_
 #define QUORIX_VOSDK_CONN_TRANSPORT_CREDENTIALS_H_
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "base/error.h"
 
 namespace grpc {
 class ChannelCredentials;
@@ -27,10 +38,23 @@ enum class TransportSecurity {
 struct TransportCredentials {
   std::shared_ptr<grpc::ChannelCredentials> creds;
   TransportSecurity security = TransportSecurity::kTls;
+  /// Why no connection can be made with them (no `creds` then): the pool refuses each
+  /// dial with it.
+  std::optional<quorix::Error> unusable;
 };
 
-/// TLS with the default roots and host-name verification.
+/// The environment variable that names the file of the default roots.
+inline constexpr std::string_view kRootsFileVariable = "GRPC_DEFAULT_SSL_ROOTS_FILE_PATH";
+
+/// TLS with the default roots and host-name verification, made once a process.
 TransportCredentials TlsTransport();
+/// TLS that trusts the certificates of the PEM file at `path`, which the environment
+/// variable `variable` named, with host-name verification. A file that holds no certificate
+/// gives unusable credentials, of kind fs::UnfitFileError (it is the user's input that is
+/// wrong): "TLS roots from <variable>: read <path>: holds no PEM certificate", or the
+/// refusal of ReadWholeFile for a FIFO, a device or a file too large. A file that cannot be
+/// opened leaves the roots to gRPC, as TlsTransport without the variable.
+TransportCredentials TlsTransportWithRootsFile(const std::string& path, std::string_view variable);
 /// TLS that trusts only the certificates of `root_pem` (PEM), with host-name verification.
 TransportCredentials TlsTransportWithRoots(const std::string& root_pem);
 /// TLS that skips certificate and host-name verification.

@@ -39,6 +39,7 @@
 #include "tests/e2e/platform_fixture.h"
 #include "tests/e2e/python_yaml.h"
 #include "tests/e2e/side_by_side.h"
+#include "tests/e2e/slow_connect.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/raw_servers.h"
 #include "tests/tlsserver/test_ca.h"
@@ -600,8 +601,13 @@ TEST_F(CredentialsTest, ImpersonationIsCarriedIntoThePlugin) {
                       issued->set_expires_in(3600);
                       return grpc::Status::OK;
                     });
-  e2e::RunResult r = cli_.Run({"de8v", "v1", "cluster", "get-credentials", "--id",
-                               "mk8scluster-e00c1", "--external", "-I", "serviceaccount-e00sa"});
+  // The exchange runs under the token cache's bound, which a slow connect can overrun.
+  e2e::RunResult r = e2e::RunPastSlowConnects(
+      [&] {
+        return cli_.Run({"de8v", "v1", "cluster", "get-credentials", "--id", "mk8scluster-e00c1",
+                         "--external", "-I", "serviceaccount-e00sa"});
+      },
+      e2e::EndedOnADeadline);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   e2e::RunResult view = Kubectl({"config", "view", "-o", "jsonpath={.users[0].user.exec.args}"});
   EXPECT_EQ(view.out, R"(["de8v","v1","cluster","get-token","--profile","dev","--format","json",)"
