@@ -9,8 +9,8 @@
 #include <openssl/x509.h>
 #include <sys/stat.h>
 
-#include "base/fs/file_io.h"
 #include "base/fs/file_kinds.h"
+#include "base/fs/whole_read.h"
 #include "proto/thread.h"
 #include "vosdk/processenv/process_env.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "base/error_matchers.h"
-#include "base/fs/file_io.h"
+#include "base/fs/whole_read.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/conn/dialer.h"
