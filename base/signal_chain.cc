@@ -24,21 +24,47 @@ sigset_t EndingHandlerMask() {
   return mask;
 }
 
-void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]) {
-  struct sigaction prev {};
-  if (::sigaction(sig, nullptr, &prev) != 0) return;
-  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) return;
-  previous[sig] = prev;
+namespace {
+
+// The action that puts `handler` on a signal, with the mask `mask`.
+struct sigaction ActionOf(SignalAction handler, const sigset_t& mask) {
   struct sigaction act {};
   act.sa_sigaction = handler;
   act.sa_flags = SA_SIGINFO | SA_RESTART;
-  // A stop's handler stops the process by the default action; any other may be ending it.
-  if (IsStopSignal(sig)) {
-    sigemptyset(&act.sa_mask);
-  } else {
-    act.sa_mask = EndingHandlerMask();
+  act.sa_mask = mask;
+  return act;
+}
+
+// Installs `act` on `sig` and keeps what it replaced, in one call; an ignored signal gets
+// its action back (there is nothing to chain to). The caller blocks `sig` meanwhile, so an
+// ignored signal that comes in between is discarded as the action is put back, never
+// handled.
+void Chain(int sig, const struct sigaction& act, struct sigaction (&previous)[NSIG]) {
+  struct sigaction prev {};
+  if (::sigaction(sig, &act, &prev) != 0) return;
+  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) {
+    ::sigaction(sig, &prev, nullptr);
+    return;
   }
-  ::sigaction(sig, &act, nullptr);
+  previous[sig] = prev;
+}
+
+}  // namespace
+
+void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]) {
+  // A stop's handler stops the process by the default action; any other may be ending it.
+  sigset_t mask;
+  if (IsStopSignal(sig)) {
+    sigemptyset(&mask);
+  } else {
+    mask = EndingHandlerMask();
+  }
+  sigset_t just, before;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_BLOCK, &just, &before);
+  Chain(sig, ActionOf(handler, mask), previous);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool IsEndingSignal(int sig) {
@@ -50,8 +76,17 @@ bool IsEndingSignal(int sig) {
 }
 
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]) {
-  for (int sig : kEndingSignals) ChainHandler(sig, handler, previous);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ChainHandler(sig, handler, previous);
+  // One action for every signal, made once: a start installs some fifty.
+  const struct sigaction act = ActionOf(handler, EndingHandlerMask());
+  const int first_rt = SIGRTMIN, last_rt = SIGRTMAX;
+  sigset_t all, before;
+  sigemptyset(&all);
+  for (int sig : kEndingSignals) sigaddset(&all, sig);
+  for (int sig = first_rt; sig <= last_rt; ++sig) sigaddset(&all, sig);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  for (int sig : kEndingSignals) Chain(sig, act, previous);
+  for (int sig = first_rt; sig <= last_rt; ++sig) Chain(sig, act, previous);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous,
