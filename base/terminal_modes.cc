@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,10 @@ namespace quorix {
 
 bool MaySetTerminalModes(int fd) {
   const int saved_errno = errno;
-  const pid_t foreground = ::tcgetpgrp(fd);
+  // tcgetpgrp's own request, made through ioctl, which the program names already: each
+  // function of the C library the program names is looked up at every start.
+  pid_t foreground = -1;
+  if (::ioctl(fd, TIOCGPGRP, &foreground) != 0) foreground = -1;
   // ENOTTY: not this process's controlling terminal, whose modes anyone may set.
   const bool may = foreground < 0 ? errno == ENOTTY : foreground == ::getpgrp();
   errno = saved_errno;

@@ -2,9 +2,8 @@
 // them outlives the process that such a signal ends; and what a job-control stop does: none
 // of them runs on while the process is stopped.
 //
-//   fs::WatchEndingSignals();        // the removal of transient files, beneath
-//   EndChildrenOnEndingSignals();    // the program's entry, once, at start
-//   StopChildrenWithTheProcess();
+//   fs::WatchEndingSignals();        // the entry, once, at start: its handler ends the
+//   StopChildrenWithTheProcess();    // children (EndWaitedChildrenNow), then removes files
 //   ...
 //   RunChild(run);                   // registers its child while it waits for it
 //

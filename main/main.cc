@@ -60,9 +60,8 @@ int main(int argc, char** argv) {
   xfsz.sa_flags = SA_RESTART;
   ::sigaction(SIGXFSZ, &xfsz, nullptr);
   // A termination signal ends the children the run waits for, then removes the files the
-  // client holds for a moment, then ends the process.
+  // client holds for a moment, then ends the process: one handler does the three.
   quorix::fs::WatchEndingSignals();
-  quorix::EndChildrenOnEndingSignals();
   // A stop (the suspend key) stops the children in groups of their own with the run.
   quorix::StopChildrenWithTheProcess();
   // Once for the run: the answers are handed on, never asked again.

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "base/signal_chain.h"
+#include "base/waited_children.h"
 
 namespace quorix::fs {
 namespace {
@@ -42,6 +44,12 @@ constexpr uint64_t Bit(int sig) { return uint64_t{1} << (sig - 1); }
 
 // Async-signal-safe: atomics, unlink, sigaction and raise only.
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
+  // The children the run waits for end first, held or not (base/waited_children.h): one
+  // handler on each of some fifty signals does both, where two would be installed at every
+  // start.
+  const int saved_errno = errno;
+  EndWaitedChildrenNow(sig, info);
+  errno = saved_errno;
   if (holds.load() > 0) {
     held_signals.fetch_or(Bit(sig));
     // The hold may have gone meanwhile, before it could see the signal: whichever of the two

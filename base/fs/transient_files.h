@@ -36,9 +36,11 @@ class TransientFile {
 };
 
 /// Installs the removal on the termination signals now, where it would otherwise come with
-/// the first TransientFile. A handler that the caller installs for one of them afterwards
-/// then finds it as the disposition to pass the signal on to, or to restore when it goes:
-/// the removal stays in place for the rest of the process.
+/// the first TransientFile; the handler first ends the children the run waits for
+/// (EndWaitedChildrenNow, base/waited_children.h), so that none outlives the process. A handler
+/// that the caller installs for one of them afterwards then finds it as the disposition to pass the
+/// signal on to, or to restore when it goes: the removal stays in place for the rest of the
+/// process.
 void WatchEndingSignals();
 
 /// While one lives, the signals that end the process (IsEndingSignal: the quit key's, whose
