@@ -47,7 +47,8 @@ inline constexpr std::chrono::milliseconds kChildEndGrace{2000};
 /// disposition each has now (one that is ignored stays ignored); once per process. A
 /// handler installed afterwards finds it as the disposition to pass the signal on to. The
 /// removal of transient files (base/fs/transient_files.h) must be in place before it, so
-/// that it runs after the children are gone.
+/// that it runs after the children are gone. A program with that removal in place, as
+/// quorix is, needs none of this: its handler ends the children first.
 void EndChildrenOnEndingSignals();
 
 /// Installs the stopping of the children that lead groups of their own with the process,
