@@ -42,7 +42,7 @@ constinit std::atomic<uint64_t> held_signals{0};
 
 constexpr uint64_t Bit(int sig) { return uint64_t{1} << (sig - 1); }
 
-// Async-signal-safe: atomics, unlink, sigaction and raise only.
+// Async-signal-safe: atomics, unlink, sigaction, raise and the children's end (itself so).
 void OnEndingSignal(int sig, siginfo_t* info, void* context) {
   // The children the run waits for end first, held or not (base/waited_children.h): one
   // handler on each of some fifty signals does both, where two would be installed at every
