@@ -22,6 +22,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
 #include "cli/core/flag_word.h"
+#include "cli/core/line_run.h"
 #include "cli/core/output_buffer.h"
 #include "cli/core/output_failure.h"
 #include "cli/core/process_args.h"
@@ -227,6 +228,21 @@ std::unique_ptr<Command> TableTree(const TreeTable& table, cli::StandardTerminal
   return root;
 }
 
+// The end of every run: standard output written out and, where it runs over the
+// program's OutputBuffer, a write of it that failed reported once, as "write output: <reason>",
+// ending the run with its exit code (the internal error's, 5) unless the run failed already. A
+// reader that closed its pipe is told nothing, as ever. The report is in the run's record.
+int FinishOutput(int code, const cli::RunRecord& run) {
+  std::cout.flush();
+  const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
+  if (out == nullptr || out->Failure() == 0 || out->Closed()) return code;
+  cli::errors::ReportFlags flags;
+  flags.run = run;
+  const int failed = cli::errors::ProcessError(
+      nullptr, nullptr, cli::errors::NewInternalError(cli::OutputWriteFailure(std::cout)), flags);
+  return code != 0 ? code : failed;
+}
+
 // Runs the line `line` that the tree of `root` walked: the run's call context, the
 // command-line check, execution, the server warnings and the error report.
 // The run's context, as the tree, is kept until the exit: freeing its line and what the run
@@ -239,67 +255,62 @@ int RunOn(Command& root, cli::ResolvedLine line) {
   vosdk::conn::CallContext run_ctx =
       cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container);
   run_ctx = cli::headers::ContextWithTraceID(run_ctx, ProcessEnvironment());
-  // The run's record, decided as the flags are parsed, for the writers the call reaches.
+  // The record the run starts with, for the writers the call reaches before its flags are
+  // parsed; the run then decides its own.
   run_ctx = cli::WithRunRecord(run_ctx, cli::SharedRunRecordOf(root.TreeContext()));
 
-  // The record the root's global flags are bound to, as the command line sets it.
-  const cli::GlobalOptions& globals = cli::GlobalsOf(root.TreeContext());
   cli::io::PreflightResult pre = cli::io::PreflightUnknownCommand(line);
   if (!pre.status) {
     // The flags were not parsed: the report is in what their defaults decide.
-    return cli::errors::ProcessError(pre.command, container.get(),
-                                     cli::errors::NewBadInputError(pre.status.error()),
-                                     ReportFlagsOf(globals, DecideRunRecord(root)));
+    const cli::RunRecord defaults = DecideRunRecord(root);
+    return FinishOutput(
+        cli::errors::ProcessError(pre.command, container.get(),
+                                  cli::errors::NewBadInputError(pre.status.error()),
+                                  ReportFlagsOf(cli::GlobalsOf(root.TreeContext()), defaults)),
+        defaults);
   }
 
   run_ctx = cli::headers::ContextWithCLICommand(run_ctx, cli::aliasing::TelemetryCommandPath(line));
   cli::ExecuteResult result =
       ExecuteLine(root, std::move(line), cli::WithRunCallContext(root.TreeContext(), run_ctx));
   KeepUntilExit(result.context);
+  // What follows reads the run as it ended: its global flags and its record, in a showing of
+  // the command it ran in the run's context (the warnings' and the offer's lines are styled
+  // as the run decided).
+  Command& ran = result.command != nullptr ? *result.command : root;
+  cli::LineRun ended(ran, result.context);
+  const cli::GlobalOptions& globals = cli::GlobalsOf(result.context);
+  const cli::RunRecord& run = cli::RunRecordOf(result.context);
 
   const bool update_demanded =
-      cli::warnings::ProcessWarnings(result.command != nullptr ? *result.command : root, *container,
-                                     SourcesOf(globals, result.context));
+      cli::warnings::ProcessWarnings(ran, *container, SourcesOf(globals, result.context));
   // The offer never decides the exit: the command's own outcome does, below.
-  if (update_demanded) cli::selfupdate::OfferUpdate(result.command, true, run_ctx);
+  if (update_demanded) {
+    cli::selfupdate::OfferUpdate(result.command, true, cli::RunCallContext(result.context));
+  }
 
   if (!result.status) {
     // A writer that met the failed standard output leaves its report to the run's end; a
     // reader that closed its pipe (SIGPIPE ignored) ended the run, which did not fail.
     if (StandardOutputFailed(result.status.error())) {
-      if (cli::OutputBufferOf(std::cout)->Closed()) return 0;
-      return cli::errors::ExitCode(result.status.error());
+      if (cli::OutputBufferOf(std::cout)->Closed()) return FinishOutput(0, run);
+      return FinishOutput(cli::errors::ExitCode(result.status.error()), run);
     }
-    cli::errors::ReportFlags report = ReportFlagsOf(globals, cli::RunRecordOf(root.TreeContext()));
+    cli::errors::ReportFlags report = ReportFlagsOf(globals, run);
     // The hints name the profile the command chose, when it chose one.
     if (const std::string* chosen = cli::SelectedProfileOf(result.context))
       report.profile = *chosen;
-    return cli::errors::ProcessError(result.command, container.get(), result.status.error(),
-                                     std::move(report));
+    return FinishOutput(cli::errors::ProcessError(result.command, container.get(),
+                                                  result.status.error(), std::move(report)),
+                        run);
   }
-  return 0;
-}
-
-// The end of every run: standard output written out and, where it runs over the
-// program's OutputBuffer, a write of it that failed reported once, as "write output: <reason>",
-// ending the run with its exit code (the internal error's, 5) unless the run failed already. A
-// reader that closed its pipe is told nothing, as ever. The report is the run's, in the
-// record its tree (kept until the exit) carries.
-int FinishOutput(int code, const Command& root) {
-  std::cout.flush();
-  const cli::OutputBuffer* out = cli::OutputBufferOf(std::cout);
-  if (out == nullptr || out->Failure() == 0 || out->Closed()) return code;
-  cli::errors::ReportFlags flags;
-  flags.run = cli::RunRecordOf(root.TreeContext());
-  const int failed = cli::errors::ProcessError(
-      nullptr, nullptr, cli::errors::NewInternalError(cli::OutputWriteFailure(std::cout)), flags);
-  return code != 0 ? code : failed;
+  return FinishOutput(0, run);
 }
 
 // Runs `args` on the assembled live tree of `root`, whole before its run, to the run's end.
 int RunLive(Command& root, const std::vector<std::string>& args) {
   root.AddDefaultCommands();
-  return FinishOutput(RunOn(root, ResolveRun(root, args)), root);
+  return RunOn(root, ResolveRun(root, args));
 }
 
 // The process ends right after Run returns: destroying a tree (every command, its
@@ -324,13 +335,15 @@ std::optional<int> AnswerFromTable(const TreeTable& table, const std::vector<std
                                    cli::StandardTerminals terminals) {
   if (table.empty() || !AsksForHelpOrCompletion(args)) return std::nullopt;
   Command& root = KeepUntilExit(TableTree(table, terminals));
-  if (WriteStoredHelpOfLine(root, args)) return FinishOutput(0, root);
+  if (WriteStoredHelpOfLine(root, args)) {
+    return FinishOutput(0, cli::RunRecordOf(root.TreeContext()));
+  }
   // The tree is whole before its first run: the global flags, help and completion.
   BindGlobalFlags(root);
   root.AddDefaultCommands();
   cli::ResolvedLine line = ResolveRun(root, args);
   if (!TableAnswers(line)) return std::nullopt;
-  return FinishOutput(RunOn(root, std::move(line)), root);
+  return RunOn(root, std::move(line));
 }
 
 void UseStoredPages(const HelpPages& pages) {

@@ -49,16 +49,57 @@ constexpr char kRetriesUsage[] =
     "Set the number of retry attempts, 1 is disable retries, default is {}.";
 constexpr char kFormatUsage[] = "Output format. Supported values: {}.";
 
-// What the global flags are bound to, for one tree: the record the commands read, the
-// --format value it points to, --help (the framework shows help when it is set; nothing
-// reads it here), and what the run decides of them once they are parsed. The root's
-// context holds it, through the records.
+// What the global flags are bound to, for one tree: the values a line's parse writes,
+// --help among them (the framework shows help when it is set; nothing reads it here). A run
+// reads none of them: once its flags are parsed it takes its own copy (RunDecisions).
 struct GlobalFlagValues {
   cli::GlobalOptions options;
   cli::io::OutputFormat format;
   bool help = false;
+  bool debug = false;
+  bool color_switch = false;
+};
+
+// What one run's flags decided, in its own record: the options as its line set them and the
+// run's record of them. The run's context holds it; the tree's values go on to the next parse.
+struct RunDecisions {
+  cli::GlobalOptions options;
+  cli::io::OutputFormat format;
   cli::RunRecord run;
 };
+
+// The record `root`'s tree decides with --debug, --color and --no-progress at these values:
+// the environment's answers as the root was made, no variable read again.
+cli::RunRecord Decided(const Command& root, bool debug, bool color_switch, bool no_progress) {
+  const cli::Context& ctx = root.TreeContext();
+  cli::term::Styling styling = cli::RunRecordOf(ctx).styling;
+  styling.color_switch = color_switch;
+  styling.stdout_terminal = cli::io::IsTerminalIn(ctx, root.OutOrStdout());
+  styling.stderr_terminal = cli::io::IsTerminalIn(ctx, root.ErrOrStderr());
+  return {.no_progress = no_progress,
+          .debug = debug,
+          .logger = cli::RunLogger([debug] { return cli::io::CreateDefaultLogger(debug); }),
+          .styling = styling,
+          .in = &root.InOrStdin(),
+          .out = &root.OutOrStdout(),
+          .err = &root.ErrOrStderr()};
+}
+
+// The run's context with what its flags decided, as `values` hold them now: its options and
+// its record, the latter in the call context too, for the writers the calls reach.
+cli::Context DecideRun(const Command& root, const GlobalFlagValues& values,
+                       const cli::Context& run) {
+  auto decided = std::make_shared<RunDecisions>(RunDecisions{
+      .options = values.options,
+      .format = values.format,
+      .run = Decided(root, values.debug, values.color_switch, values.options.no_progress)});
+  decided->options.format = &decided->format;
+  const std::shared_ptr<const cli::RunRecord> record(decided, &decided->run);
+  // The record first: the options are asked for far more often, and found a step sooner.
+  cli::Context ctx = cli::WithRunRecord(run, record);
+  ctx = cli::WithRunCallContext(ctx, cli::WithRunRecord(cli::RunCallContext(run), record));
+  return cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(decided, &decided->options));
+}
 
 // --timeout, which also records that the command line gave it: only then does it bound a
 // whole operation wait, whose polls are calls of their own.
@@ -102,11 +143,9 @@ std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals 
 cli::GlobalOptions& BindGlobalFlags(Command& root) {
   auto values = std::make_shared<GlobalFlagValues>();
   cli::GlobalOptions& g = values->options;
-  // The record the root was made with, which the flags below fill in.
-  values->run = cli::RunRecordOf(root.TreeContext());
   cli::flags::FlagSet& f = root.PersistentFlags();
   f.BoolVar(&values->help, {"help", 'h'}, false, "Show this message.");
-  f.BoolVar(&values->run.debug, "debug", false, "Enable debug logs.");
+  f.BoolVar(&values->debug, "debug", false, "Enable debug logs.");
   f.BoolVar(&g.no_check_update, "no-check-update", false, "Suppress check for updates.");
   f.BoolVar(&g.no_progress, "no-progress", false, "Suppress progress indicators and spinners.");
   f.BoolVar(&g.insecure, "insecure", false, "Disable transport security.");
@@ -125,25 +164,23 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.StringVar(&g.input_file, {"file", 'f'}, "",
               "Input file. For 'update' commands automatically set --full=true.");
   // The switch's default is the record's, as the root was made.
-  f.BoolVar(&values->run.styling.color_switch, "color", values->run.styling.color_switch,
-            "Enable colored output.");
-  // The root's context keeps the values, and so the record, as long as the tree lives.
-  // And what of the schema a hand-written command's calls need, before its threads start.
-  root.SetFlagsParsed([run = &values->run](const Command& cmd) {
-    *run = DecideRunRecord(cmd.Root());
+  f.BoolVar(&values->color_switch, "color",
+            cli::RunRecordOf(root.TreeContext()).styling.color_switch, "Enable colored output.");
+  // Each run decides its own of the values as its line left them. And what of the schema a
+  // hand-written command's calls need, before its threads start.
+  root.SetFlagsParsed([values](const Command& cmd, const cli::Context& run) {
     if (auto calls = cmd.Annotation(cli::kApiCalls)) cli::RegisterAnnotatedCalls(*calls);
+    return DecideRun(cmd.Root(), *values, run);
   });
   g.format = &values->format;
   values->format.SetToTerminal(cli::io::IsTerminalIn(root.TreeContext(), std::cout));
   f.VarRef(values->format, "format",
            fmt::format(kFormatUsage, cli::io::OutputFormat::PossibleValues()));
 
-  // The records reach the commands through the context: the flags' values (the runs
-  // without dependencies take them there, the others' dependencies copy them) and the run's.
-  // The run's record first: the flags' values are asked for far more often.
-  const cli::Context ctx = cli::WithRunRecord(
-      root.TreeContext(), std::shared_ptr<const cli::RunRecord>(values, &values->run));
-  root.SetContext(cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(values, &g)));
+  // The values reach what runs before a run decides its own (the walk's completions) through
+  // the root's context, which keeps them as long as the tree lives.
+  root.SetContext(
+      cli::WithGlobals(root.TreeContext(), std::shared_ptr<cli::GlobalOptions>(values, &g)));
 
   cli::RegisterFileAutocompletion(root, "config");
   cli::RegisterFileAutocompletion(root, "file");
@@ -164,21 +201,7 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
 }
 
 cli::RunRecord DecideRunRecord(const Command& root) {
-  const cli::Context& ctx = root.TreeContext();
-  // The record the flags are bound to: --debug and --color as parsed, the environment's
-  // answers as the root was made; no variable is read again.
-  const cli::RunRecord& bound = cli::RunRecordOf(ctx);
-  cli::term::Styling styling = bound.styling;
-  styling.stdout_terminal = cli::io::IsTerminalIn(ctx, root.OutOrStdout());
-  styling.stderr_terminal = cli::io::IsTerminalIn(ctx, root.ErrOrStderr());
-  return {.no_progress = cli::GlobalsOf(ctx).no_progress,
-          .debug = bound.debug,
-          .logger =
-              cli::RunLogger([debug = bound.debug] { return cli::io::CreateDefaultLogger(debug); }),
-          .styling = styling,
-          .in = &root.InOrStdin(),
-          .out = &root.OutOrStdout(),
-          .err = &root.ErrOrStderr()};
+  return Decided(root, false, cli::RunRecordOf(root.TreeContext()).styling.color_switch, false);
 }
 
 }  // namespace quorix::entry

@@ -20,20 +20,20 @@ namespace quorix::entry {
 /// (StartingRunRecord: the one read of NO_COLOR and TERM).
 std::unique_ptr<cli::Command> NewRootCommand(Environment env, cli::StandardTerminals terminals);
 
-/// Binds the global flags, as persistent flags of `root`, to a record of the run's own,
-/// which the root's context carries (WithGlobals) and keeps as long as a context derived
-/// from it lives: no process-wide value, so every tree a process builds starts from the
-/// defaults. --debug and --color are bound to the run's record itself; once the flags of a
-/// run are parsed, decides the whole record (DecideRunRecord), which the root's context
-/// carries too, and registers the flags' value completions. Returns the record of the flags.
+/// Binds the global flags, as persistent flags of `root`, to values of the tree's own, which
+/// the root's context carries (WithGlobals) and keeps as long as a context derived from it
+/// lives: no process-wide value, so every tree a process builds starts from the defaults.
+/// Once the flags of a run are parsed, the run takes its own copy of them and decides its
+/// record of them (--no-progress, --debug, --color: DecideRunRecord), both carried by the
+/// run's context, never written into the tree's; and registers the flags' value completions.
+/// Returns the values the flags are bound to.
 cli::GlobalOptions& BindGlobalFlags(cli::Command& root);
 
-/// The run's record (cli/core/run_record.h) that the global flags bound to
-/// `root` decide: --no-progress, --debug and the run's one logger of it, the run's styling
-/// (--color, the environment's answers the record started with, whether the root's
-/// streams are terminals) and the root's streams. No variable is read again. The root's
-/// record once a run's flags are parsed; a run that ends before it parses them reports in
-/// the one their defaults decide.
+/// The run's record (cli/core/run_record.h) that the global flags of `root` decide at their
+/// defaults: the run's styling (the environment's answers the record started with, whether
+/// the root's streams are terminals), the logger that discards, the root's streams. What a
+/// run that ends before its flags are parsed reports in; a run that parses them decides its
+/// own the same way, with the values its line gave.
 cli::RunRecord DecideRunRecord(const cli::Command& root);
 
 }  // namespace quorix::entry

@@ -81,17 +81,19 @@ TEST(RunRecordOfTheRootTest, TheParsedFlagsDecideItForEveryCommand) {
   }
 }
 
-// The record is each tree's own: a second tree of the process starts from the defaults,
-// and the first keeps what it decided.
-TEST(RunRecordOfTheRootTest, EachTreeDecidesItsOwn) {
+// The record is each run's own: a second tree of the process starts from the defaults, and
+// the first tree's own context keeps the record it was made with, whatever its run decided.
+TEST(RunRecordOfTheRootTest, EachRunDecidesItsOwn) {
   Tree first;
   ASSERT_THAT(first.Run({"get", "--no-progress", "--debug"}), IsOk());
+  EXPECT_TRUE(first.seen.no_progress);
+  EXPECT_TRUE(first.seen.debug);
   Tree second;
   ASSERT_THAT(second.Run({"get"}), IsOk());
   EXPECT_FALSE(second.seen.no_progress);
   EXPECT_FALSE(second.seen.debug);
-  EXPECT_TRUE(cli::RunRecordOf(first.root->TreeContext()).no_progress);
-  EXPECT_TRUE(cli::RunRecordOf(first.root->TreeContext()).debug);
+  EXPECT_FALSE(cli::RunRecordOf(first.root->TreeContext()).no_progress);
+  EXPECT_FALSE(cli::RunRecordOf(first.root->TreeContext()).debug);
 }
 
 // A run that fails before its flags are parsed reports in what their defaults decide, with

@@ -262,10 +262,12 @@ class Command {
   void SetPersistentPostRun(RunFunc fn) { persistent_post_run_ = std::move(fn); }
   /// Whether the command has a run function (else running it shows its help).
   bool Runnable() const { return static_cast<bool>(run_); }
-  /// Called with the command to run once its flags are parsed (whether they parsed or
-  /// not), before help, checks and run steps: what the flags decide for the whole run is
-  /// decided there. The root's is called, for every command of its tree.
-  using FlagsParsedFunc = std::function<void(const Command& cmd)>;
+  /// Called with the command to run and its run's context once its flags are parsed
+  /// (whether they parsed or not), before help, checks and run steps: what the flags decide
+  /// for the whole run is decided there, and returned as the run's context, which the steps
+  /// read and the caller gets back when the run ends; the tree's own context stays as it was
+  /// made. The root's is called, for every command of its tree.
+  using FlagsParsedFunc = std::function<Context(const Command& cmd, const Context& run)>;
   void SetFlagsParsed(FlagsParsedFunc fn) { flags_parsed_ = std::move(fn); }
 
   // ---- Switches.

@@ -213,7 +213,9 @@ Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
   // whether it parses them or hands its words on unparsed.
   const Status parsed = line_run.ParseFlags(raw_args);
   const flags::FlagSet& fs = *line_run.flags_;
-  if (const Command& root = cmd.Root(); root.flags_parsed_) root.flags_parsed_(cmd);
+  if (const Command& root = cmd.Root(); root.flags_parsed_) {
+    line_run.Extend(root.flags_parsed_(cmd, line_run.RunContext()));
+  }
   if (!parsed) return Fail(cmd.GetFlagErrorFunc()(cmd, parsed.error()));
   const auto help = fs.GetBool("help");
   if (!help) {

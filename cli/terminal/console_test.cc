@@ -15,6 +15,7 @@
 
 #include "base/error_matchers.h"
 #include "cli/core/command.h"
+#include "cli/core/line_run.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -92,6 +93,7 @@ TEST_F(ConsoleTest, CommandPrintsUseTheNearestStreams) {
   std::ostringstream err;
   root.SetOut(&out);
   root.SetErr(&err);
+  LineRun run(child, child.TreeContext());
   Printf(child, "a=1");
   Println(child, " b");
   PrintWarnCMD(child, "careful");

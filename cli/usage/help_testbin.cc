@@ -12,6 +12,7 @@
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/command.h"
 #include "cli/core/execute.h"
+#include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
       quorix::cli::headers::ContextWithContainer(vosdk::conn::CallContext(), container));
   std::vector<std::string> args(argv + 1, argv + argc);
   root.SetArgs(args);
-  const quorix::Status s = ExecuteContext(root, run);
-  quorix::cli::warnings::ProcessWarnings(root, *container);
-  return s ? 0 : 1;
+  const quorix::cli::ExecuteResult result = ExecuteContextC(root, run);
+  // As the entry does: the warnings in the run's context as it ended.
+  Command& ran = result.command != nullptr ? *result.command : root;
+  quorix::cli::LineRun ended(ran, result.context);
+  quorix::cli::warnings::ProcessWarnings(ran, *container);
+  return result.status ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
 #include "cli/terminal/console.h"
 
@@ -37,6 +38,7 @@ class OfferTest : public ::testing::Test {
   }
 
   Command cmd_{"get"};
+  LineRun run_{cmd_, cmd_.TreeContext()};  // the offer reads the run as it ended
   std::istringstream in_;
   std::ostringstream out_, err_;
   int updates_ = 0;

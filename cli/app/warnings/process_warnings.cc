@@ -152,7 +152,7 @@ bool ProcessWarnings(Command& cmd, const headers::Container& container, const Ru
   if (warnings.empty() && errors.empty()) return false;
 
   const log::Logger& logger =
-      sources.logger ? *sources.logger : RunRecordOf(cmd.TreeContext()).logger.Get();
+      sources.logger ? *sources.logger : RunRecordOf(cmd.GetContext()).logger.Get();
   liquid::Engine engine;
   RegisterFilters(engine, cmd);
   const liquid::Value::Map bindings = BuildBindings(cmd, sources);

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/line_run.h"
 #include "cli/core/process_args.h"
 #include "cli/core/testing/test_tree.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -64,6 +66,7 @@ class ProcessWarningsTest : public ::testing::Test {
   Command& Run(std::vector<std::string> args = {"compute", "disk", "create"}) {
     ExecuteResult r = tree_->Run(std::move(args));
     EXPECT_TRUE(r.status) << r.status.error().Message();
+    ended_ = r.context;
     return *r.command;
   }
 
@@ -77,6 +80,8 @@ class ProcessWarningsTest : public ::testing::Test {
   std::string Process(bool* result = nullptr, Command* cmd = nullptr) {
     Command& c = cmd != nullptr ? *cmd : Run();
     tree_->err.str("");
+    // As the entry prints them: in the run's context as it ended.
+    LineRun shown(c, ended_ ? *ended_ : c.TreeContext());
     bool r = ProcessWarnings(c, *container_, RunSources{log::Logger(log_), nullptr, config_flag_});
     if (result != nullptr) *result = r;
     return tree_->err.str();
@@ -86,6 +91,7 @@ class ProcessWarningsTest : public ::testing::Test {
   // The run's --config, which names the configuration when the run built none.
   std::string config_flag_;
   std::unique_ptr<testing_tree::Captured> tree_;
+  std::optional<Context> ended_;  // the context the last run ended in
   std::shared_ptr<headers::Container> container_ = std::make_shared<headers::Container>();
   std::shared_ptr<log::MemoryHandler> log_ = std::make_shared<log::MemoryHandler>();
 };

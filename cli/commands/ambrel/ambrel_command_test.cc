@@ -14,12 +14,12 @@
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
+#include "cli/core/run_record.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/fake_prompter.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
-#include "cli/terminal/interactive/command_styling.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
 #include "tests/tlsserver/test_ca.h"
@@ -79,8 +79,8 @@ class AmbrelCommandTest : public ::testing::Test {
     root.SetSilenceUsage(true);
     root.SetContext(WithRunCallContext(WithDeps(Context(), deps_),
                                        headers::ContextWithContainer({}, container_)));
-    // As the entry does: the run's styling is its command's.
-    deps_->styling = io::StylingOf(root);
+    // As the entry does: the run's styling is its record's.
+    deps_->styling = RunRecordOf(root.TreeContext()).styling;
     root.SetArgs(std::move(args));
     Status status = Execute(root);
     if (out != nullptr) *out = o.str();

@@ -25,8 +25,6 @@ bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
   return IsTerminal(StandardTerminalsOf(ctx), stream);
 }
 
-const term::Styling& StylingOf(const Command& cmd) {
-  return RunRecordOf(cmd.TreeContext()).styling;
-}
+const term::Styling& StylingOf(const Command& cmd) { return RunRecordOf(cmd.GetContext()).styling; }
 
 }  // namespace quorix::cli::io

@@ -2,11 +2,12 @@
 // of text?" (term::Styling) for the run a command belongs to.
 //
 // It is the run's record's (cli/core/run_record.h), decided once for the run and carried by
-// the root's context: the colour switch (--color, as parsed, or its default), NO_COLOR and
-// TERM as the record read them, and which of the root's streams are terminals. Nothing is
-// read again here: help before the flags are parsed, a warning line and a prompt all get
-// that one answer. A command whose context carries no record (a test's) styles nothing by
-// the switch or by its streams. A writer below the command is handed the answer by its
+// the context of the run or showing of the command in progress (asked of a command with none,
+// a fault of the program, as Command::GetContext is): the colour switch (--color, as parsed, or its
+// default), NO_COLOR and TERM as the record read them, and which of the root's streams are
+// terminals. Nothing is read again here: help before the flags are parsed, a warning line and a
+// prompt all get that one answer. A command whose context carries no record (a test's) styles
+// nothing by the switch or by its streams. A writer below the command is handed the answer by its
 // caller, as an argument or in the run's dependencies.
 //
 //   const term::Styling& styling = io::StylingOf(cmd);

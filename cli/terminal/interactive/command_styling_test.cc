@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
 
 namespace quorix::cli::io {
@@ -14,9 +15,9 @@ namespace {
 using term::Stream;
 using term::Text;
 
-// Every command of a tree answers with the record its root's context carries, as that
-// record is when it is asked: the one decision of the run, whatever the command's own
-// streams are.
+// Every command of a tree answers, while it runs or is shown, with the record its run's
+// context carries (here the root's, which a run starts from), as that record is when it is
+// asked: the one decision of the run, whatever the command's own streams are.
 TEST(StylingOfTest, EveryCommandAnswersWithTheRunsRecord) {
   auto run = std::make_shared<RunRecord>();
   Command root("root");
@@ -41,7 +42,8 @@ TEST(StylingOfTest, EveryCommandAnswersWithTheRunsRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     run->styling = c.decided;
-    for (const Command* cmd : {&root, &leaf}) {
+    for (Command* cmd : {&root, &leaf}) {
+      LineRun shown(*cmd, cmd->TreeContext());
       EXPECT_EQ(&StylingOf(*cmd), &run->styling);
       // The record's answer on string streams too: the run decided it for its root's.
       EXPECT_EQ(StylingOf(*cmd).On(Text::kOutput, Stream::kStdout),
@@ -50,15 +52,23 @@ TEST(StylingOfTest, EveryCommandAnswersWithTheRunsRecord) {
   }
 }
 
-TEST(StylingOfTest, ACommandOfNoRunStylesNothingByTheSwitchOrItsStreams) {
+TEST(StylingOfTest, ARunWithNoRecordStylesNothingByTheSwitchOrItsStreams) {
   Command bare("bare");
   std::ostringstream out;
   bare.SetOut(&out);
   bare.SetErr(&out);
+  LineRun shown(bare, bare.TreeContext());
   const term::Styling& styling = StylingOf(bare);
   EXPECT_EQ(styling, term::Styling{});
   EXPECT_FALSE(styling.On(Text::kLines, Stream::kStderr));
   EXPECT_FALSE(styling.On(Text::kOutput, Stream::kStdout));
+}
+
+// The styling is the run's: asked of a command with no run or showing in progress, a fault
+// of the program, which stops rather than answer with a record of no run.
+TEST(StylingOfDeathTest, ACommandWithNoRunStops) {
+  Command bare("bare");
+  EXPECT_DEATH(StylingOf(bare), "the context of bare is read with no run of it in progress");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/error_matchers.h"
+#include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/prompt_errors.h"
@@ -78,6 +79,7 @@ TEST(ConfirmTest, TheRunsRecordDecidesTheBold) {
     std::ostringstream out;
     cmd.SetIn(&in);
     cmd.SetOut(&out);
+    LineRun run(cmd, cmd.TreeContext());
     EXPECT_TRUE(Confirm(cmd, "Go on?", true));
     EXPECT_EQ(out.str(), c.want) << c.color;
   }
@@ -96,6 +98,7 @@ TEST(ReadConfirmationTest, EndOfInputAnswersNo) {
   std::ostringstream out;
   cmd.SetIn(&empty);
   cmd.SetOut(&out);
+  LineRun run(cmd, cmd.TreeContext());
   EXPECT_FALSE(Confirm(cmd, "Go on?", true));
 }
 
@@ -119,6 +122,7 @@ class TimedConfirmTest : public ::testing::Test {
   std::unique_ptr<std::istream> in_;
   std::ostringstream out_;
   Command cmd_{"update"};
+  LineRun run_{cmd_, cmd_.TreeContext()};  // the question is a run's
 };
 
 TEST_F(TimedConfirmTest, AnUnansweredQuestionTimesOut) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/core/line_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -43,6 +44,7 @@ class EditorTest : public ::testing::Test {
   }
 
   Command cmd_{"create"};
+  LineRun run_{cmd_, cmd_.TreeContext()};  // the prompts are a run's
   io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;

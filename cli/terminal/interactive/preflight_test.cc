@@ -9,6 +9,7 @@
 #include "base/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
+#include "cli/core/line_run.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -60,6 +61,7 @@ class PreflightTest : public ::testing::Test {
   }
 
   Command cmd_{"update"};
+  LineRun run_{cmd_, cmd_.TreeContext()};  // the check and its question are a run's
   io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;

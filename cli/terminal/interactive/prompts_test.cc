@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/core/line_run.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 
 namespace quorix::cli::interactive {
@@ -28,6 +29,7 @@ class PromptTest : public ::testing::Test {
     return cmd_;
   }
   Command cmd_{"create"};
+  LineRun run_{cmd_, cmd_.TreeContext()};  // the prompts are a run's
   std::istringstream in_;
   std::ostringstream out_;
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/error_matchers.h"
+#include "cli/core/line_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -299,6 +300,7 @@ TEST(InputStringForFieldTest, TheValidatorKeepsThePromptOpen) {
   std::ostringstream out;
   cmd.SetIn(&in);
   cmd.SetOut(&out);
+  LineRun run(cmd, cmd.TreeContext());
   EXPECT_EQ(InputStringForField(cmd, "i32 (int32)", "", F("i32")), "42");
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse int32 value: abc\n"));
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse int32 value:  42\n"));
@@ -308,6 +310,7 @@ TEST(InputStringForFieldTest, RequiredFieldsRefuseTheEmptyLine) {
   Command cmd("create");
   std::ostringstream out;
   cmd.SetOut(&out);
+  LineRun run(cmd, cmd.TreeContext());
   std::istringstream required("\r");
   cmd.SetIn(&required);
   EXPECT_THAT(InputStringForField(cmd, "required-s (required) (string)", "", F("required_s")),
