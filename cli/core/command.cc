@@ -135,11 +135,11 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
     // Moving a command: detach it from its old parent first. The caller handed over
     // ownership, so the old parent must not still own it.
     Command* old = c->parent_;
-    auto it = std::find_if(old->children_.begin(), old->children_.end(),
+    auto it = std::find_if(old->made_.children.begin(), old->made_.children.end(),
                            [&](const auto& p) { return p.get() == c; });
-    if (it != old->children_.end()) {
+    if (it != old->made_.children.end()) {
       it->release();
-      old->children_.erase(it);
+      old->made_.children.erase(it);
     }
     if (old->help_command_ == c) old->help_command_ = nullptr;
     if (old->completion_command_ == c) old->completion_command_ = nullptr;
@@ -149,28 +149,28 @@ Command& Command::AddCommand(std::unique_ptr<Command> child) {
   // In listing order from the start: by name, which never changes, a name already there
   // first (as a stable sort leaves them); children added in name order, as the stored tree's
   // are, go to the end at once.
-  auto at = children_.end();
-  if (g_command_sorting && !children_.empty() && c->Name() < children_.back()->Name()) {
-    at = std::upper_bound(children_.begin(), children_.end(), c->Name(),
+  auto at = made_.children.end();
+  if (g_command_sorting && !made_.children.empty() && c->Name() < made_.children.back()->Name()) {
+    at = std::upper_bound(made_.children.begin(), made_.children.end(), c->Name(),
                           [](std::string_view name, const auto& p) { return name < p->Name(); });
   }
-  children_.insert(at, std::move(child));
+  made_.children.insert(at, std::move(child));
   return *c;
 }
 
 void Command::AddCommands(std::vector<std::unique_ptr<Command>> children) {
   EnsureChildren();
-  children_.reserve(children_.size() + children.size());
+  made_.children.reserve(made_.children.size() + children.size());
   for (auto& c : children) AddCommand(std::move(c));
 }
 
 std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
   EnsureChildren();
-  auto it = std::find_if(children_.begin(), children_.end(),
+  auto it = std::find_if(made_.children.begin(), made_.children.end(),
                          [&](const auto& p) { return p.get() == child; });
-  if (it == children_.end()) return nullptr;
+  if (it == made_.children.end()) return nullptr;
   std::unique_ptr<Command> out = std::move(*it);
-  children_.erase(it);
+  made_.children.erase(it);
   out->parent_ = nullptr;
   if (help_command_ == child) help_command_ = nullptr;
   if (completion_command_ == child) completion_command_ = nullptr;
@@ -179,8 +179,8 @@ std::unique_ptr<Command> Command::RemoveCommand(Command* child) {
 
 std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   EnsureChildren();
-  std::vector<std::unique_ptr<Command>> out = std::move(children_);
-  children_.clear();
+  std::vector<std::unique_ptr<Command>> out = std::move(made_.children);
+  made_.children.clear();
   for (auto& c : out) c->parent_ = nullptr;
   help_command_ = nullptr;
   completion_command_ = nullptr;
@@ -188,17 +188,17 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
 }
 
 void Command::EnsureChildren() const {
-  if (children_builder_ == nullptr) return;
+  if (made_.children_builder == nullptr) return;
   // Moved out first: the builder adds the children through AddCommand, from a reader too
   // (first_read.h).
-  ChildrenBuilder builder = std::move(children_builder_);
-  children_builder_ = nullptr;
+  ChildrenBuilder builder = std::move(made_.children_builder);
+  made_.children_builder = nullptr;
   builder(BuiltOnFirstRead(*this));
 }
 
 const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
   EnsureChildren();
-  return children_;
+  return made_.children;
 }
 
 Command& Command::Root() {
@@ -254,26 +254,26 @@ std::string Command::UseLine() const {
 // ---- Flags.
 
 void Command::EnsureFlags() const {
-  if (flags_built_ || building_flags_) return;
-  building_flags_ = true;
+  if (made_.flags_built || made_.building_flags) return;
+  made_.building_flags = true;
   // A builder may add further builders; they run in the same pass. As with the children,
   // the builder may define flags from a reader (first_read.h).
-  for (size_t i = 0; i < flags_builders_.size(); ++i) {
-    FlagsBuilder builder = std::move(flags_builders_[i]);
+  for (size_t i = 0; i < made_.flags_builders.size(); ++i) {
+    FlagsBuilder builder = std::move(made_.flags_builders[i]);
     builder(BuiltOnFirstRead(*this));
   }
-  flags_builders_.clear();
-  flags_builders_.shrink_to_fit();
-  building_flags_ = false;
-  flags_built_ = true;
+  made_.flags_builders.clear();
+  made_.flags_builders.shrink_to_fit();
+  made_.building_flags = false;
+  made_.flags_built = true;
 }
 
 void Command::AddFlagsBuilder(FlagsBuilder builder) {
-  if (flags_built_) {
+  if (made_.flags_built) {
     builder(*this);
     return;
   }
-  flags_builders_.push_back(std::move(builder));
+  made_.flags_builders.push_back(std::move(builder));
 }
 
 flags::FlagSet& Command::MadeSet(std::unique_ptr<flags::FlagSet>& set) const {
@@ -282,10 +282,10 @@ flags::FlagSet& Command::MadeSet(std::unique_ptr<flags::FlagSet>& set) const {
   return *set;
 }
 
-flags::FlagSet& Command::Flags() { return MadeSet(flags_); }
-const flags::FlagSet& Command::Flags() const { return MadeSet(flags_); }
-flags::FlagSet& Command::PersistentFlags() { return MadeSet(pflags_); }
-const flags::FlagSet& Command::PersistentFlags() const { return MadeSet(pflags_); }
+flags::FlagSet& Command::Flags() { return MadeSet(made_.flags); }
+const flags::FlagSet& Command::Flags() const { return MadeSet(made_.flags); }
+flags::FlagSet& Command::PersistentFlags() { return MadeSet(made_.pflags); }
+const flags::FlagSet& Command::PersistentFlags() const { return MadeSet(made_.pflags); }
 
 flags::FlagSet Command::ParentsPersistentFlags() const {
   flags::FlagSet set{Text(Name())};

@@ -326,12 +326,14 @@ class Command {
   /// The top of this command's tree.
   Command& Root();
   const Command& Root() const;
-  bool HasSubCommands() const { return !children_.empty() || children_builder_ != nullptr; }
+  bool HasSubCommands() const {
+    return !made_.children.empty() || made_.children_builder != nullptr;
+  }
   /// Sets the callback that adds the children the first time any of them is asked for
   /// (the children, a child added or removed); `builder` must add at least one.
-  void SetChildrenBuilder(ChildrenBuilder builder) { children_builder_ = std::move(builder); }
+  void SetChildrenBuilder(ChildrenBuilder builder) { made_.children_builder = std::move(builder); }
   /// Whether the children builder is still to run.
-  bool ChildrenPending() const { return children_builder_ != nullptr; }
+  bool ChildrenPending() const { return made_.children_builder != nullptr; }
   /// Not hidden, not deprecated, not the help command, and runnable or with available
   /// children.
   bool IsAvailableCommand() const;
@@ -382,7 +384,7 @@ class Command {
   /// once when they already were).
   void AddFlagsBuilder(FlagsBuilder builder);
   /// Whether the flags builders have run.
-  bool FlagsBuilt() const { return flags_built_; }
+  bool FlagsBuilt() const { return made_.flags_built; }
 
   /// Marks a flag of Flags() (or PersistentFlags()) that a run must set. The run fails
   /// with `required flag(s) "a", "b" not set` after the pre-run steps.
@@ -500,7 +502,7 @@ class Command {
   // A command's flags and children are made when first asked for, by a reader too: what
   // they make is what a reader finds, as if it had been made at once.
   void EnsureFlags() const;
-  // `set` (flags_ or pflags_), made when missing, once the flags are built.
+  // `set` (made_.flags or made_.pflags), made when missing, once the flags are built.
   flags::FlagSet& MadeSet(std::unique_ptr<flags::FlagSet>& set) const;
   void EnsureChildren() const;
   // The ancestors' persistent flags, nearest first, in a new set keyed as Flags() keys names.
@@ -539,22 +541,25 @@ class Command {
   FlagErrorFunc flag_error_func_;
   flags::SecretPositional secret_positional_;
 
-  // Built on first read (first_read.h), so a const reader fills the members marked
-  // `mutable` below: the flags builders and what they make, the children builder and the
-  // children. Flag sets, allocated when first asked for: definitions only. A run parses into
-  // a set of its own that holds the very Flag objects (their values are the options
-  // variables bound at definition, their Changed marks beside them).
-  mutable std::unique_ptr<flags::FlagSet> flags_;     // own flags
-  mutable std::unique_ptr<flags::FlagSet> pflags_;    // own persistent flags
-  mutable std::vector<FlagsBuilder> flags_builders_;  // pending until the flags are needed
-  mutable bool flags_built_ = false;
-  mutable bool building_flags_ = false;
+  // The parts built on first read (first_read.h): the flags builders and what they make, the
+  // children builder and the children. A const reader may fill them, so they are the one
+  // `mutable` member of a command. Flag sets, allocated when first asked for: definitions
+  // only. A run parses into a set of its own that holds the very Flag objects (their values
+  // are the options variables bound at definition, their Changed marks beside them).
+  struct FirstRead {
+    std::unique_ptr<flags::FlagSet> flags;     // own flags
+    std::unique_ptr<flags::FlagSet> pflags;    // own persistent flags
+    std::vector<FlagsBuilder> flags_builders;  // pending until the flags are needed
+    bool flags_built = false;
+    bool building_flags = false;
+    std::vector<std::unique_ptr<Command>> children;
+    ChildrenBuilder children_builder;  // pending until a child is first needed
+  };
+  mutable FirstRead made_;
 
   Command* parent_ = nullptr;
-  mutable std::vector<std::unique_ptr<Command>> children_;
-  mutable ChildrenBuilder children_builder_;  // pending until a child is first needed
-  Command* help_command_ = nullptr;           // a child of this command, or null
-  Command* completion_command_ = nullptr;     // the default `completion` child, or null
+  Command* help_command_ = nullptr;        // a child of this command, or null
+  Command* completion_command_ = nullptr;  // the default `completion` child, or null
   // The completion request command, made with the default commands; its parent is this root,
   // and it is no child, so that a root's children are the same for every line.
   std::unique_ptr<Command> complete_request_;

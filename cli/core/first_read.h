@@ -6,8 +6,8 @@
 // commands on its way and the lists it shows. Readers hold the tree as const (help, the walk,
 // completion, the checks before a run); what a builder makes is what the reader would have
 // found had the part been made at once, so making it changes nothing a reader can tell, and
-// the command holds the pending builders and the parts they make as members a const reader
-// may fill (the `mutable` ones of command.h, each named for this).
+// the command holds the pending builders and the parts they make in one member a const reader
+// may fill (`Command::FirstRead`, the one `mutable` member of command.h).
 //
 // This is the one home of that change: the one place a command held as const is handed on as
 // the command its parent owns (no command is ever made const), to its builders, and to the
