@@ -202,5 +202,95 @@ TEST(BuiltinValuesTest, Base64) {
   EXPECT_EQ(bytes, "foo");  // a failed use stores nothing
 }
 
+// A second command line on the same flags starts from the definitions: each kind, given
+// a non-trivial default and then used (the list kinds twice), returns to its default and
+// unmarked, and the same line parsed again gives what it gave the first time, so a list's
+// first use replaces the default again instead of adding to what the first line left.
+TEST(BuiltinValuesTest, ResetChangedReturnsEachKindToItsDefinition) {
+  FlagSet fs;
+  bool b;
+  std::string s;
+  int i;
+  int32_t i32;
+  int64_t i64;
+  unsigned u;
+  uint32_t u32;
+  uint64_t u64;
+  float f32;
+  double f64;
+  nanoseconds d;
+  std::vector<std::string> slice, array;
+  std::vector<int32_t> ints;
+  std::vector<int64_t> longs;
+  std::map<std::string, std::string> map;
+  std::string bytes;
+  std::string untouched;
+  const struct {
+    Flag& flag;
+    std::vector<std::string> line;
+    std::string_view after;  // the text after the line
+  } cases[] = {
+      {fs.BoolVar(&b, "b", true, ""), {"--b=false"}, "false"},
+      {fs.StringVar(&s, "s", "x y", ""), {"--s", "z"}, "z"},
+      {fs.IntVar(&i, "i", -3, ""), {"--i", "4"}, "4"},
+      {fs.Int32Var(&i32, "i32", 7, ""), {"--i32=0"}, "0"},
+      {fs.Int64Var(&i64, "i64", -1, ""), {"--i64=9"}, "9"},
+      {fs.UintVar(&u, "u", 3, ""), {"--u=5"}, "5"},
+      {fs.Uint32Var(&u32, "u32", 8, ""), {"--u32=0"}, "0"},
+      {fs.Uint64Var(&u64, "u64", 18446744073709551615ULL, ""), {"--u64=1"}, "1"},
+      {fs.Float32Var(&f32, "f32", 0.1f, ""), {"--f32=2"}, "2"},
+      {fs.Float64Var(&f64, "f64", 2.5, ""), {"--f64=-1e300"}, "-1e+300"},
+      {fs.DurationVar(&d, "d", std::chrono::seconds(60), ""), {"--d=1h"}, "1h0m0s"},
+      {fs.StringSliceVar(&slice, "slice", {"a", "b,c"}, ""),
+       {"--slice=x,y", "--slice", "z"},
+       "[x,y,z]"},
+      {fs.StringArrayVar(&array, "array", {"p"}, ""), {"--array=q,r", "--array=s"}, "[\"q,r\",s]"},
+      {fs.Int32SliceVar(&ints, "ints", {1, 2}, ""), {"--ints=3", "--ints=4,5"}, "[3,4,5]"},
+      {fs.Int64SliceVar(&longs, "longs", {6}, ""), {"--longs=7", "--longs=8"}, "[7,8]"},
+      {fs.StringToStringVar(&map, "map", {{"b", "2"}, {"a", "1"}}, ""),
+       {"--map=c=3", "--map=a=4"},
+       "[a=4,c=3]"},
+      {fs.BytesBase64Var(&bytes, "bytes", "hi!", ""), {"--bytes=Zm9v"}, "Zm9v"},
+  };
+  fs.StringVar(&untouched, "untouched", "def", "");
+  std::vector<std::string> line;
+  for (const auto& c : cases) line.insert(line.end(), c.line.begin(), c.line.end());
+  ASSERT_THAT(fs.Parse(line), IsOk());
+  // A flag no line gave is left as it is, whatever a program wrote into its variable.
+  untouched = "written by a program";
+
+  fs.ResetChanged();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag.Name());
+    EXPECT_EQ(c.flag.value().String(), c.flag.DefValue());
+    EXPECT_FALSE(c.flag.Changed());
+  }
+  EXPECT_TRUE(b);
+  EXPECT_EQ(s, "x y");
+  EXPECT_EQ(i, -3);
+  EXPECT_EQ(i32, 7);
+  EXPECT_EQ(i64, -1);
+  EXPECT_EQ(u, 3u);
+  EXPECT_EQ(u32, 8u);
+  EXPECT_EQ(u64, 18446744073709551615ULL);
+  EXPECT_EQ(f32, 0.1f);
+  EXPECT_EQ(f64, 2.5);
+  EXPECT_EQ(d, std::chrono::seconds(60));
+  EXPECT_THAT(slice, ElementsAre("a", "b,c"));
+  EXPECT_THAT(array, ElementsAre("p"));
+  EXPECT_THAT(ints, ElementsAre(1, 2));
+  EXPECT_THAT(longs, ElementsAre(6));
+  EXPECT_THAT(map, ElementsAre(Pair("a", "1"), Pair("b", "2")));
+  EXPECT_EQ(bytes, "hi!");
+  EXPECT_EQ(untouched, "written by a program");
+
+  ASSERT_THAT(fs.Parse(line), IsOk());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag.Name());
+    EXPECT_EQ(c.flag.value().String(), c.after);
+    EXPECT_TRUE(c.flag.Changed());
+  }
+}
+
 }  // namespace
 }  // namespace quorix::cli::flags
