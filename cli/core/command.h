@@ -414,6 +414,12 @@ class Command {
   /// Parses `args` into `set`, a set of FlagsInScope() (nothing when flag parsing is off);
   /// deprecation notes go to OutOrStderr().
   Status ParseFlags(Args args, flags::FlagSet& set) const;
+  /// Puts every flag of this command and its ancestors that an earlier line marked back to
+  /// its definition (its default, unmarked: flags::Flag::Reset), so that a line starts from
+  /// the definitions, whatever lines ran on the tree before it. Each line does it once, before
+  /// its first parse (the run's, the flags on the way, a completion's); flags a line did not
+  /// mark are left alone, so a process's one line finds nothing to do.
+  void ResetParsedFlags();
 
   // ---- Help.
 

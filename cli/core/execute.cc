@@ -45,6 +45,14 @@ Status Command::ParseFlags(Args args, flags::FlagSet& fs) const {
   return s;
 }
 
+void Command::ResetParsedFlags() {
+  // Sets still to be made hold no flag a line could have marked.
+  for (Command* c = this; c != nullptr; c = c->parent_) {
+    if (c->made_.flags) c->made_.flags->ResetChanged();
+    if (c->made_.pflags) c->made_.pflags->ResetChanged();
+  }
+}
+
 Status Command::ValidateArgs(Args args) {
   if (!args_validator_) return Ok();
   return args_validator_(*this, args);
@@ -306,6 +314,12 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
     }
     return {c, std::move(s), Context()};
   };
+  // The line starts from the definitions: what an earlier line on the tree gave is put back,
+  // once, before any of its flags is parsed.
+  // (The command a request completes is the line's command; the request parses its words.)
+  for (const FlagsOnTheWay& flags : line.on_the_way) flags.command->ResetParsedFlags();
+  if (line.command != nullptr) line.command->ResetParsedFlags();
+  if (runs != nullptr && runs != line.command) runs->ResetParsedFlags();
   // The flags each command on the way parses, which the walk found.
   for (const FlagsOnTheWay& flags : line.on_the_way) {
     std::vector<std::string> words;

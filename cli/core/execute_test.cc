@@ -524,6 +524,47 @@ TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
   EXPECT_THAT(log, IsEmpty());
 }
 
+// Lines run one after another on one tree share nothing of their flags: each starts from the
+// definitions, its own flags, those it inherits and those parsed on the way, with the values
+// their variables had when defined and no Changed mark, and a list's first value replaces its
+// default again. What a line set stays readable after its run (the warnings read the marks).
+TEST(ExecuteTest, EachLineStartsFromTheFlagsDefinitions) {
+  Captured tree(std::make_unique<Command>("quorix"));
+  tree.root->SetTraverseChildren(true);
+  std::string region, profile;
+  std::vector<std::string> tags;
+  tree.root->Flags().StringVar(&region, "region", "eu", "");  // parsed on the way
+  tree.root->PersistentFlags().StringVar(&profile, "profile", "main", "");
+  std::vector<std::string> log;
+  Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
+  leaf.Flags().StringSliceVar(&tags, "tags", {"default"}, "");
+  bool given = true;
+  leaf.SetRun([&](Command& cmd, Args) {
+    given = cmd.RunFlags().Changed("tags") || cmd.RunFlags().Changed("profile");
+    return Ok();
+  });
+
+  ASSERT_THAT(
+      tree.Run({"--region", "us", "leaf", "--profile", "dev", "--tags", "a", "--tags", "b"}).status,
+      IsOk());
+  EXPECT_TRUE(given);
+  EXPECT_EQ(region, "us");
+  EXPECT_EQ(profile, "dev");
+  EXPECT_THAT(tags, ElementsAre("a", "b"));
+  EXPECT_TRUE(leaf.Flags().Changed("tags"));  // the line's marks outlive its run
+
+  ASSERT_THAT(tree.Run({"leaf"}).status, IsOk());
+  EXPECT_FALSE(given);
+  EXPECT_EQ(region, "eu");
+  EXPECT_EQ(profile, "main");
+  EXPECT_THAT(tags, ElementsAre("default"));
+  EXPECT_FALSE(tree.root->Flags().Changed("region"));
+
+  ASSERT_THAT(tree.Run({"leaf", "--tags", "c"}).status, IsOk());
+  EXPECT_THAT(tags, ElementsAre("c"));
+  EXPECT_EQ(region, "eu");
+}
+
 // The default commands are made once, before the first walk; no line changes the tree after
 // that: the children (the request command among none of them) and their order stay, and a
 // request's result names the root's one request command.
