@@ -18,6 +18,7 @@
 #include "base/fs/file_calls.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/in_place_mark.h"
+#include "base/fs/write_target.h"
 #include "base/quote.h"
 #include "base/unique_fd.h"
 
@@ -40,7 +41,7 @@ bool StillThere(int fd, const std::string& path) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// The copy that a live writer in place of `target` keeps beside it (file_io.h):
+// The copy that a live writer in place of `target` keeps beside it (left_copy.h):
 // `<target>.bak-<pid>-…` of a process that runs; the latest written when there are several.
 std::string LiveWritersCopy(const std::string& target) {
   const std::string dir = DirName(target);

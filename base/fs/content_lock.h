@@ -7,7 +7,7 @@
 //    of the name, from its read until its save is done (rewrite_file.h), so that writers
 //    through every name exclude each other;
 //  - the in-place mark (in_place_mark.h, a range lock of another kind): held only by a
-//    write in place (file_io.h), from before its copy until the file is whole again. A reader
+//    write in place (save.h), from before its copy until the file is whole again. A reader
 //    of the program's own files (ReadSettledFile) holds it shared while it reads, so that it
 //    never meets a write in place half done, and waits for nothing else: a writer that
 //    replaces the file by rename leaves it whole, the old file or the new one.
@@ -27,8 +27,8 @@
 #include <functional>
 #include <string>
 
-#include "base/fs/file_io.h"
 #include "base/fs/file_kinds.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/lock_wait.h"
 #include "base/fs/whole_read.h"
 #include "base/result.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "base/fs/file_io.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/rewrite_file.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -66,9 +66,6 @@ TEST(ContentLockTest, WritersThroughTwoHardLinksLoseNothing) {
 // new content whole, saying once what it waits for when the wait is long; one past its
 // patience reads nothing and names the writer's copy; a thread that holds the file itself
 // reads at once.
-std::atomic<bool> cut_reached{false};
-std::atomic<int> cut_pause_ms{0};
-
 TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
   TempHome home;
   const std::string path = home.Path("config.yaml");
@@ -76,14 +73,14 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
   const std::string new_text = "profiles: {}\n";
   WriteFile(path, old_text);
   ASSERT_EQ(::link(path.c_str(), home.Path("second").c_str()), 0);
+  std::atomic<bool> cut_reached{false};
+  std::atomic<int> cut_pause_ms{0};
   // Called with the new content written over the old and not yet cut: the file is torn.
-  SetBeforeRenameHookForTesting([](const std::string&, const std::string&) {
+  RewriteOptions paused;
+  paused.save.before_rename = [&](const std::string&, const std::string&) {
     cut_reached = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(cut_pause_ms.load()));
-  });
-  struct Unhook {
-    ~Unhook() { SetBeforeRenameHookForTesting(nullptr); }
-  } unhook;
+  };
 
   struct Case {
     int pause;
@@ -101,12 +98,13 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
     cut_reached = false;
     cut_pause_ms = c.pause;
     std::thread writer([&] {
-      EXPECT_THAT(
-          RewriteFile(path,
+      EXPECT_THAT(RewriteFile(
+                      path,
                       [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
                         return new_text;
-                      }),
-          IsOk());
+                      },
+                      paused),
+                  IsOk());
     });
     while (!cut_reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Through the other name, but for the one that gives up: the copy is found beside the
@@ -147,7 +145,6 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
   }
 
   // Inside its own rewrite, the writer's thread reads the file it holds without waiting.
-  cut_pause_ms = 0;
   const auto start = std::chrono::steady_clock::now();
   ASSERT_THAT(
       RewriteFile(path,
@@ -161,8 +158,6 @@ TEST(ContentLockTest, AReaderNeverSeesAWriteInPlaceHalfDone) {
   EXPECT_EQ(ReadFile(path), new_text + "more: 1\n");
 }
 
-std::atomic<bool> rename_released{false};
-
 // A writer that replaces the file by rename holds its content lock from its read until the
 // rename, but leaves the file whole all along: a reader meanwhile reads the old content at
 // once, while that writer is still at its rename, and says nothing.
@@ -170,25 +165,20 @@ TEST(ContentLockTest, AReaderDoesNotWaitForAWriterThatReplacesTheFile) {
   TempHome home;
   const std::string path = home.Path("config.yaml");
   WriteFile(path, "old: 1\n");
-  rename_released = false;
-  cut_reached = false;
+  std::atomic<bool> rename_reached{false};
+  std::atomic<bool> rename_released{false};
   // Called with the new file complete and synced, before it is renamed over the old one.
-  SetBeforeRenameHookForTesting([](const std::string&, const std::string&) {
-    cut_reached = true;
+  RewriteOptions held;
+  held.save.before_rename = [&](const std::string&, const std::string&) {
+    rename_reached = true;
     while (!rename_released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
-  struct Unhook {
-    ~Unhook() {
-      rename_released = true;
-      SetBeforeRenameHookForTesting(nullptr);
-    }
-  } unhook;
+  };
   std::atomic<bool> written{false};
   std::thread writer([&] {
-    EXPECT_THAT(RewriteFile(path, AppendLineOf("new: 2")), IsOk());
+    EXPECT_THAT(RewriteFile(path, AppendLineOf("new: 2"), held), IsOk());
     written = true;
   });
-  while (!cut_reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!rename_reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   int notices = 0;
   Result<std::string> read = ReadSettledFile(path, kConfigFile,
                                              {.patience = std::chrono::seconds(30),

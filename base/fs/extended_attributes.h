@@ -1,7 +1,7 @@
 // The extended attributes of a file (its ACL, `system.posix_acl_access`, is one) given to
 // the file that is to replace it. A replacement by rename is a new file: it carries only
 // what it is given, so a save that cannot give it every attribute of the old file writes
-// the old file in place instead (file_io.h).
+// the old file in place instead (save.h).
 #ifndef QUORIX_BASE_FS_EXTENDED_ATTRIBUTES_H_
 #define QUORIX_BASE_FS_EXTENDED_ATTRIBUTES_H_
 

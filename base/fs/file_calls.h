@@ -1,6 +1,7 @@
 // The system calls through which the client changes its files (atomic replacement, writes
 // in place, lock files), behind one seam: tests install calls of their own that record what
-// is done, in order, or fail a step, and then forward to the system's.
+// is done, in order, or fail a step, and then forward to the system's; the program's test
+// build stops a save there (main/testing/save_crash_testbin.cc).
 #ifndef QUORIX_BASE_FS_FILE_CALLS_H_
 #define QUORIX_BASE_FS_FILE_CALLS_H_
 

@@ -73,6 +73,35 @@ class RecordingCalls : public FileCalls {
   };
   std::optional<SignalAt> signal_at;
 
+  // A call looked for among those recorded: the first `op` on `file`, the first after the
+  // step before it (in InOrder), or the last.
+  enum class Which { kFirst, kAfterPrevious, kLast };
+  struct Step {
+    std::string op;
+    std::string file;
+    Which which = Which::kFirst;
+  };
+
+  // The index of each of `steps`, each found and after the one before it; none, with a
+  // failure for each step missing or out of order, where they are not so.
+  std::optional<std::vector<int>> InOrder(const std::vector<Step>& steps) const {
+    std::vector<int> at;
+    bool ordered = true;
+    for (const Step& step : steps) {
+      const int from = step.which == Which::kAfterPrevious && !at.empty() ? at.back() : 0;
+      const int i = step.which == Which::kLast ? FindLast(step.op, step.file)
+                                               : Find(step.op, step.file, from);
+      if (i < 0 || (!at.empty() && i <= at.back())) {
+        ADD_FAILURE() << step.op << " " << step.file
+                      << (i < 0 ? " is missing" : " comes before the step before it");
+        ordered = false;
+      }
+      at.push_back(i);
+    }
+    if (!ordered) return std::nullopt;
+    return at;
+  }
+
   // The index of the first call `op` on `file`, or -1.
   int Find(std::string_view op, std::string_view file, int from = 0) const {
     for (int i = from; i < static_cast<int>(calls.size()); ++i) {
@@ -219,34 +248,26 @@ TEST(RewriteCallsTest, TheStepsOfARewriteComeInTheirOrder) {
     EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
     EXPECT_EQ(FileMode(path), c.final_mode);
 
-    const int locked = rec.Find("link", "new lock>lock");
-    const int made = rec.Find("open", "temp", locked);
-    const int last_write = rec.FindLast("write", "temp");
-    const int chmod = rec.Find("fchmod", "temp");
-    const int synced = rec.Find("fsync", "temp");
-    const int closed = rec.Find("close", "temp");
-    const int renamed = rec.Find("rename", "temp>target");
-    const int dir_synced = rec.Find("fsync", "dir");
-    const int removed = rec.Find("unlink", "lock");
-    const int unlocked = rec.Find("unlock", "lock");
-    for (int step : {locked, made, last_write, chmod, synced, closed, renamed, dir_synced, removed,
-                     unlocked}) {
-      ASSERT_GE(step, 0);
-    }
-    EXPECT_LT(locked, made);
+    using Which = RecordingCalls::Which;
     // Never at its name unlocked: another writer would take it for another program's.
-    EXPECT_LT(rec.Find("lock", "new lock"), locked);
+    // Complete, given its mode and on disk before it is closed and renamed.
+    const std::optional<std::vector<int>> at = rec.InOrder({{"lock", "new lock"},
+                                                            {"link", "new lock>lock"},
+                                                            {"open", "temp", Which::kAfterPrevious},
+                                                            {"write", "temp", Which::kLast},
+                                                            {"fchmod", "temp"},
+                                                            {"fsync", "temp"},
+                                                            {"close", "temp"},
+                                                            {"rename", "temp>target"},
+                                                            {"fsync", "dir"},
+                                                            {"unlink", "lock"},
+                                                            {"unlock", "lock"}});
+    ASSERT_TRUE(at);
+    const Call& made = rec.calls[(*at)[2]];
     // Never readable by others before it is complete, nor ever a mode the file does not get.
-    EXPECT_EQ(rec.calls[made].mode & ~mode_t{0600}, 0u) << std::oct << rec.calls[made].mode;
-    EXPECT_NE(rec.calls[made].flags & O_EXCL, 0);
-    EXPECT_EQ(rec.calls[chmod].mode, c.final_mode);
-    EXPECT_LT(last_write, synced);
-    EXPECT_LT(chmod, synced);
-    EXPECT_LT(synced, closed);
-    EXPECT_LT(closed, renamed);
-    EXPECT_LT(renamed, dir_synced);
-    EXPECT_LT(dir_synced, removed);
-    EXPECT_LT(removed, unlocked);
+    EXPECT_EQ(made.mode & ~mode_t{0600}, 0u) << std::oct << made.mode;
+    EXPECT_NE(made.flags & O_EXCL, 0);
+    EXPECT_EQ(rec.calls[(*at)[4]].mode, c.final_mode);
   }
 }
 
@@ -362,28 +383,19 @@ TEST(RewriteCallsTest, TheStepsOfAWriteInPlaceComeInTheirOrder) {
   EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), "new\n");
   EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
 
-  const int locked = rec.Find("link", "new lock>lock");
-  const int copy_synced = rec.Find("fsync", "temp");
-  const int copy_named = rec.Find("rename", "temp>copy");
-  const int dir_synced = rec.Find("fsync", "dir", copy_named);
+  using Which = RecordingCalls::Which;
+  ASSERT_TRUE(rec.InOrder({{"link", "new lock>lock"},
+                           {"fsync", "temp"},
+                           {"rename", "temp>copy"},
+                           {"fsync", "dir", Which::kAfterPrevious},
+                           {"write", "target"},
+                           {"truncate", "target"},
+                           {"fsync", "target"},
+                           {"unlink", "copy"},
+                           {"unlock", "lock"}}));
   const int opened = rec.Find("open", "target");
-  const int first_write = rec.Find("write", "target");
-  const int cut = rec.Find("truncate", "target");
-  const int synced = rec.Find("fsync", "target");
-  const int copy_removed = rec.Find("unlink", "copy");
-  const int unlocked = rec.Find("unlock", "lock");
-  for (int step : {locked, copy_synced, copy_named, dir_synced, opened, first_write, cut, synced,
-                   copy_removed, unlocked}) {
-    ASSERT_GE(step, 0);
-  }
+  ASSERT_GE(opened, 0);
   EXPECT_EQ(rec.calls[opened].flags & (O_TRUNC | O_CREAT), 0);
-  EXPECT_LT(locked, copy_synced);
-  EXPECT_LT(copy_synced, copy_named);
-  EXPECT_LT(dir_synced, first_write);
-  EXPECT_LT(first_write, cut);
-  EXPECT_LT(cut, synced);
-  EXPECT_LT(synced, copy_removed);
-  EXPECT_LT(copy_removed, unlocked);
   EXPECT_EQ(rec.Find("rename", "temp>target"), -1);
 }
 
@@ -471,6 +483,31 @@ TEST(RewriteCallsTest, TheSignalsASaveHoldsAreEveryOneThatEndsTheProcess) {
   for (const int sig : held) EXPECT_TRUE(IsEndingSignal(sig)) << strsignal(sig);
 }
 
+// Whether a rewrite of `path` to "new\n", in a child process that sends itself a signal
+// at the step `at` names, ends by that signal; the child dumps no core.
+::testing::AssertionResult ARewriteEndsBySignalAt(const std::string& path,
+                                                  const RecordingCalls::SignalAt& at) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const struct rlimit no_core {};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    RecordingCalls rec(path);
+    rec.signal_at = at;
+    const Status s = RewriteFile(path, Replace("new\n"));
+    // Still here: the signal never came (the step was not taken), or was lost.
+    ::_exit(rec.signal_at ? 3 : s ? 0 : 1);
+  }
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) {
+    return ::testing::AssertionFailure() << "no child to wait for";
+  }
+  if (!WIFSIGNALED(status)) return ::testing::AssertionFailure() << "exit " << WEXITSTATUS(status);
+  if (WTERMSIG(status) != at.signal) {
+    return ::testing::AssertionFailure() << "ended by " << strsignal(WTERMSIG(status));
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // A signal that ends the process (each of them: the quit key's, whose core dump is not
 // worth a torn file, and every other) at any step of a write in place, from the making of
 // the copy to its removal: the write is finished first, with the signal held, and then the
@@ -506,21 +543,7 @@ TEST(RewriteCallsTest, AnEndingSignalAtAnyStepOfAWriteInPlaceWaitsForItsEnd) {
       const std::string path = home.Path("f.yaml");
       WriteFile(path, old_text);
       ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        const struct rlimit no_core {};
-        ::setrlimit(RLIMIT_CORE, &no_core);
-        RecordingCalls rec(path);
-        rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, step.nth, signal};
-        const Status s = RewriteFile(path, Replace("new\n"));
-        // Still here: the signal never came (the step was not taken), or was lost.
-        ::_exit(rec.signal_at ? 3 : s ? 0 : 1);
-      }
-      ASSERT_GT(pid, 0);
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-      EXPECT_EQ(WTERMSIG(status), signal);
+      ASSERT_TRUE(ARewriteEndsBySignalAt(path, {step.op, step.file, step.nth, signal}));
       EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
       EXPECT_EQ(ReadFile(home.Path("g.yaml")).value_or(""), "new\n");
       EXPECT_EQ(EntryNames(home.Dir()), (std::set<std::string>{"f.yaml", "g.yaml"}));
@@ -552,20 +575,7 @@ TEST(RewriteCallsTest, AnEndingSignalAtTheLockFilesStepsLeavesNoLock) {
           ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
           names.insert("g.yaml");
         }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-          const struct rlimit no_core {};
-          ::setrlimit(RLIMIT_CORE, &no_core);
-          RecordingCalls rec(path);
-          rec.signal_at = RecordingCalls::SignalAt{step.op, step.file, 1, signal};
-          const Status s = RewriteFile(path, Replace("new\n"));
-          ::_exit(rec.signal_at ? 3 : s ? 0 : 1);
-        }
-        ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), signal);
+        ASSERT_TRUE(ARewriteEndsBySignalAt(path, {step.op, step.file, 1, signal}));
         EXPECT_THAT(ReadFile(path).value_or(""), ::testing::AnyOf(old_text, "new\n"));
         EXPECT_EQ(EntryNames(home.Dir()), names);
       }

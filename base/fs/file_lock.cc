@@ -13,9 +13,9 @@
 
 #include "base/fs/dirs.h"
 #include "base/fs/file_calls.h"
-#include "base/fs/file_io.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/path_error.h"
+#include "base/fs/temporary_names.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/write_access.h"
 #include "base/quote.h"

@@ -12,7 +12,7 @@
 // whom alone a lock file is open (AcquireFor); one another user may not open is waited for,
 // then refused (its holder may live); the temporary name such a run may have left with it
 // (killed between the link and the name's removal) is removed by the next lock made there
-// by the same user (RemoveLeftTemporaryFiles, file_io.h).
+// by the same user (RemoveLeftTemporaryFiles, temporary_names.h).
 //
 // Removing it lets a waiter that opened the file before the removal be granted the lock
 // on a file no longer at the path, while a later process creates and locks a new one.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "base/error_matchers.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
+#include "vosdk/config/testing/other_users.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {
@@ -29,8 +29,13 @@ namespace {
 
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+using vosdk::config::testing::ForeignFolder;
+using vosdk::config::testing::RunAs;
 using vosdk::config::testing::TempHome;
 using vosdk::config::testing::WriteFile;
+
+// The account nobody's uid and gid.
+constexpr uid_t kNobody = 65534;
 
 // What a lock file of the program holds.
 constexpr const char* kMark = "quorix lock\n";
@@ -340,46 +345,20 @@ TEST(FileLockTest, ALockFileThatCannotBeOpenedIsRefusedAndLeft) {
 // file is still there and still root's lock.
 TEST(FileLockTest, ALockHeldByAnotherUserIsNeverRemovedOrPassedBy) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
-  constexpr uid_t kNobody = 65534;
-  // In the machine's /tmp: the test's own temporary folder is closed to other users.
-  std::string open_dir = "/tmp/quorix-lock-XXXXXX";
-  ASSERT_NE(::mkdtemp(open_dir.data()), nullptr);
-  struct Removed {
-    std::string path;
-    ~Removed() { std::filesystem::remove_all(path); }
-  } removed{open_dir};
-  ASSERT_EQ(::chmod(open_dir.c_str(), 0755), 0);
-  const std::string dir = open_dir + "/user";
-  std::filesystem::create_directories(dir);
-  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
-  const std::string path = dir + "/config.yaml.lock";
+  ForeignFolder folder(kNobody, kNobody, 0755);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.dir + "/config.yaml.lock";
   const int held = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   struct stat before {};
   ASSERT_EQ(::fstat(held, &before), 0);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0) {
-      ::_exit(100);
-    }
+  const std::string message = RunAs(kNobody, {}, [&]() -> std::string {
     quorix::Result<FileLock> lock = FileLock::Acquire(path, kShortPatience);
-    if (lock) ::_exit(1);
-    const std::string& message = lock.error().Message();
-    (void)!::write(out[1], message.data(), message.size());
-    ::_exit(lock.error().Is<LockFileRefused>() ? 0 : 2);
-  }
-  ::close(out[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << message;
+    if (lock) return "<taken>";
+    if (!lock.error().Is<LockFileRefused>()) return "<of another kind> " + lock.error().Message();
+    return lock.error().Message();
+  });
   EXPECT_EQ(message, "open " + path +
                          ": permission denied: the lock file belongs to root (uid 0) and may be "
                          "held by another process; it is left as it is (remove it once no "
@@ -397,19 +376,10 @@ TEST(FileLockTest, ALockHeldByAnotherUserIsNeverRemovedOrPassedBy) {
 // may write the folder.
 TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemoved) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
-  constexpr uid_t kNobody = 65534;
   constexpr uid_t kThird = 2002;
-  std::string open_dir = "/tmp/quorix-lock-XXXXXX";
-  ASSERT_NE(::mkdtemp(open_dir.data()), nullptr);
-  struct Removed {
-    std::string path;
-    ~Removed() { std::filesystem::remove_all(path); }
-  } removed{open_dir};
-  ASSERT_EQ(::chmod(open_dir.c_str(), 0755), 0);
-  const std::string dir = open_dir + "/user";
-  std::filesystem::create_directories(dir);
-  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  ForeignFolder folder(kNobody, kNobody, 0777);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string& dir = folder.dir;
   const std::string path = dir + "/config.yaml.lock";
   // Named after a process that cannot be: above the largest pid the system gives.
   auto left_by = [&](uid_t uid, int n) {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
+#include "base/fs/save.h"
 #include "base/lines.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -144,10 +144,6 @@ TEST_F(FileOwnerTest, AReplacementHasTheOwnerGroupAndModeOfTheFileItReplaces) {
                                    "shared-read.yaml"}));
 }
 
-// The owner of the lock file, looked at while the lock is held (just before the rename).
-Owned lock_seen;
-void SeeLock(const std::string&, const std::string& path) { lock_seen = OwnedOf(path + ".lock"); }
-
 // A file made new, the folders made for it and its lock file are the folder owner's, with
 // the modes asked for; in a folder of root's own they are root's. Nothing else stays.
 TEST_F(FileOwnerTest, WhatIsMadeInAFolderOfAnotherUserIsTheirs) {
@@ -157,13 +153,16 @@ TEST_F(FileOwnerTest, WhatIsMadeInAFolderOfAnotherUserIsTheirs) {
   };
   const Case cases[] = {{user_dir_, {kUser, kGroup, 0}}, {home_.Path("root"), {0, 0, 0}}};
   std::filesystem::create_directories(home_.Path("root"));
-  SetBeforeRenameHookForTesting(&SeeLock);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
     const std::string path = c.dir + "/.app/state/f.yaml";
     RewriteOptions options = Modes(0640, true);
     options.make_dirs = 0750;
-    lock_seen = {};
+    // The owner of the lock file, looked at while the lock is held (just before the rename).
+    Owned lock_seen;
+    options.save.before_rename = [&](const std::string&, const std::string& target) {
+      lock_seen = OwnedOf(target + ".lock");
+    };
     ASSERT_THAT(RewriteFile(path, Append("line"), options), IsOk());
     const Owned file{c.owner.uid, c.owner.gid, 0640};
     const Owned dir{c.owner.uid, c.owner.gid, 0750};
@@ -174,7 +173,6 @@ TEST_F(FileOwnerTest, WhatIsMadeInAFolderOfAnotherUserIsTheirs) {
     EXPECT_EQ(lock_seen, lock);
     EXPECT_EQ(EntryNames(c.dir + "/.app/state"), std::set<std::string>{"f.yaml"});
   }
-  SetBeforeRenameHookForTesting(nullptr);
 }
 
 // Makes this (child) process `uid`, of the group of that number alone; exits otherwise.

@@ -27,7 +27,6 @@
 
 #include "base/error_matchers.h"
 #include "base/fs/content_lock.h"
-#include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/in_place_mark.h"
 #include "base/fs/rewrite_file.h"

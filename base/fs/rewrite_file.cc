@@ -10,12 +10,14 @@
 
 #include "base/fs/content_lock.h"
 #include "base/fs/dirs.h"
-#include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/lock_wait.h"
 #include "base/fs/path_error.h"
+#include "base/fs/save.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/whole_read.h"
+#include "base/fs/write_target.h"
 #include "base/quote.h"
 
 namespace quorix::fs {
@@ -115,7 +117,7 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
     // The mode of the file now, not at the read: the change may have removed it.
     struct stat st {};
     if (options.keep_mode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (Status written = WriteFileAtomic(path, **next, mode, wait); !written) {
+    if (Status written = WriteFileAtomic(path, **next, mode, wait, options.save); !written) {
       return quorix::Fail(told(RewriteStep::kWrite, written.error()));
     }
     return quorix::Ok();

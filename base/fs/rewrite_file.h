@@ -36,6 +36,7 @@
 
 #include "base/fs/content_lock.h"
 #include "base/fs/file_kinds.h"
+#include "base/fs/save.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -60,6 +61,8 @@ struct RewriteOptions {
   /// How the rewrite's own failures are told, given the step and its error (the change's
   /// errors are returned as they are); unchanged when null.
   std::function<quorix::Error(RewriteStep, quorix::Error)> on_error;
+  /// How the new content is saved (save.h).
+  SaveOptions save = {};
 };
 
 /// Given the file's content (none when the file does not exist), the content to write, or

@@ -16,7 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "base/fs/file_io.h"
 #include "base/fs/rewrite_file.h"
 #include "vosdk/config/testing/temp_home.h"
 
@@ -75,9 +74,11 @@ TEST(TransientFilesTest, ATerminationSignalLeavesNoLockOrTemporaryFile) {
       WriteFile(path, "old\n");
       const pid_t pid = StartChild([&] {
         if (before_rename) {
-          SetBeforeRenameHookForTesting(
-              [](const std::string&, const std::string&) { TellAndWait(); });
-          (void)RewriteFile(path, Replace("new\n"));
+          RewriteOptions options;
+          options.save.before_rename = [](const std::string&, const std::string&) {
+            TellAndWait();
+          };
+          (void)RewriteFile(path, Replace("new\n"), options);
         } else {
           (void)RewriteFile(
               path, [](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
@@ -138,19 +139,22 @@ TEST(TransientFilesTest, TheProgramsEndWaitsForARewriteOrRemovesWhatItMade) {
     const std::string path = home.Path("f.yaml");
     WriteFile(path, "old\n");
     const pid_t pid = StartChild([&] {
+      RewriteOptions options;
       if (!ends_in_time) {
-        SetBeforeRenameHookForTesting([](const std::string&, const std::string&) {
+        options.save.before_rename = [](const std::string&, const std::string&) {
           for (;;) ::pause();
-        });
+        };
       }
       std::atomic<bool> started{false};
       std::thread writer([&] {
         (void)RewriteFile(
-            path, [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
+            path,
+            [&](const std::optional<std::string>&) -> Result<std::optional<std::string>> {
               started = true;
               std::this_thread::sleep_for(std::chrono::milliseconds(100));
               return std::string("new\n");
-            });
+            },
+            options);
       });
       writer.detach();
       while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +31,23 @@ struct AclEntry {
 constexpr uint16_t kUserObj = 0x01, kNamedUser = 0x02, kGroupObj = 0x04, kNamedGroup = 0x08,
                    kMask = 0x10, kOther = 0x20;
 
-// The bytes of `system.posix_acl_access` holding `entries`.
-std::vector<char> Acl(const std::vector<AclEntry>& entries) {
+// An access ACL: the owner's rw-, the entries of the users and groups it names, the
+// owning group's bits, the mask and the others' bits.
+struct AclOf {
+  std::vector<AclEntry> named;
+  uint16_t group = 4;
+  uint16_t mask = 6;
+  uint16_t other = 4;
+};
+
+// The bytes of `system.posix_acl_access` holding `acl`, its entries in the order of their
+// tags, as the system keeps them.
+std::vector<char> Acl(const AclOf& acl) {
+  std::vector<AclEntry> entries = {
+      {kUserObj, 6, 0}, {kGroupObj, acl.group, 0}, {kMask, acl.mask, 0}, {kOther, acl.other, 0}};
+  entries.insert(entries.end(), acl.named.begin(), acl.named.end());
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const AclEntry& a, const AclEntry& b) { return a.tag < b.tag; });
   std::vector<char> bytes;
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -45,6 +61,10 @@ std::vector<char> Acl(const std::vector<AclEntry>& entries) {
   return bytes;
 }
 
+// The entries the cases share: a named user, or a named group, that may write.
+constexpr AclEntry kUserWrites{kNamedUser, 6, kUser};
+constexpr AclEntry kGroupWrites{kNamedGroup, 6, kOtherGroup};
+
 struct stat FileOf(mode_t mode) {
   struct stat st {};
   st.st_uid = kOwner;
@@ -57,8 +77,6 @@ struct stat FileOf(mode_t mode) {
 // bits, root, the group's bits deciding for a member even where the others' would allow,
 // and an ACL's named entries within its mask.
 TEST(WriteAccessTest, AUserMayWriteWhatTheModeAndACLLetThem) {
-  const std::vector<AclEntry> named_user_rw = {
-      {kUserObj, 6, 0}, {kNamedUser, 6, kUser}, {kGroupObj, 4, 0}, {kMask, 6, 0}, {kOther, 4, 0}};
   struct Case {
     const char* name;
     mode_t mode;
@@ -76,54 +94,34 @@ TEST(WriteAccessTest, AUserMayWriteWhatTheModeAndACLLetThem) {
       {"a member, only the others may", 0646, {}, kUser, {kOtherGroup, kGroup}, false},
       {"no member, the others may", 0666, {}, kUser, {kOtherGroup}, true},
       {"no member, the others may not", 0664, {}, kUser, {}, false},
-      {"named in the ACL", 0664, Acl(named_user_rw), kUser, {}, true},
+      {"named in the ACL", 0664, Acl({.named = {kUserWrites}}), kUser, {}, true},
       {"named in the ACL, the mask refuses",
        0644,
-       Acl({{kUserObj, 6, 0},
-            {kNamedUser, 6, kUser},
-            {kGroupObj, 4, 0},
-            {kMask, 4, 0},
-            {kOther, 4, 0}}),
+       Acl({.named = {kUserWrites}, .mask = 4}),
        kUser,
        {},
        false},
       {"named read-only, a member of a group that may",
        0664,
-       Acl({{kUserObj, 6, 0},
-            {kNamedUser, 4, kUser},
-            {kGroupObj, 6, 0},
-            {kMask, 6, 0},
-            {kOther, 4, 0}}),
+       Acl({.named = {{kNamedUser, 4, kUser}}, .group = 6}),
        kUser,
        {kGroup},
        false},
       {"in a named group that may",
        0664,
-       Acl({{kUserObj, 6, 0},
-            {kGroupObj, 4, 0},
-            {kNamedGroup, 6, kOtherGroup},
-            {kMask, 6, 0},
-            {kOther, 4, 0}}),
+       Acl({.named = {kGroupWrites}}),
        kUser,
        {kGroup, kOtherGroup},
        true},
       {"in a named group, the mask refuses",
        0644,
-       Acl({{kUserObj, 6, 0},
-            {kGroupObj, 4, 0},
-            {kNamedGroup, 6, kOtherGroup},
-            {kMask, 4, 0},
-            {kOther, 6, 0}}),
+       Acl({.named = {kGroupWrites}, .mask = 4, .other = 6}),
        kUser,
        {kOtherGroup},
        false},
       {"in no group the ACL names, the others may",
        0666,
-       Acl({{kUserObj, 6, 0},
-            {kGroupObj, 4, 0},
-            {kNamedGroup, 4, kOtherGroup},
-            {kMask, 4, 0},
-            {kOther, 6, 0}}),
+       Acl({.named = {{kNamedGroup, 4, kOtherGroup}}, .mask = 4, .other = 6}),
        kUser,
        {},
        true},
@@ -141,8 +139,7 @@ TEST(WriteAccessTest, TheACLIsReadFromTheFile) {
   const std::string path = home.Path("f");
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
-  const std::vector<char> acl = Acl(
-      {{kUserObj, 6, 0}, {kNamedUser, 6, kUser}, {kGroupObj, 4, 0}, {kMask, 6, 0}, {kOther, 4, 0}});
+  const std::vector<char> acl = Acl({.named = {kUserWrites}});
   if (::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
     ::close(fd);
     GTEST_SKIP() << "no ACLs here: " << errno;
@@ -162,19 +159,12 @@ TEST(WriteAccessTest, AUserWithoutARecordHasNoGroups) {
 // The group through which a writer may write: the file's own or one its ACL names, within
 // the mask; none for a writer that writes as the owner, root, a named user or anyone.
 TEST(WriteAccessTest, TheWritingGroupIsTheOneThatLetsTheUserWrite) {
-  const std::vector<AclEntry> acl_group_rw = {{kUserObj, 6, 0},
-                                              {kGroupObj, 4, 0},
-                                              {kNamedGroup, 6, kOtherGroup},
-                                              {kMask, 6, 0},
-                                              {kOther, 4, 0}};
-  std::vector<AclEntry> masked = acl_group_rw;
-  masked[3].perm = 4;
-  std::vector<AclEntry> named_user = acl_group_rw;
-  named_user.insert(named_user.begin() + 1, {kNamedUser, 6, kUser});
+  const std::vector<char> masked = Acl({.named = {kGroupWrites}, .mask = 4});
+  const std::vector<char> named_user = Acl({.named = {kUserWrites, kGroupWrites}});
   struct Case {
     const char* what;
     mode_t mode;
-    std::vector<AclEntry> acl;
+    std::vector<char> acl;
     uid_t uid;
     std::vector<gid_t> groups;
     std::optional<gid_t> group;
@@ -185,14 +175,14 @@ TEST(WriteAccessTest, TheWritingGroupIsTheOneThatLetsTheUserWrite) {
       {"other may write", 0666, {}, kUser, {kOtherGroup}, std::nullopt},
       {"owner", 0664, {}, kOwner, {kGroup}, std::nullopt},
       {"root", 0664, {}, 0, {kGroup}, std::nullopt},
-      {"ACL group", 0664, acl_group_rw, kUser, {kOtherGroup}, kOtherGroup},
+      {"ACL group", 0664, Acl({.named = {kGroupWrites}}), kUser, {kOtherGroup}, kOtherGroup},
       {"ACL group past the mask", 0644, masked, kUser, {kOtherGroup}, std::nullopt},
       {"named user first", 0664, named_user, kUser, {kOtherGroup}, std::nullopt},
-      {"no group of the user", 0664, acl_group_rw, kUser, {}, std::nullopt},
+      {"no group of the user", 0664, Acl({.named = {kGroupWrites}}), kUser, {}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const FileAccess access(FileOf(c.mode), c.acl.empty() ? std::vector<char>{} : Acl(c.acl));
+    const FileAccess access(FileOf(c.mode), c.acl);
     EXPECT_EQ(access.WritingGroup(c.uid, c.groups), c.group);
   }
 }
@@ -203,17 +193,10 @@ TEST(WriteAccessTest, TheWritingGroupIsTheOneThatLetsTheUserWrite) {
 TEST(WriteAccessTest, ALockFileIsOpenToTheFilesWritersAlone) {
   constexpr uid_t kLockOwner = 3002;
   constexpr gid_t kLockGroup = 3100;
-  const std::vector<AclEntry> acl_group_rw = {{kUserObj, 6, 0},
-                                              {kGroupObj, 4, 0},
-                                              {kNamedGroup, 6, kOtherGroup},
-                                              {kMask, 6, 0},
-                                              {kOther, 4, 0}};
-  const std::vector<AclEntry> acl_user_rw = {
-      {kUserObj, 6, 0}, {kNamedUser, 6, kUser}, {kGroupObj, 6, 0}, {kMask, 6, 0}, {kOther, 0, 0}};
   struct Case {
     const char* what;
     mode_t mode;
-    std::vector<AclEntry> acl;
+    std::vector<char> acl;
     gid_t lock_group;
   };
   const Case cases[] = {
@@ -222,8 +205,8 @@ TEST(WriteAccessTest, ALockFileIsOpenToTheFilesWritersAlone) {
       {"group writes, lock of the file's group", 0664, {}, kGroup},
       {"others write", 0666, {}, kLockGroup},
       {"read-only owner", 0444, {}, kLockGroup},
-      {"ACL group", 0664, acl_group_rw, kLockGroup},
-      {"ACL user", 0660, acl_user_rw, kGroup},
+      {"ACL group", 0664, Acl({.named = {kGroupWrites}}), kLockGroup},
+      {"ACL user", 0660, Acl({.named = {kUserWrites}, .group = 6, .other = 0}), kGroup},
   };
   struct Who {
     uid_t uid;
@@ -234,7 +217,7 @@ TEST(WriteAccessTest, ALockFileIsOpenToTheFilesWritersAlone) {
                      {4000, {kGroup}},  {4000, {kOtherGroup}},  {4000, {kLockGroup}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const FileAccess file(FileOf(c.mode), c.acl.empty() ? std::vector<char>{} : Acl(c.acl));
+    const FileAccess file(FileOf(c.mode), c.acl);
     struct stat lock {};
     lock.st_uid = kLockOwner;
     lock.st_gid = c.lock_group;

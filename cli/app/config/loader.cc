@@ -1,7 +1,7 @@
 #include "cli/app/config/loader.h"
 
 #include "base/fs/content_lock.h"
-#include "base/fs/file_io.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
 #include "cli/runtime/errors/errors.h"

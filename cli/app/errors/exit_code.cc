@@ -1,7 +1,7 @@
 #include "cli/app/errors/exit_code.h"
 
-#include "base/fs/file_io.h"
 #include "base/fs/file_lock.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/path_error.h"
 #include "base/fs/whole_read.h"
 #include "cli/core/abs_path.h"

@@ -10,7 +10,7 @@
 #include "base/excerpt.h"
 #include "base/fs/content_lock.h"
 #include "base/fs/dirs.h"
-#include "base/fs/file_io.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
 #include "base/fs/whole_read.h"

@@ -57,6 +57,15 @@ std::vector<std::string> Leftovers(const std::string& dir) {
   return left;
 }
 
+// The copy a write in place keeps in `dir` (the last by name), or "" when there is none.
+std::string CopyIn(const std::string& dir) {
+  std::string copy;
+  for (const std::string& name : EntryNames(dir)) {
+    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
+  }
+  return copy;
+}
+
 // Profile b before a: deleting it makes the file shorter, and a write in place not yet
 // cut leaves the old tail after the new content, a text that cannot be parsed.
 constexpr char kTwoProfiles[] = R"(default: a
@@ -191,10 +200,7 @@ TEST_F(SaveInPlaceTest, ReadersGiveUpOnAWriteInPlaceThatDoesNotEndAndNameItsCopy
   std::unique_ptr<CliProcess> run = StartPaused({"profile", "delete", "b"}, 60000);
   ASSERT_FALSE(Decodes(ReadText(ConfigPath())));
   const std::string dir = cli_.HomePath(".quorix");
-  std::string copy;
-  for (const std::string& name : EntryNames(dir)) {
-    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
-  }
+  const std::string copy = CopyIn(dir);
   ASSERT_FALSE(copy.empty());
   const std::vector<std::vector<std::string>> readers = {{"profile", "list"},
                                                          {"config", "get", "endpoint"}};
@@ -267,10 +273,7 @@ TEST_F(SaveInPlaceTest, AFileTornByAKilledRunNamesItsCopyUntilItIsPutBack) {
   RunResult killed = stepped_.Run({"profile", "delete", "b"});
   ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
   const std::string dir = cli_.HomePath(".quorix");
-  std::string copy;
-  for (const std::string& name : EntryNames(dir)) {
-    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
-  }
+  const std::string copy = CopyIn(dir);
   ASSERT_FALSE(copy.empty());
   EXPECT_EQ(ReadText(copy), kTwoProfiles);
   ASSERT_FALSE(Decodes(ReadText(ConfigPath())));
@@ -386,109 +389,96 @@ TEST_F(SaveInPlaceTest, TheAdvisedRestoreWorksWhateverTheFilesNameHolds) {
   }
 }
 
-// A member of the file's group (with no account record naming it) killed at the cut, in a
-// shared folder whose group new files take: its copy is named to root, to the owner and to
-// the member alike, never a bare parse error of the torn file.
-TEST_F(SaveInPlaceTest, AGroupMembersKilledRunNamesItsCopyToEveryone) {
-  NobodysHome home;
-  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
-  constexpr uid_t kOwner = 2000;
-  constexpr gid_t kGroup = 2100;
-  constexpr uid_t kMember = 2001;
-  const std::string dir = home.Path(".quorix");
-  std::filesystem::create_directories(dir);
-  const std::string path = dir + "/config.yaml";
-  WriteFile(path, kTwoProfiles);
-  ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
-  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
-  ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-  stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
-  RunResult killed = home.RunAs(kMember, {kGroup}, stepped_,
-                                home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
-                                {"profile", "delete", "b"});
-  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
-  std::string copy;
-  for (const std::string& name : EntryNames(dir)) {
-    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
-  }
-  ASSERT_FALSE(copy.empty());
-  ASSERT_FALSE(Decodes(ReadText(path)));
-  const std::string named = "its content before that write is kept in " + copy +
-                            ": if the file is incomplete, put that copy back in its place (cp -- " +
-                            copy + " " + path + " && rm -- " + copy + ")";
-  struct Reader {
-    uid_t uid;
-    std::vector<std::string> args;
-  };
-  for (const Reader& reader : {Reader{0, {"profile", "list"}}, Reader{kOwner, {"profile", "list"}},
-                               Reader{kMember, {"config", "get", "endpoint"}}}) {
-    SCOPED_TRACE(reader.uid);
-    RunResult r = RunInHomeAs(reader.uid, {kGroup}, home, cli_, QuorixBinary(), reader.args);
-    EXPECT_EQ(r.exit_code, 4) << r.err;
-    EXPECT_THAT(r.err, HasSubstr(named));
-  }
-  EXPECT_EQ(ReadText(copy), kTwoProfiles);
-}
+// Users without account records: the owner of the configuration, its group, and a group
+// that the file's ACL lets write it.
+constexpr uid_t kOwner = 2000;
+constexpr gid_t kGroup = 2100;
+constexpr gid_t kAclGroup = 2300;
 
-// A writer allowed only through a group that the file's ACL names (a user with no account
-// record, of that group besides its own), killed at the cut: its copy is of that group, with
-// the set-group-ID bit the system keeps only for a member, and is named to root, to the
-// owner and to the writer alike, never a bare parse error of the torn file.
-TEST_F(SaveInPlaceTest, AWriterThroughAnAclGroupNamesItsCopyToEveryone) {
-  NobodysHome home;
-  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
-  if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
-  constexpr uid_t kOwner = 2000;
-  constexpr gid_t kGroup = 2100;
-  constexpr gid_t kAclGroup = 2300;
-  constexpr uid_t kWriter = 3002;
+// Another user who may write the owner's configuration in a shared folder whose group new
+// files take: a member of the file's group, or a writer allowed only through a group that
+// the file's ACL names (of that group besides its own). Neither has an account record.
+struct OtherWriter {
+  const char* what;
+  uid_t uid;
+  gid_t through;
+  mode_t file_mode;
+};
+constexpr OtherWriter kGroupMember{"group member", 2001, kGroup, 0664};
+constexpr OtherWriter kAclWriter{"writer through an ACL group", 3002, kAclGroup, 0644};
+
+// The configuration, kTwoProfiles, laid out afresh in `home` for `writer`: the owner's, of
+// its group, in the owner's folder of that group (02775), with the ACL entries that let
+// the ACL group write the folder and the file where `writer` writes through them. Skips
+// the test where there are no ACLs.
+void LayOutFor(const NobodysHome& home, const OtherWriter& writer) {
   const std::string dir = home.Path(".quorix");
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/config.yaml";
   WriteFile(path, kTwoProfiles);
   ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
   ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(path.c_str(), writer.file_mode), 0);
+  if (writer.through != kAclGroup) return;
+  if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
   CliRunner setfacl("/usr/bin/setfacl");
   const std::string entry = "g:" + std::to_string(kAclGroup);
   ASSERT_EQ(setfacl.Run({"-m", entry + ":rwx", dir}).exit_code, 0);
   RunResult acl = setfacl.Run({"-m", entry + ":rw", path});
   if (acl.exit_code != 0) GTEST_SKIP() << "no ACLs here: " << acl.err;
-  stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
-  RunResult killed = home.RunAs(kWriter, {kAclGroup}, stepped_,
-                                home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
-                                {"profile", "delete", "b"});
-  ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
-  std::string copy;
-  for (const std::string& name : EntryNames(dir)) {
-    if (name.find(".bak-") != std::string::npos) copy = dir + "/" + name;
-  }
-  ASSERT_FALSE(copy.empty());
-  struct stat st {};
-  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, kWriter);
-  EXPECT_EQ(st.st_gid, kAclGroup);
-  EXPECT_EQ(st.st_mode & 07777, 02600u) << std::oct << st.st_mode;
-  ASSERT_FALSE(Decodes(ReadText(path)));
-  const std::string named = "its content before that write is kept in " + copy +
-                            ": if the file is incomplete, put that copy back in its place (cp -- " +
-                            copy + " " + path + " && rm -- " + copy + ")";
-  struct Reader {
-    uid_t uid;
-    std::vector<gid_t> groups;
-    std::vector<std::string> args;
+}
+
+// Another user who may write the file, killed at the cut: its copy is that user's, of the
+// group it writes through, with the set-group-ID bit the system keeps only for a member,
+// open to that group only where it is the file's and may read it; the copy is named to
+// root, to the owner and to that user alike, never a bare parse error of the torn file.
+TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  struct Case {
+    OtherWriter writer;
+    mode_t copy_mode;
   };
-  for (const Reader& reader :
-       {Reader{0, {}, {"profile", "list"}}, Reader{kOwner, {kGroup}, {"profile", "list"}},
-        Reader{kWriter, {kAclGroup}, {"config", "get", "endpoint"}}}) {
-    SCOPED_TRACE(reader.uid);
-    RunResult r = RunInHomeAs(reader.uid, reader.groups, home, cli_, QuorixBinary(), reader.args);
-    EXPECT_EQ(r.exit_code, 4) << r.err;
-    EXPECT_THAT(r.err, HasSubstr(named));
+  for (const Case& c : {Case{kGroupMember, 02640}, Case{kAclWriter, 02600}}) {
+    SCOPED_TRACE(c.writer.what);
+    LayOutFor(home, c.writer);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string dir = home.Path(".quorix");
+    const std::string path = dir + "/config.yaml";
+    stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+    RunResult killed = home.RunAs(c.writer.uid, {c.writer.through}, stepped_,
+                                  home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
+                                  {"profile", "delete", "b"});
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+    const std::string copy = CopyIn(dir);
+    ASSERT_FALSE(copy.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.writer.uid);
+    EXPECT_EQ(st.st_gid, c.writer.through);
+    EXPECT_EQ(st.st_mode & 07777, c.copy_mode) << std::oct << st.st_mode;
+    ASSERT_FALSE(Decodes(ReadText(path)));
+    const std::string named = "its content before that write is kept in " + copy +
+                              ": if the file is incomplete, put that copy back in its place "
+                              "(cp -- " +
+                              copy + " " + path + " && rm -- " + copy + ")";
+    struct Reader {
+      uid_t uid;
+      std::vector<gid_t> groups;
+      std::vector<std::string> args;
+    };
+    for (const Reader& reader :
+         {Reader{0, {}, {"profile", "list"}}, Reader{kOwner, {kGroup}, {"profile", "list"}},
+          Reader{c.writer.uid, {c.writer.through}, {"config", "get", "endpoint"}}}) {
+      SCOPED_TRACE(reader.uid);
+      RunResult r = RunInHomeAs(reader.uid, reader.groups, home, cli_, QuorixBinary(), reader.args);
+      EXPECT_EQ(r.exit_code, 4) << r.err;
+      EXPECT_THAT(r.err, HasSubstr(named));
+    }
+    EXPECT_EQ(ReadText(copy), kTwoProfiles);
   }
-  EXPECT_EQ(ReadText(copy), kTwoProfiles);
 }
 
 // A run of another user who may write the file, killed at the cut, leaves its copy and its
@@ -499,42 +489,19 @@ TEST_F(SaveInPlaceTest, AWriterThroughAnAclGroupNamesItsCopyToEveryone) {
 TEST_F(SaveInPlaceTest, ALockAKilledRunOfAnotherWriterLeftIsTakenOver) {
   NobodysHome home;
   if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
-  constexpr uid_t kOwner = 2000;
-  constexpr gid_t kGroup = 2100;
-  constexpr gid_t kAclGroup = 2300;
-  struct Case {
-    const char* what;
-    uid_t writer;
-    gid_t through;
-    mode_t mode;
-  };
-  const Case cases[] = {{"group member", 2001, kGroup, 0664},
-                        {"writer through an ACL group", 3002, kAclGroup, 0644}};
-  for (const Case& c : cases) {
+  for (const OtherWriter& c : {kGroupMember, kAclWriter}) {
     SCOPED_TRACE(c.what);
+    LayOutFor(home, c);
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string dir = home.Path(".quorix");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     const std::string path = dir + "/config.yaml";
-    WriteFile(path, kTwoProfiles);
-    ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
-    ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
-    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
-    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    if (c.through == kAclGroup) {
-      if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
-      CliRunner setfacl("/usr/bin/setfacl");
-      const std::string entry = "g:" + std::to_string(kAclGroup);
-      ASSERT_EQ(setfacl.Run({"-m", entry + ":rwx", dir}).exit_code, 0);
-      if (setfacl.Run({"-m", entry + ":rw", path}).exit_code != 0) GTEST_SKIP() << "no ACLs";
-    }
     stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
-    RunResult killed = home.RunAs(c.writer, {c.through}, stepped_,
+    RunResult killed = home.RunAs(c.uid, {c.through}, stepped_,
                                   home.Reachable(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN)),
                                   {"profile", "delete", "b"});
     ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
     const std::string lock = path + ".lock";
-    ASSERT_EQ(OwnerOf(lock), c.writer);
+    ASSERT_EQ(OwnerOf(lock), c.uid);
     // A user who may only read the file may not open the lock, which holding it would need.
     RunResult reader = home.RunAs(kNobody, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", lock});
     EXPECT_NE(reader.exit_code, 0) << "a reader opened the lock file";

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/fs/file_io.h"
+#include "base/fs/open_for_writing.h"
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
 #include "base/fs/whole_read.h"

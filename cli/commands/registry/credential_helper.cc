@@ -12,9 +12,9 @@
 #include <ostream>
 #include <utility>
 
-#include "base/fs/file_io.h"
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
+#include "base/fs/save.h"
 #include "base/fs/whole_read.h"
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"

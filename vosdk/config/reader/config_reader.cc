@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/fs/content_lock.h"
-#include "base/fs/file_io.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/path_error.h"
 #include "base/fs/paths.h"
 #include "vosdk/config/reader/env_value.h"

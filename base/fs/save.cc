@@ -1,35 +1,28 @@
-#include "base/fs/file_io.h"
+#include "base/fs/save.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <utility>
-#include <vector>
 
 #include "base/fs/dirs.h"
 #include "base/fs/extended_attributes.h"
 #include "base/fs/file_calls.h"
+#include "base/fs/file_kinds.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/in_place_mark.h"
+#include "base/fs/left_copy.h"
 #include "base/fs/path_error.h"
+#include "base/fs/temporary_names.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/whole_read.h"
 #include "base/fs/write_access.h"
-#include "base/shell_word.h"
+#include "base/fs/write_target.h"
 #include "base/unique_fd.h"
 
 namespace quorix::fs {
@@ -67,103 +60,6 @@ class SeamFd {
   FileCalls& calls_;
   int fd_;
 };
-
-constexpr std::string_view kTempInfix = ".tmp-";
-constexpr std::string_view kCopyInfix = ".bak-";
-constexpr std::chrono::seconds kStartSlack{10};
-
-// The start of process `pid`, rounded down to the second; nullopt when there is no such
-// process, and the earliest time when it cannot be told (so that nothing is taken for
-// stale).
-std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
-  using Clock = std::chrono::system_clock;
-  quorix::Result<std::string> stat =
-      ReadWholeFile(fmt::format("/proc/{}/stat", pid), kSystemRecord);
-  if (!stat) {
-    if (IsNotExist(stat.error())) return std::nullopt;
-    return Clock::time_point::min();
-  }
-  quorix::Result<std::string> boot = ReadWholeFile("/proc/stat", kSystemRecord);
-  const size_t paren = stat->rfind(')');
-  const size_t btime = boot ? boot->find("\nbtime ") : std::string::npos;
-  if (paren == std::string::npos || btime == std::string::npos) return Clock::time_point::min();
-  // Field 22, the start in clock ticks after boot; fields 1 and 2 end at the parenthesis.
-  std::istringstream fields(stat->substr(paren + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-  }
-  const long ticks = ::sysconf(_SC_CLK_TCK);
-  const long long boot_seconds = std::atoll(boot->c_str() + btime + 7);
-  const long long start_ticks = std::atoll(field.c_str());
-  if (ticks <= 0 || boot_seconds <= 0) return Clock::time_point::min();
-  return Clock::time_point(std::chrono::seconds(boot_seconds + start_ticks / ticks));
-}
-
-// Calls `gone` with each regular file beside `target` named `<target><infix><pid>-…` that
-// `counts` takes (given its stat) and whose writer is gone: the process its name holds is
-// gone, or started well after the file was last written (its pid was reused). A live
-// writer's file is never older than its writer.
-template <typename Counts, typename F>
-void ForEachLeftBehind(const std::string& target, std::string_view infix, Counts counts, F gone) {
-  const std::string dir = DirName(target);
-  const size_t slash = target.find_last_of('/');
-  const std::string prefix =
-      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(infix);
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
-  std::vector<std::string> found;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view rest = name.substr(prefix.size());
-    const size_t dash = rest.find('-');
-    if (dash == std::string_view::npos) continue;
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (ec != std::errc() || end != rest.data() + dash || pid <= 0) continue;
-    const std::string path = dir + "/" + std::string(name);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !counts(st)) continue;
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
-    std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
-    // The start is told in wall-clock time through the boot time, which moves with clock
-    // adjustments: only a clear gap counts.
-    if (!started || *started > written + kStartSlack) found.push_back(path);
-  }
-  ::closedir(d);
-  std::sort(found.begin(), found.end());
-  for (const std::string& path : found) gone(path);
-}
-
-// Removes the temporary files of `target` that writers which are gone left behind (a
-// writer killed between creating its file and the rename). Safe without the lock.
-void RemoveStaleTempFiles(const std::string& target) {
-  ForEachLeftBehind(
-      target, kTempInfix, [](const struct stat&) { return true; },
-      [](const std::string& path) { ::unlink(path.c_str()); });
-}
-
-}  // namespace
-
-namespace {
-std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
-
-void RunHook(const std::string& file, const std::string& target) {
-  if (BeforeRenameHook hook = before_rename_hook.load()) hook(file, target);
-}
-
-// `<path><infix><pid>-<random>`. The pid tells a later writer whether the file's writer
-// may still be alive; the random part makes the name unguessable and unique across
-// processes that share a pid (one per container).
-std::string WriterFileName(const std::string& path, std::string_view infix) {
-  uint64_t random = 0;
-  if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    std::random_device device;
-    random = (static_cast<uint64_t>(device()) << 32) ^ device();
-  }
-  return fmt::format("{}{}{}-{:016x}", path, infix, ::getpid(), random);
-}
 
 // The most a copy of a file written in place may hold: the bound of the largest kind.
 constexpr uint64_t kLargestCopy = kGeneratedDocument.max_bytes;
@@ -210,29 +106,6 @@ int CopyContent(FileCalls& calls, int from, int to) {
   }
 }
 
-// Whether the files at `a` and `b` hold the same bytes; false when either cannot be read.
-bool SameContent(const std::string& a, const std::string& b) {
-  UniqueFd fa(OpenRetrying(a.c_str(), O_RDONLY | O_NONBLOCK, 0));
-  UniqueFd fb(OpenRetrying(b.c_str(), O_RDONLY | O_NONBLOCK, 0));
-  struct stat sa {
-  }, sb{};
-  if (fa.get() < 0 || fb.get() < 0 || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 ||
-      !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) {
-    return false;
-  }
-  char ba[65536];
-  char bb[sizeof ba];
-  for (off_t at = 0; at < sa.st_size;) {
-    const ssize_t na = ::pread(fa.get(), ba, sizeof ba, at);
-    if (na <= 0 || ::pread(fb.get(), bb, static_cast<size_t>(na), at) != na ||
-        std::memcmp(ba, bb, static_cast<size_t>(na)) != 0) {
-      return false;
-    }
-    at += na;
-  }
-  return true;
-}
-
 // Makes a temporary file beside `target` with `mode`, open for writing, its name in `temp`
 // and registered in `registered` (before it exists: the name is this process's alone); -1
 // and errno on failure.
@@ -241,7 +114,7 @@ int MakeTemporaryFile(FileCalls& calls, const std::string& target, mode_t mode, 
   int raw = -1;
   // A clash of random names is all but impossible; a few tries settle it.
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temp = WriterFileName(target, kTempInfix);
+    temp = TemporaryName(target);
     registered.emplace(temp);
     raw = OpenRetrying(calls, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
     if (raw < 0 && errno != EEXIST) break;
@@ -322,7 +195,7 @@ bool CannotCarry(int err) {
 // the old one has (its owner and group, its extended attributes) or cannot be renamed over
 // it, and nothing is changed.
 quorix::Result<bool> ReplaceByRename(const std::string& target, std::string_view data, mode_t mode,
-                                     const Replaced* old) {
+                                     const Replaced* old, const SaveOptions& options) {
   FileCalls& calls = Calls();
   // 0600 at most from the start: the content may be secret.
   PendingFile temp(calls, target, mode & 0600);
@@ -355,7 +228,7 @@ quorix::Result<bool> ReplaceByRename(const std::string& target, std::string_view
   if (calls.Fchmod(temp.fd(), mode) != 0) return quorix::Fail(temp.Failed("chmod", errno));
   if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
   if (const int err = temp.Close(); err != 0) return quorix::Fail(temp.Failed("close", err));
-  RunHook(temp.name(), target);
+  if (options.before_rename) options.before_rename(temp.name(), target);
   // The rename itself reaches the disk with the directory.
   if (const int err = temp.RenameTo(target); err != 0) {
     if (old != nullptr && MayNotStand(err)) return false;
@@ -388,7 +261,7 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   // file as a member of a group (the file's, or one its ACL names), the copy is of that
   // group, with the set-group-ID bit, which the system keeps on a file only for a member of
   // its group: a later writer reads it as that user's membership, which an account record
-  // may not tell (LeftCopy).
+  // may not tell (CheckInterruptedWrites).
   const std::optional<gid_t> through =
       made.st_uid == st.st_uid
           ? std::nullopt
@@ -419,7 +292,7 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
   if (const int err = temp.Close(); err != 0) return quorix::Fail(temp.Failed("close", err));
   // Complete under its name or not there at all: a copy is never half a file.
-  const std::string copy = WriterFileName(target, kCopyInfix);
+  const std::string copy = CopyName(target);
   if (const int err = temp.RenameTo(copy); err != 0) {
     return quorix::Fail(temp.Failed("rename", err));
   }
@@ -459,7 +332,7 @@ int CutAndSync(FileCalls& calls, int fd, uint64_t size, std::string_view& op) {
 // A write that fails midway puts the old content back from the copy; only where that fails
 // too does the copy stay, named in the error.
 quorix::Status WriteInPlace(const std::string& target, std::string_view data, mode_t mode,
-                            LockWait& wait) {
+                            LockWait& wait, const SaveOptions& options) {
   FileCalls& calls = Calls();
   SeamFd fd(calls, OpenRetrying(calls, target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK, 0));
   if (fd.get() < 0) return quorix::Fail(PathError("open", target, errno));
@@ -486,7 +359,7 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   std::string_view op;
   int err = OverwriteContent(calls, fd.get(), data, op);
   if (err == 0) {
-    RunHook(*copy, target);
+    if (options.before_rename) options.before_rename(*copy, target);
     err = CutAndSync(calls, fd.get(), data.size(), op);
   }
   // A private file is made private again where this user may; the owner of a file that
@@ -524,124 +397,24 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   SyncDir(calls, target);
   return quorix::Ok();
 }
-
-}  // namespace
-
-void SetBeforeRenameHookForTesting(BeforeRenameHook hook) { before_rename_hook.store(hook); }
-
-std::string TemporaryName(const std::string& path) { return WriterFileName(path, kTempInfix); }
-
-void RemoveLeftTemporaryFiles(const std::string& path) {
-  const uid_t self = ::geteuid();
-  const std::optional<FileOwner> given = OwnerOfNewFileIn(DirName(path));
+// Removes the temporary files of `target` that writers which are gone left behind (a
+// writer killed between creating its file and the rename). Safe without the lock.
+void RemoveStaleTempFiles(const std::string& target) {
   ForEachLeftBehind(
-      path, kTempInfix,
-      [&](const struct stat& st) {
-        return st.st_uid == self || (given && st.st_uid == given->uid);
-      },
-      [](const std::string& left) { ::unlink(left.c_str()); });
-}
-
-namespace {
-
-// Whether the file found as `copy`, named as a copy of the file found as `st`, can be the
-// copy of a write in place of that file: a file of one link whose owner could write the
-// file (its owner, root, or a user its mode or ACL lets write it, `access`). Anything else
-// is what another user who may write the folder put there, and is no copy.
-template <typename Access>
-bool CountsAsCopy(const struct stat& copy, const struct stat& st, Access access) {
-  if (copy.st_nlink != 1) return false;
-  if (copy.st_uid == st.st_uid) return true;
-  std::vector<gid_t> groups = GroupsOf(copy.st_uid);
-  // Made by a member of its group (MakeCopy), whether or not an account record says so.
-  if ((copy.st_mode & S_ISGID) != 0) groups.push_back(copy.st_gid);
-  return access().MayWrite(copy.st_uid, groups);
-}
-
-// The first copy beside `target` that a write in place cut short by the end of its process
-// left and that differs from the file; those that hold what the file holds are removed.
-std::optional<std::string> LeftCopy(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return std::nullopt;
-  // Who may write the file, read only for a copy of another user than its owner: its ACL
-  // where this user may read the file, else its mode.
-  std::optional<FileAccess> access;
-  auto file_access = [&]() -> const FileAccess& {
-    if (!access) {
-      UniqueFd fd(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
-      access = fd.get() >= 0 ? FileAccess::Of(fd.get()) : FileAccess(st, {});
-    }
-    return *access;
-  };
-  std::optional<std::string> kept;
-  ForEachLeftBehind(
-      target, kCopyInfix,
-      [&](const struct stat& copy) { return CountsAsCopy(copy, st, file_access); },
-      [&](const std::string& copy) {
-        if (kept) return;
-        // Cut short before the file was touched, or after the old content was put back.
-        if (SameContent(copy, target)) {
-          ::unlink(copy.c_str());
-          return;
-        }
-        kept = copy;
-      });
-  return kept;
-}
-
-// `path` from the root: the advice holds wherever it is run, and no word of it starts with
-// `-`. Where the working folder cannot be told, from it ("./…").
-std::string FromRoot(const std::string& path) {
-  if (path.starts_with('/')) return path;
-  std::string cwd(4096, '\0');
-  if (::getcwd(cwd.data(), cwd.size()) == nullptr || cwd.front() != '/') return "./" + path;
-  cwd.resize(std::strlen(cwd.c_str()));
-  return cwd == "/" ? "/" + path : cwd + "/" + path;
-}
-
-// The commands that put `copy` back as the content of `target` in place, so that it stays
-// the one file with its inode, links, owner, mode and ACL (a rename would put a new file
-// in its place and leave its other names torn), then remove the copy.
-// Words of a POSIX shell that read back as the paths whatever they hold (shell_word.h),
-// after `--`.
-std::string RestoreCommand(const std::string& copy, const std::string& target) {
-  const std::string from = ShellWord(FromRoot(copy));
-  return fmt::format("cp -- {} {} && rm -- {}", from, ShellWord(FromRoot(target)), from);
+      target, kTemporaryInfix, [](const struct stat&) { return true; },
+      [](const std::string& path) { ::unlink(path.c_str()); });
 }
 
 }  // namespace
 
-quorix::Error WithLeftCopy(const std::string& path, quorix::Error e) {
-  const std::string target = WriteTarget(path);
-  const std::optional<std::string> kept = LeftCopy(target);
-  if (!kept) return e;
-  return quorix::Error::WithCause(
-      fmt::format("{}; an earlier write of {} was cut short, and its content before that "
-                  "write is kept in {}: if the file is incomplete, put that copy back in its "
-                  "place ({}), otherwise remove the copy",
-                  e.Message(), target, *kept, RestoreCommand(*kept, target)),
-      e);
-}
-
-quorix::Status CheckInterruptedWrites(const std::string& path) {
-  const std::string target = WriteTarget(path);
-  const std::optional<std::string> kept = LeftCopy(target);
-  if (!kept) return quorix::Ok();
-  return quorix::Fail(quorix::Error::Of(
-      InterruptedWriteError{*kept},
-      fmt::format("write {}: an earlier write of the file was cut short and may have left it "
-                  "incomplete; its content before that write is kept in {}: put that copy back "
-                  "in its place ({}) or remove it",
-                  target, *kept, RestoreCommand(*kept, target))));
-}
-
-quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode) {
+quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
+                               const SaveOptions& options) {
   LockWait wait;
-  return WriteFileAtomic(path, data, mode, wait);
+  return WriteFileAtomic(path, data, mode, wait, options);
 }
 
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
-                               LockWait& wait) {
+                               LockWait& wait, const SaveOptions& options) {
   const FileWriteScope scope;
   const std::string target = WriteTarget(path);
   RemoveStaleTempFiles(target);
@@ -649,7 +422,7 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) return quorix::Fail(PathError("stat", target, errno));
-    quorix::Result<bool> made = ReplaceByRename(target, data, mode, nullptr);
+    quorix::Result<bool> made = ReplaceByRename(target, data, mode, nullptr, options);
     if (!made) return quorix::Fail(made.error());
     return quorix::Ok();
   }
@@ -663,52 +436,12 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     if (old.get() >= 0 && ::fstat(old.get(), &found) == 0 && found.st_ino == st.st_ino &&
         found.st_dev == st.st_dev) {
       const Replaced replaced{old.get(), found};
-      quorix::Result<bool> renamed = ReplaceByRename(target, data, mode, &replaced);
+      quorix::Result<bool> renamed = ReplaceByRename(target, data, mode, &replaced, options);
       if (!renamed) return quorix::Fail(renamed.error());
       if (*renamed) return quorix::Ok();
     }
   }
-  return WriteInPlace(target, data, mode, wait);
-}
-
-quorix::Result<int> OpenForWriting(const std::string& path, mode_t mode) {
-  for (int attempt = 0;; ++attempt) {
-    int fd = OpenRetrying(path.c_str(), O_WRONLY | O_NOCTTY, 0);
-    if (fd >= 0 || errno != ENOENT) {
-      if (fd < 0) return quorix::Fail(PathError("open", path, errno));
-      return fd;
-    }
-    // Made where the links lead, and only by this call, so that it is this process's to
-    // give away.
-    const std::string target = WriteTarget(path);
-    fd = OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
-    if (fd < 0) {
-      if (errno == EEXIST && attempt < 16) continue;
-      return quorix::Fail(PathError("open", path, errno));
-    }
-    if (std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(target))) {
-      if (const int err = GiveOwner(fd, *owner); err != 0) {
-        ::close(fd);
-        ::unlink(target.c_str());
-        return quorix::Fail(PathError("chown", path, err));
-      }
-    }
-    return fd;
-  }
-}
-
-std::string WriteTarget(const std::string& path) {
-  std::string target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
-    link.resize(static_cast<size_t>(n));
-    target = link.front() == '/' ? link : DirName(target) + "/" + link;
-  }
-  return target;
+  return WriteInPlace(target, data, mode, wait, options);
 }
 
 }  // namespace quorix::fs
