@@ -13,10 +13,8 @@ using std::chrono::nanoseconds;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
-// Each kind's default text, type word and the text after a few uses, through a flag set
-// so that the default text is taken as at registration.
-TEST(BuiltinValuesTest, DefaultTextAndType) {
-  FlagSet fs;
+// One variable of each built-in kind, for the tables that define a flag of every kind.
+struct EveryKind {
   bool b;
   std::string s;
   int i;
@@ -33,29 +31,36 @@ TEST(BuiltinValuesTest, DefaultTextAndType) {
   std::vector<int64_t> longs;
   std::map<std::string, std::string> map;
   std::string bytes;
+};
+
+// Each kind's default text, type word and the text after a few uses, through a flag set
+// so that the default text is taken as at registration.
+TEST(BuiltinValuesTest, DefaultTextAndType) {
+  FlagSet fs;
+  EveryKind v;
   const struct {
     Flag& flag;
     std::string_view type;
     std::string_view def;
   } cases[] = {
-      {fs.BoolVar(&b, "b", false, ""), "bool", "false"},
-      {fs.StringVar(&s, "s", "x y", ""), "string", "x y"},
-      {fs.IntVar(&i, "i", -3, ""), "int", "-3"},
-      {fs.Int32Var(&i32, "i32", 7, ""), "int32", "7"},
-      {fs.Int64Var(&i64, "i64", 0, ""), "int64", "0"},
-      {fs.UintVar(&u, "u", 3, ""), "uint", "3"},
-      {fs.Uint32Var(&u32, "u32", 0, ""), "uint32", "0"},
-      {fs.Uint64Var(&u64, "u64", 18446744073709551615ULL, ""), "uint64", "18446744073709551615"},
-      {fs.Float32Var(&f32, "f32", 0.1f, ""), "float32", "0.1"},
-      {fs.Float64Var(&f64, "f64", 2.5, ""), "float64", "2.5"},
-      {fs.DurationVar(&d, "d", std::chrono::seconds(60), ""), "duration", "1m0s"},
-      {fs.StringSliceVar(&slice, "slice", {"a", "b,c"}, ""), "stringSlice", "[a,\"b,c\"]"},
-      {fs.StringArrayVar(&array, "array", {}, ""), "stringArray", "[]"},
-      {fs.Int32SliceVar(&ints, "ints", {1, 2}, ""), "int32Slice", "[1,2]"},
-      {fs.Int64SliceVar(&longs, "longs", {}, ""), "int64Slice", "[]"},
-      {fs.StringToStringVar(&map, "map", {{"b", "2"}, {"a", "1"}}, ""), "stringToString",
+      {fs.BoolVar(&v.b, "b", false, ""), "bool", "false"},
+      {fs.StringVar(&v.s, "s", "x y", ""), "string", "x y"},
+      {fs.IntVar(&v.i, "i", -3, ""), "int", "-3"},
+      {fs.Int32Var(&v.i32, "i32", 7, ""), "int32", "7"},
+      {fs.Int64Var(&v.i64, "i64", 0, ""), "int64", "0"},
+      {fs.UintVar(&v.u, "u", 3, ""), "uint", "3"},
+      {fs.Uint32Var(&v.u32, "u32", 0, ""), "uint32", "0"},
+      {fs.Uint64Var(&v.u64, "u64", 18446744073709551615ULL, ""), "uint64", "18446744073709551615"},
+      {fs.Float32Var(&v.f32, "f32", 0.1f, ""), "float32", "0.1"},
+      {fs.Float64Var(&v.f64, "f64", 2.5, ""), "float64", "2.5"},
+      {fs.DurationVar(&v.d, "d", std::chrono::seconds(60), ""), "duration", "1m0s"},
+      {fs.StringSliceVar(&v.slice, "slice", {"a", "b,c"}, ""), "stringSlice", "[a,\"b,c\"]"},
+      {fs.StringArrayVar(&v.array, "array", {}, ""), "stringArray", "[]"},
+      {fs.Int32SliceVar(&v.ints, "ints", {1, 2}, ""), "int32Slice", "[1,2]"},
+      {fs.Int64SliceVar(&v.longs, "longs", {}, ""), "int64Slice", "[]"},
+      {fs.StringToStringVar(&v.map, "map", {{"b", "2"}, {"a", "1"}}, ""), "stringToString",
        "[a=1,b=2]"},
-      {fs.BytesBase64Var(&bytes, "bytes", "hi!", ""), "bytesBase64", "aGkh"},
+      {fs.BytesBase64Var(&v.bytes, "bytes", "hi!", ""), "bytesBase64", "aGkh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flag.Name());
@@ -65,10 +70,10 @@ TEST(BuiltinValuesTest, DefaultTextAndType) {
     EXPECT_FALSE(c.flag.Changed());
   }
   // Defining a flag puts its default into the variable.
-  EXPECT_EQ(s, "x y");
-  EXPECT_EQ(i, -3);
-  EXPECT_THAT(slice, ElementsAre("a", "b,c"));
-  EXPECT_EQ(bytes, "hi!");
+  EXPECT_EQ(v.s, "x y");
+  EXPECT_EQ(v.i, -3);
+  EXPECT_THAT(v.slice, ElementsAre("a", "b,c"));
+  EXPECT_EQ(v.bytes, "hi!");
 }
 
 TEST(BuiltinValuesTest, ScalarsRejectBadText) {
@@ -208,49 +213,36 @@ TEST(BuiltinValuesTest, Base64) {
 // first use replaces the default again instead of adding to what the first line left.
 TEST(BuiltinValuesTest, ResetChangedReturnsEachKindToItsDefinition) {
   FlagSet fs;
-  bool b;
-  std::string s;
-  int i;
-  int32_t i32;
-  int64_t i64;
-  unsigned u;
-  uint32_t u32;
-  uint64_t u64;
-  float f32;
-  double f64;
-  nanoseconds d;
-  std::vector<std::string> slice, array;
-  std::vector<int32_t> ints;
-  std::vector<int64_t> longs;
-  std::map<std::string, std::string> map;
-  std::string bytes;
+  EveryKind v;
   std::string untouched;
   const struct {
     Flag& flag;
     std::vector<std::string> line;
     std::string_view after;  // the text after the line
   } cases[] = {
-      {fs.BoolVar(&b, "b", true, ""), {"--b=false"}, "false"},
-      {fs.StringVar(&s, "s", "x y", ""), {"--s", "z"}, "z"},
-      {fs.IntVar(&i, "i", -3, ""), {"--i", "4"}, "4"},
-      {fs.Int32Var(&i32, "i32", 7, ""), {"--i32=0"}, "0"},
-      {fs.Int64Var(&i64, "i64", -1, ""), {"--i64=9"}, "9"},
-      {fs.UintVar(&u, "u", 3, ""), {"--u=5"}, "5"},
-      {fs.Uint32Var(&u32, "u32", 8, ""), {"--u32=0"}, "0"},
-      {fs.Uint64Var(&u64, "u64", 18446744073709551615ULL, ""), {"--u64=1"}, "1"},
-      {fs.Float32Var(&f32, "f32", 0.1f, ""), {"--f32=2"}, "2"},
-      {fs.Float64Var(&f64, "f64", 2.5, ""), {"--f64=-1e300"}, "-1e+300"},
-      {fs.DurationVar(&d, "d", std::chrono::seconds(60), ""), {"--d=1h"}, "1h0m0s"},
-      {fs.StringSliceVar(&slice, "slice", {"a", "b,c"}, ""),
+      {fs.BoolVar(&v.b, "b", true, ""), {"--b=false"}, "false"},
+      {fs.StringVar(&v.s, "s", "x y", ""), {"--s", "z"}, "z"},
+      {fs.IntVar(&v.i, "i", -3, ""), {"--i", "4"}, "4"},
+      {fs.Int32Var(&v.i32, "i32", 7, ""), {"--i32=0"}, "0"},
+      {fs.Int64Var(&v.i64, "i64", -1, ""), {"--i64=9"}, "9"},
+      {fs.UintVar(&v.u, "u", 3, ""), {"--u=5"}, "5"},
+      {fs.Uint32Var(&v.u32, "u32", 8, ""), {"--u32=0"}, "0"},
+      {fs.Uint64Var(&v.u64, "u64", 18446744073709551615ULL, ""), {"--u64=1"}, "1"},
+      {fs.Float32Var(&v.f32, "f32", 0.1f, ""), {"--f32=2"}, "2"},
+      {fs.Float64Var(&v.f64, "f64", 2.5, ""), {"--f64=-1e300"}, "-1e+300"},
+      {fs.DurationVar(&v.d, "d", std::chrono::seconds(60), ""), {"--d=1h"}, "1h0m0s"},
+      {fs.StringSliceVar(&v.slice, "slice", {"a", "b,c"}, ""),
        {"--slice=x,y", "--slice", "z"},
        "[x,y,z]"},
-      {fs.StringArrayVar(&array, "array", {"p"}, ""), {"--array=q,r", "--array=s"}, "[\"q,r\",s]"},
-      {fs.Int32SliceVar(&ints, "ints", {1, 2}, ""), {"--ints=3", "--ints=4,5"}, "[3,4,5]"},
-      {fs.Int64SliceVar(&longs, "longs", {6}, ""), {"--longs=7", "--longs=8"}, "[7,8]"},
-      {fs.StringToStringVar(&map, "map", {{"b", "2"}, {"a", "1"}}, ""),
+      {fs.StringArrayVar(&v.array, "array", {"p"}, ""),
+       {"--array=q,r", "--array=s"},
+       "[\"q,r\",s]"},
+      {fs.Int32SliceVar(&v.ints, "ints", {1, 2}, ""), {"--ints=3", "--ints=4,5"}, "[3,4,5]"},
+      {fs.Int64SliceVar(&v.longs, "longs", {6}, ""), {"--longs=7", "--longs=8"}, "[7,8]"},
+      {fs.StringToStringVar(&v.map, "map", {{"b", "2"}, {"a", "1"}}, ""),
        {"--map=c=3", "--map=a=4"},
        "[a=4,c=3]"},
-      {fs.BytesBase64Var(&bytes, "bytes", "hi!", ""), {"--bytes=Zm9v"}, "Zm9v"},
+      {fs.BytesBase64Var(&v.bytes, "bytes", "hi!", ""), {"--bytes=Zm9v"}, "Zm9v"},
   };
   fs.StringVar(&untouched, "untouched", "def", "");
   std::vector<std::string> line;
@@ -265,23 +257,23 @@ TEST(BuiltinValuesTest, ResetChangedReturnsEachKindToItsDefinition) {
     EXPECT_EQ(c.flag.value().String(), c.flag.DefValue());
     EXPECT_FALSE(c.flag.Changed());
   }
-  EXPECT_TRUE(b);
-  EXPECT_EQ(s, "x y");
-  EXPECT_EQ(i, -3);
-  EXPECT_EQ(i32, 7);
-  EXPECT_EQ(i64, -1);
-  EXPECT_EQ(u, 3u);
-  EXPECT_EQ(u32, 8u);
-  EXPECT_EQ(u64, 18446744073709551615ULL);
-  EXPECT_EQ(f32, 0.1f);
-  EXPECT_EQ(f64, 2.5);
-  EXPECT_EQ(d, std::chrono::seconds(60));
-  EXPECT_THAT(slice, ElementsAre("a", "b,c"));
-  EXPECT_THAT(array, ElementsAre("p"));
-  EXPECT_THAT(ints, ElementsAre(1, 2));
-  EXPECT_THAT(longs, ElementsAre(6));
-  EXPECT_THAT(map, ElementsAre(Pair("a", "1"), Pair("b", "2")));
-  EXPECT_EQ(bytes, "hi!");
+  EXPECT_TRUE(v.b);
+  EXPECT_EQ(v.s, "x y");
+  EXPECT_EQ(v.i, -3);
+  EXPECT_EQ(v.i32, 7);
+  EXPECT_EQ(v.i64, -1);
+  EXPECT_EQ(v.u, 3u);
+  EXPECT_EQ(v.u32, 8u);
+  EXPECT_EQ(v.u64, 18446744073709551615ULL);
+  EXPECT_EQ(v.f32, 0.1f);
+  EXPECT_EQ(v.f64, 2.5);
+  EXPECT_EQ(v.d, std::chrono::seconds(60));
+  EXPECT_THAT(v.slice, ElementsAre("a", "b,c"));
+  EXPECT_THAT(v.array, ElementsAre("p"));
+  EXPECT_THAT(v.ints, ElementsAre(1, 2));
+  EXPECT_THAT(v.longs, ElementsAre(6));
+  EXPECT_THAT(v.map, ElementsAre(Pair("a", "1"), Pair("b", "2")));
+  EXPECT_EQ(v.bytes, "hi!");
   EXPECT_EQ(untouched, "written by a program");
 
   ASSERT_THAT(fs.Parse(line), IsOk());
