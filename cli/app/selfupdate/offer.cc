@@ -17,7 +17,13 @@ OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallCon
                          OfferOptions options) {
   if (!demanded) return OfferOutcome::kNotAsked;
   if (!options.input_terminal) options.input_terminal = io::IsInputTerminal;
-  if (!options.output_terminal) options.output_terminal = io::IsOutputTerminal;
+  // Standard output's the run's answer, asked once by the entry; the question reads its
+  // answer from standard input, which it asks itself.
+  if (!options.output_terminal) {
+    options.output_terminal = [terminal = RunRecordOf(run_ctx).styling.stdout_terminal] {
+      return terminal;
+    };
+  }
   if (!options.update) {
     UpdateEnv env;
     if (cmd != nullptr) env.check.vars = EnvironmentOf(cmd->TreeContext());

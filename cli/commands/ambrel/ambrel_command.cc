@@ -19,6 +19,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
 #include "cli/terminal/console.h"
+#include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/background.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
@@ -65,17 +66,18 @@ std::string Disclaimer() {
 }
 
 // The program's look of rendered Markdown (chat_theme.h), coloured as the run's styling
-// answers output on standard output (`color_on`). The terminal is asked for its
-// background once, the first time the style is needed, and only when input and output
-// are both a terminal and colour is on; the width is read afresh every time.
+// answers output on standard output (`color_on`), for an output the run found a terminal
+// or not (`output_is_terminal`). The terminal is asked for its background once, the first
+// time the style is needed, and only when input and output are both a terminal and colour
+// is on; the width is read afresh every time.
 class TerminalStyle {
  public:
-  TerminalStyle(const std::istream& in, std::ostream& out, bool color_on)
-      : in_(in), out_(out), color_on_(color_on) {}
+  TerminalStyle(const std::istream& in, std::ostream& out, bool output_is_terminal, bool color_on)
+      : in_(in), out_(out), output_is_terminal_(output_is_terminal), color_on_(color_on) {}
 
   MarkdownStyle operator()() {
     ChatTerminal terminal;
-    terminal.output_is_terminal = io::IsTerminal(out_);
+    terminal.output_is_terminal = output_is_terminal_;
     terminal.color_on = color_on_;
     if (term::IsTerminalFd(STDOUT_FILENO)) {
       if (auto ws = term::GetWindowSize(STDOUT_FILENO)) terminal.cols = ws->cols;
@@ -95,6 +97,7 @@ class TerminalStyle {
  private:
   const std::istream& in_;
   std::ostream& out_;
+  const bool output_is_terminal_;
   const bool color_on_;
   bool asked_ = false;
   std::optional<term::Rgb> background_;
@@ -313,7 +316,10 @@ std::unique_ptr<Command> Build(Connection connection) {
     run_deps.logger = logger;
     run_deps.io = CommandIO(c);
     const bool color_on = deps.styling.On(term::Text::kOutput, term::Stream::kStdout);
-    run_deps.style = [style = std::make_shared<TerminalStyle>(*run_deps.io.in, out, color_on)] {
+    // The run's answer for standard output; any other stream's own.
+    const bool output_is_terminal = io::IsTerminalIn(c.GetContext(), out);
+    run_deps.style = [style = std::make_shared<TerminalStyle>(*run_deps.io.in, out,
+                                                              output_is_terminal, color_on)] {
       return (*style)();
     };
     return RunAmbrel(o, run_deps);

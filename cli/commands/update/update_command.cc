@@ -9,6 +9,7 @@
 #include "cli/app/selfupdate/update.h"
 #include "cli/core/args.h"
 #include "cli/core/executable_path.h"
+#include "cli/core/run_record.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
@@ -24,7 +25,11 @@ std::unique_ptr<Command> NewUpdateCommand() {
         selfupdate::UpdateEnv env;
         env.check.vars = io.env;
         return RunUpdate({.io = io,
-                          .output_terminal = [] { return io::IsOutputTerminal(); },
+                          // The run's answer, asked once by the entry.
+                          .output_terminal =
+                              [terminal = RunRecordOf(c.GetContext()).styling.stdout_terminal] {
+                                return terminal;
+                              },
                           .update =
                               [&](std::ostream& out, std::ostream& err) {
                                 return selfupdate::Update(ctx, logger, out, err, ExecutablePath(),
