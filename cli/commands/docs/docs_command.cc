@@ -47,7 +47,9 @@ void AddCommandsListFlags(flags::FlagSet& fs, CommandsListCommandOptions& o) {
 
 namespace {
 
-DocsDeps DepsOf(Command& cmd) { return {.tree = &cmd.Root(), .io = CommandIO(cmd)}; }
+DocsDeps DepsOf(Command& cmd) {
+  return {.tree = &cmd.Root(), .io = CommandIO(cmd), .record = SharedRunRecordOf(cmd.GetContext())};
+}
 
 // The tree as a run has it, the framework's help and completion commands included.
 Command& RunningTree(const DocsDeps& deps) { return deps.tree->Root(); }
@@ -146,11 +148,11 @@ Status RunCommandsList(const CommandsListCommandOptions& o, const DocsDeps& deps
 
 Status RunMCP(const DocsDeps& deps) {
   // The tree's help reads its commands' environment: for this listing each is shown in the
-  // root's context with the run's environment and QUORIX_OLD_HELP set to "1"; no command's
-  // context changes.
+  // root's context with the run's record and environment, QUORIX_OLD_HELP set to "1"; no
+  // command's context changes.
   Command& root = RunningTree(deps);
-  const Context shown_in =
-      WithEnvironment(root.TreeContext(), deps.io.env.With("QUORIX_OLD_HELP", "1"));
+  Context shown_in = WithEnvironment(root.TreeContext(), deps.io.env.With("QUORIX_OLD_HELP", "1"));
+  if (deps.record != nullptr) shown_in = WithRunRecord(shown_in, deps.record);
   return PrintMCPCommandsTree(root, *deps.io.out, &shown_in);
 }
 

@@ -17,6 +17,7 @@
 #include "cli/commands/docs/commands_list.h"
 #include "cli/core/command.h"
 #include "cli/core/run_io.h"
+#include "cli/core/run_record.h"
 #include "cli/flags/flag_set.h"
 
 namespace quorix::cli::docs {
@@ -27,6 +28,9 @@ struct DocsDeps {
   Command* tree = nullptr;
   /// `out` takes what a subcommand prints; `now` dates the reference.
   RunIO io;
+  /// The run's record, which the listing's showings of other commands carry, so that their
+  /// help is written as the run decided (null: the tree's own).
+  std::shared_ptr<const RunRecord> record;
 };
 
 /// The flags and argument of `generate`.
