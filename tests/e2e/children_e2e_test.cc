@@ -403,8 +403,10 @@ TEST_F(ChildrenTest, AKilledEditJobEndsStoppedOrInTheBackground) {
       ASSERT_TRUE(session.Send("\x1a").has_value());
       ASSERT_TRUE(session.WaitForOutput("Stopped")) << session.output();
     }
-    ASSERT_TRUE(session.Send("kill %1; wait %1; echo \"ended:$?\"\n").has_value());
-    EXPECT_TRUE(session.WaitForOutput("ended:1", std::chrono::seconds(30))) << session.output();
+    // `wait -f`: the shell may not yet have seen its kill continue a stopped job, and a plain
+    // wait then answers at once with the stop it last saw (128 + SIGTSTP).
+    ASSERT_TRUE(session.Send("kill %1; wait -f %1; echo \"ended:$?\"\n").has_value());
+    EXPECT_TRUE(session.WaitForOutput("ended:1\r", std::chrono::seconds(30))) << session.output();
     EXPECT_TRUE(EndsSoon(run)) << "the run outlived its end: " << StatAfterName(run);
     EXPECT_TRUE(EndsSoon(pid)) << "the editor outlived the run";
     EXPECT_THAT(session.output(),

@@ -3,12 +3,12 @@
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/security/tls_certificate_verifier.h>
 #include <grpcpp/security/tls_credentials_options.h>
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <string_view>
+
+#include "base/base64.h"
 #include "base/fs/file_kinds.h"
 #include "base/fs/whole_read.h"
 #include "proto/thread.h"
@@ -19,17 +19,35 @@
 namespace vosdk::conn {
 namespace {
 
-// Whether `pem` holds a certificate that gRPC's TLS would take as a root: it reads them
-// with the same call, and fails when it finds none.
-bool HoldsCertificate(const std::string& pem) {
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  if (bio == nullptr) return false;
-  X509* cert = PEM_read_bio_X509_AUX(bio, nullptr, nullptr, const_cast<char*>(""));
-  const bool found = cert != nullptr;
-  X509_free(cert);
-  BIO_free(bio);
-  ERR_clear_error();
-  return found;
+// Whether `pem` begins its certificates as gRPC's TLS reads its roots: the first block of one
+// of the labels it takes (blocks of others, and text between, passed over) is whole, base64
+// text up to its own end line. Read as text: decoding the certificate would set up the TLS
+// library's decoders, some 7.5 million instructions in every run that makes its connection
+// settings, while gRPC decodes the roots itself when it first connects. One pass.
+bool HoldsCertificate(std::string_view pem) {
+  static constexpr std::string_view kLabels[] = {"CERTIFICATE", "TRUSTED CERTIFICATE",
+                                                 "X509 CERTIFICATE"};
+  constexpr std::string_view kBegin = "-----BEGIN ";
+  constexpr std::string_view kDashes = "-----";
+  constexpr size_t kNone = std::string_view::npos;
+  for (size_t at = pem.find(kBegin); at != kNone; at = pem.find(kBegin, at + 1)) {
+    const std::string_view named = pem.substr(at + kBegin.size());
+    for (std::string_view label : kLabels) {
+      if (!named.starts_with(label) || !named.substr(label.size()).starts_with(kDashes)) continue;
+      const size_t body = at + kBegin.size() + label.size() + kDashes.size();
+      const size_t stop = pem.find(std::string("-----END ").append(label).append(kDashes), body);
+      if (stop == kNone) return false;
+      const std::string_view block = pem.substr(body, stop - body);
+      // Cut short where another block begins: gRPC then trusts none of the file.
+      if (block.find(kBegin) != kNone) return false;
+      std::string text;
+      for (char c : block) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
+      }
+      return !text.empty() && quorix::Base64Decode(text).has_value();
+    }
+  }
+  return false;
 }
 
 TransportCredentials Unusable(std::string_view variable, quorix::Error why) {

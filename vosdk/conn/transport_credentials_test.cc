@@ -84,6 +84,17 @@ TEST_F(RootsFileTest, AFileThatHoldsNoCertificateRefusesEveryDial) {
       {"garbage", Write("garbage.pem", "not a certificate\n\x01\x02"), "holds no PEM certificate"},
       {"cut short", Write("cut.pem", ca.substr(0, ca.size() / 2)), "holds no PEM certificate"},
       {"its end alone", Write("end.pem", ca.substr(ca.size() / 2)), "holds no PEM certificate"},
+      {"a key alone",
+       Write("key.pem", "-----BEGIN PRIVATE KEY-----\nYWJj\n-----END PRIVATE KEY-----\n"),
+       "holds no PEM certificate"},
+      {"a block of no base64",
+       Write("text.pem", "-----BEGIN CERTIFICATE-----\nnot base64!\n-----END CERTIFICATE-----\n"),
+       "holds no PEM certificate"},
+      {"cut short ahead of a whole one", Write("cut-first.pem", ca.substr(0, ca.size() / 2) + ca),
+       "holds no PEM certificate"},
+      {"ends of another label",
+       Write("mixed.pem", "-----BEGIN CERTIFICATE-----\nYWJj\n-----END TRUSTED CERTIFICATE-----\n"),
+       "holds no PEM certificate"},
       {"a FIFO", fifo, "not a regular file but a FIFO"},
   };
   for (const Case& c : cases) {
@@ -107,6 +118,12 @@ TEST_F(RootsFileTest, AFileWithACertificateIsTrustedAsRead) {
   const std::string& ca = quorix::testing::TestCA().ca_pem;
   EXPECT_EQ(*Call(Write("whole.pem", ca)), "echo hi");
   EXPECT_EQ(*Call(Write("more.pem", ca + ca.substr(0, ca.size() / 2))), "echo hi");
+  // Text and blocks of other kinds ahead of the first certificate are passed over.
+  EXPECT_EQ(*Call(Write("noted.pem",
+                        "# roots\n-----BEGIN PRIVATE KEY-----\nYWJj\n"
+                        "-----END PRIVATE KEY-----\n" +
+                            ca)),
+            "echo hi");
 
   const std::string path = Write("cut-later.pem", ca);
   auto dialer =
