@@ -238,7 +238,7 @@ set(QUORIX_LIBRARY_POOL_EXCLUDE "" CACHE STRING
 # read; a batch is compiled by one job, so not so large that two jobs wait on one. A batch
 # is one translation unit to g++, whose cap on inlining growth (--param inline-unit-growth)
 # is then the batch's: files that join a batch can leave small calls of their neighbours'
-# hot loops out of line (docs/performance.md, the JSON encoder beside 68855a9).
+# hot loops out of line (docs/performance.md, "Output encoding").
 set(QUORIX_LIBRARY_POOL_BATCH 24 CACHE STRING "Source files of a shared library batch")
 
 # _quorix_link_walk(<out_var> [IMPORTED] [TYPES <regex>] [VIA <property>...] FROM <target>...)
