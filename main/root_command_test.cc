@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "cli/app/deps/deps.h"
 #include "cli/core/args.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_record.h"
@@ -38,6 +39,7 @@ struct Tree {
     auto child = std::make_unique<Command>("get");
     child->SetRun([this](Command& cmd, cli::Args) {
       seen = cli::RunRecordOf(cmd.GetContext());
+      seen_by_calls = cli::RunRecordOf(cli::RunCallContext(cmd.GetContext()));
       return Ok();
     });
     root->AddCommand(std::move(child));
@@ -50,6 +52,7 @@ struct Tree {
   std::istringstream in;
   std::ostringstream out, err;
   RunRecord seen;
+  RunRecord seen_by_calls;  // the record the run's call context carries
 };
 
 TEST(RunRecordOfTheRootTest, TheParsedFlagsDecideItForEveryCommand) {
@@ -191,7 +194,8 @@ TEST(RunRecordOfTheRootTest, ARunReadsTheStylingsVariablesOnce) {
 }
 
 // --debug before or after the command words decides the record's one logger, which the
-// commands run without the default hooks get in their Deps.
+// commands run without the default hooks get in their Deps, and what the run's calls reach
+// (an operation wait, the self-update) read in the call context.
 TEST(RunRecordOfTheRootTest, DebugAnywhereOnTheLineDecidesTheRunsLogger) {
   struct Case {
     const char* name;
@@ -208,6 +212,8 @@ TEST(RunRecordOfTheRootTest, DebugAnywhereOnTheLineDecidesTheRunsLogger) {
     ASSERT_THAT(tree.Run(c.args), IsOk());
     EXPECT_EQ(tree.seen.debug, c.debug);
     EXPECT_EQ(tree.seen.logger.Get().Enabled(log::Level::kDebug), c.debug);
+    EXPECT_EQ(tree.seen_by_calls.debug, c.debug);
+    EXPECT_EQ(tree.seen_by_calls.logger.Get().Enabled(log::Level::kDebug), c.debug);
   }
 }
 
