@@ -276,17 +276,21 @@ int RunOn(Command& root, cli::ResolvedLine line) {
   KeepUntilExit(result.context);
   // What follows reads the run as it ended: its global flags and its record, in a showing of
   // the command it ran in the run's context (the warnings' and the offer's lines are styled
-  // as the run decided).
+  // as the run decided). A line refused before its command ran has no run's context: the
+  // tree's, as it was made, answers for it.
   Command& ran = result.command != nullptr ? *result.command : root;
-  cli::LineRun ended(ran, result.context);
-  const cli::GlobalOptions& globals = cli::GlobalsOf(result.context);
-  const cli::RunRecord& run = cli::RunRecordOf(result.context);
+  const bool ran_its_steps = cli::SharedRunRecordOf(result.context) != nullptr;
+  const cli::Context& ended_in = ran_its_steps ? result.context : root.TreeContext();
+  cli::LineRun ended(ran, ended_in);
+  const cli::GlobalOptions& globals = cli::GlobalsOf(ended_in);
+  const cli::RunRecord& run = cli::RunRecordOf(ended_in);
 
   const bool update_demanded =
       cli::warnings::ProcessWarnings(ran, *container, SourcesOf(globals, result.context));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) {
-    cli::selfupdate::OfferUpdate(result.command, true, cli::RunCallContext(result.context));
+    cli::selfupdate::OfferUpdate(result.command, true,
+                                 ran_its_steps ? cli::RunCallContext(result.context) : run_ctx);
   }
 
   if (!result.status) {
