@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -434,10 +435,24 @@ TEST_F(CredentialsTest, WritersThroughTwoNamesOfOneKubeconfigLoseNothing) {
   vosdk::config::testing::WriteFile(
       path, "apiVersion: v1\nkind: Config\nclusters: []\ncontexts: []\nusers: []\n");
   ASSERT_EQ(::link(path.c_str(), linked.c_str()), 0);
-  home.GiveAll();
   e2e::CliRunner env;
   env.SetEnv("QUORIX_IAM_TOKEN", kToken);
   env.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  // The runs' version check gets the real kubectl's answer from a stand-in that prints it at
+  // once: forty runs side by side on a loaded machine (the thread checker's build on two
+  // cores) keep kubectl's own start waiting past the check's bound, no subject of this test.
+  // What the runs wrote is read back by the real kubectl.
+  const e2e::RunResult version =
+      home.Run(env, "/usr/bin/kubectl", {"version", "--client=true", "-o=json"});
+  ASSERT_EQ(version.exit_code, 0) << version.err;
+  std::filesystem::create_directories(home.Path("bin"));
+  vosdk::config::testing::WriteFile(home.Path("bin/kubectl.json"), version.out);
+  vosdk::config::testing::WriteFile(
+      home.Path("bin/kubectl"), "#!/bin/sh\nexec cat '" + home.Path("bin/kubectl.json") + "'\n");
+  ASSERT_EQ(::chmod(home.Path("bin/kubectl").c_str(), 0755), 0);
+  const char* search = std::getenv("PATH");
+  env.SetEnv("PATH", home.Path("bin") + ":" + (search != nullptr ? search : "/usr/bin:/bin"));
+  home.GiveAll();
   // Neighbours write through different names, so each lock file meets the other's writers.
   const std::vector<e2e::RunResult> results = e2e::RunSideBySide(kClusters, [&](int i) {
     std::vector<std::string> args = {
