@@ -173,19 +173,28 @@ TEST(GeneratedTreeTest, GroupsWithCommandsSurvive) {
     EXPECT_FALSE(p.Exists(gone)) << ::testing::PrintToString(gone);
   }
 
+  // Each line on a program of its own, as a process runs one: its status and the help shown.
+  const auto run = [&](V args) {
+    Program q(sources);
+    EXPECT_THAT(q.Assemble(), IsOk());
+    cli::ExecuteResult r = q.Run(std::move(args));
+    return std::pair(std::move(r.status), q.log);
+  };
   // A group with no further words shows its help and succeeds.
-  ASSERT_THAT(p.Run({"compute"}).status, IsOk());
-  EXPECT_THAT(p.log, ElementsAre("help quorix compute"));
-  ASSERT_THAT(p.Run({"compute", "v1", "disk"}).status, IsOk());
-  EXPECT_THAT(p.log, ElementsAre("help quorix compute v1 disk"));
+  auto [status, log] = run({"compute"});
+  ASSERT_THAT(status, IsOk());
+  EXPECT_THAT(log, ElementsAre("help quorix compute"));
+  std::tie(status, log) = run({"compute", "v1", "disk"});
+  ASSERT_THAT(status, IsOk());
+  EXPECT_THAT(log, ElementsAre("help quorix compute v1 disk"));
   // A word that is no child is bad input.
-  cli::ExecuteResult r = p.Run({"compute", "v2"});
-  EXPECT_THAT(r.status, IsErrorWithMessage("unknown command \"v2\" for \"quorix compute\""));
-  EXPECT_THAT(r.status, IsErrorKind<cli::errors::BadInputError>());
+  status = run({"compute", "v2"}).first;
+  EXPECT_THAT(status, IsErrorWithMessage("unknown command \"v2\" for \"quorix compute\""));
+  EXPECT_THAT(status, IsErrorKind<cli::errors::BadInputError>());
 
-  ASSERT_THAT(p.Run({"iam", "whoami"}).status, IsOk());
-  ASSERT_THAT(p.Run({"msp", "mlflow", "v1alpha1", "cluster", "get"}).status, IsOk());
-  ASSERT_THAT(p.Run({"compute", "v1", "disk", "get"}).status, IsOk());
+  ASSERT_THAT(run({"iam", "whoami"}).first, IsOk());
+  ASSERT_THAT(run({"msp", "mlflow", "v1alpha1", "cluster", "get"}).first, IsOk());
+  ASSERT_THAT(run({"compute", "v1", "disk", "get"}).first, IsOk());
   EXPECT_THAT(runs, ElementsAre("quorix iam whoami", "quorix msp mlflow v1alpha1 cluster get",
                                 "quorix compute v1 disk get"));
 }

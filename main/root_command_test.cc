@@ -16,7 +16,6 @@
 #include "cli/core/execute.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
-#include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/usage/help.h"
@@ -85,20 +84,13 @@ TEST(RunRecordOfTheRootTest, TheParsedFlagsDecideItForEveryCommand) {
   }
 }
 
-// The record is each run's own: a second line on the tree and a second tree of the process
-// start from the defaults, and the first tree's own context keeps the record it was made with,
-// whatever its runs decided.
+// The record is each run's own: a second tree of the process starts from the defaults, and
+// the first tree's own context keeps the record it was made with, whatever its run decided.
 TEST(RunRecordOfTheRootTest, EachRunDecidesItsOwn) {
   Tree first;
   ASSERT_THAT(first.Run({"get", "--no-progress", "--debug"}), IsOk());
   EXPECT_TRUE(first.seen.no_progress);
   EXPECT_TRUE(first.seen.debug);
-  const cli::ExecuteResult again =
-      ExecuteLine(*first.root, ResolveRun(*first.root, std::vector<std::string>{"get"}));
-  ASSERT_THAT(again.status, IsOk());
-  EXPECT_FALSE(first.seen.no_progress);
-  EXPECT_FALSE(first.seen.debug);
-  EXPECT_FALSE(cli::GlobalsOf(again.context).no_progress);
   Tree second;
   ASSERT_THAT(second.Run({"get"}), IsOk());
   EXPECT_FALSE(second.seen.no_progress);

@@ -261,8 +261,10 @@ TEST(TreePassesTest, V1IsLiftedAndAliasesFollow) {
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.want);
-    ASSERT_THAT(t.Run(r.args).status, IsOk());
-    EXPECT_THAT(t.log, ElementsAre(r.want));
+    IamTree line;  // a tree for each line
+    ASSERT_THAT(Passes(line), IsOk());
+    ASSERT_THAT(line.Run(r.args).status, IsOk());
+    EXPECT_THAT(line.log, ElementsAre(r.want));
   }
 }
 
@@ -327,57 +329,71 @@ TEST(TreePassesTest, EmptyAliasOfCountsForRemovalButNotForHooksOrFixing) {
 }
 
 TEST(TreePassesTest, DefaultHooks) {
-  Tree t;
-  Command& config = t.Plain(t.root(), "config");
-  Command& set = t.Leaf(config, "set");
-  Command& deep = t.Leaf(t.Plain(config, "sub"), "deep");
-  Command& compute = t.Group(t.root(), "compute");
-  Command& own = t.Leaf(compute, "own");
-  own.SetPreRun([](Command&, Args) -> Status { return Fail("own pre-run"); });
-  Command& plain = t.Leaf(compute, "plain");
-  Command& alias = compute.AddCommand(cli::aliasing::NewAlias(plain, "p"));
-  // A generated group named like a hand-written command is not one.
-  Command& profile_get = t.Leaf(t.Group(compute, "profile"), "get");
-
-  std::vector<std::string> made;
-  TreePassOptions options;
-  options.hooks = [&](Command& c) {
-    made.push_back(c.CommandPath());
-    const std::string path = c.CommandPath();
-    return DefaultHooks{
-        [path](Command&, Args) -> Status { return Fail("default pre-run of " + path); },
-        [](Command&, Args) { return Ok(); }};
+  const struct {
+    std::vector<std::string> line;
+    std::string error;
+  } lines[] = {
+      // A hook of its own stays.
+      {{"compute", "own"}, "own pre-run"},
+      // The alias runs its original with the original's hooks.
+      {{"compute", "p"}, "default pre-run of quorix compute plain"},
   };
-  ASSERT_THAT(RunTreePasses(t.root(), options), IsOk());
-  EXPECT_THAT(made, UnorderedElementsAre("quorix", "quorix config sub deep", "quorix compute",
-                                         "quorix compute own", "quorix compute plain",
-                                         "quorix compute profile", "quorix compute profile get"));
-  EXPECT_FALSE(config.PreRun());
-  EXPECT_FALSE(set.PreRun());
-  EXPECT_TRUE(deep.PreRun());
-  EXPECT_FALSE(alias.PreRun());
-  EXPECT_TRUE(profile_get.PreRun());
-  // A hook of its own stays; the missing one is added.
-  EXPECT_TRUE(own.PostRun());
-  EXPECT_THAT(t.Run({"compute", "own"}).status, IsErrorWithMessage("own pre-run"));
-  // The alias runs its original with the original's hooks.
-  EXPECT_THAT(t.Run({"compute", "p"}).status,
-              IsErrorWithMessage("default pre-run of quorix compute plain"));
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.error);
+    Tree t;
+    Command& config = t.Plain(t.root(), "config");
+    Command& set = t.Leaf(config, "set");
+    Command& deep = t.Leaf(t.Plain(config, "sub"), "deep");
+    Command& compute = t.Group(t.root(), "compute");
+    Command& own = t.Leaf(compute, "own");
+    own.SetPreRun([](Command&, Args) -> Status { return Fail("own pre-run"); });
+    Command& plain = t.Leaf(compute, "plain");
+    Command& alias = compute.AddCommand(cli::aliasing::NewAlias(plain, "p"));
+    // A generated group named like a hand-written command is not one.
+    Command& profile_get = t.Leaf(t.Group(compute, "profile"), "get");
+
+    std::vector<std::string> made;
+    TreePassOptions options;
+    options.hooks = [&](Command& c) {
+      made.push_back(c.CommandPath());
+      const std::string path = c.CommandPath();
+      return DefaultHooks{
+          [path](Command&, Args) -> Status { return Fail("default pre-run of " + path); },
+          [](Command&, Args) { return Ok(); }};
+    };
+    ASSERT_THAT(RunTreePasses(t.root(), options), IsOk());
+    EXPECT_THAT(made, UnorderedElementsAre("quorix", "quorix config sub deep", "quorix compute",
+                                           "quorix compute own", "quorix compute plain",
+                                           "quorix compute profile", "quorix compute profile get"));
+    EXPECT_FALSE(config.PreRun());
+    EXPECT_FALSE(set.PreRun());
+    EXPECT_TRUE(deep.PreRun());
+    EXPECT_FALSE(alias.PreRun());
+    EXPECT_TRUE(profile_get.PreRun());
+    // The missing hook is added.
+    EXPECT_TRUE(own.PostRun());
+    EXPECT_THAT(t.Run(l.line).status, IsErrorWithMessage(l.error));
+  }
 }
 
 TEST(TreePassesTest, PositionalArgumentErrorsAreBadInput) {
-  Tree t;
-  Command& a = t.Group(t.root(), "a");
-  Command& get = t.Leaf(a, "get");
-  get.SetArgsValidator(cli::ExactArgs(1));
-  Command& any = t.Leaf(a, "any");
-  ASSERT_THAT(Passes(t), IsOk());
-  EXPECT_FALSE(any.ArgsValidator());
+  for (const bool given : {false, true}) {
+    Tree t;
+    Command& a = t.Group(t.root(), "a");
+    Command& get = t.Leaf(a, "get");
+    get.SetArgsValidator(cli::ExactArgs(1));
+    Command& any = t.Leaf(a, "any");
+    ASSERT_THAT(Passes(t), IsOk());
+    EXPECT_FALSE(any.ArgsValidator());
 
-  ExecuteResult r = t.Run({"a", "get"});
-  EXPECT_THAT(r.status, IsErrorWithMessage("accepts 1 arg(s), received 0"));
-  EXPECT_THAT(r.status, IsErrorKind<BadInputError>());
-  EXPECT_THAT(t.Run({"a", "get", "x"}).status, IsOk());
+    if (given) {
+      EXPECT_THAT(t.Run({"a", "get", "x"}).status, IsOk());
+      continue;
+    }
+    ExecuteResult r = t.Run({"a", "get"});
+    EXPECT_THAT(r.status, IsErrorWithMessage("accepts 1 arg(s), received 0"));
+    EXPECT_THAT(r.status, IsErrorKind<BadInputError>());
+  }
 }
 
 TEST(TreePassesTest, CompletionDefaultsAndHelpOnEveryCommand) {

@@ -22,7 +22,9 @@
 // that its descendants inherit, and while it runs or is shown answers to a help flag where
 // none is named "help" (flag_scope.h). A run parses into a set of its own, the flags in
 // scope (FlagsInScope: the nearest definition of a name winning), which its steps read as
-// RunFlags(); the command's sets hold only what was defined. A command may postpone
+// RunFlags(): a set of its own of the very flags the command's sets define, no flag added
+// to them, whose values land in the variables bound at definition and whose Changed marks
+// on the flags, so a tree runs one line (execute.h). A command may postpone
 // defining its flags: AddFlagsBuilder callbacks run the first time the command's flags are
 // needed (to run it, complete it or show its help), so a large tree is cheap to build.
 // Likewise a command's children may be made when they are first asked for
@@ -368,9 +370,7 @@ class Command {
   flags::FlagSet LocalNonPersistentFlags() const;
   /// The flags of this command's run in progress, as the run parsed them: the flags in
   /// scope, which of them were given and the words left (line_run.h). Read with no run of it
-  /// that parsed them, a fault of the program: it stops with a message. Parsed values land in
-  /// the variables the flags are bound to, and the Changed marks on the flags, so either set
-  /// tells which own flag a line gave.
+  /// that parsed them, a fault of the program: it stops with a message.
   const flags::FlagSet& RunFlags() const;
   /// Which flag a word of this command's line names, read without merging (flag_scope.h):
   /// the one rule that the walk, the unknown-flag check, completion and help ask.
@@ -414,12 +414,6 @@ class Command {
   /// Parses `args` into `set`, a set of FlagsInScope() (nothing when flag parsing is off);
   /// deprecation notes go to OutOrStderr().
   Status ParseFlags(Args args, flags::FlagSet& set) const;
-  /// Puts every flag of this command and its ancestors that an earlier line marked back to
-  /// its definition (its default, unmarked: flags::Flag::Reset), so that a line starts from
-  /// the definitions, whatever lines ran on the tree before it. Each line does it once, before
-  /// its first parse (the run's, the flags on the way, a completion's); flags a line did not
-  /// mark are left alone, so a process's one line finds nothing to do.
-  void ResetParsedFlags();
 
   // ---- Help.
 
@@ -549,9 +543,8 @@ class Command {
 
   // The parts built on first read (first_read.h): the flags builders and what they make, the
   // children builder and the children. A const reader may fill them, so they are the one
-  // `mutable` member of a command. Flag sets, allocated when first asked for: definitions
-  // only. A run parses into a set of its own that holds the very Flag objects (their values
-  // are the options variables bound at definition, their Changed marks beside them).
+  // `mutable` member of a command. Flag sets, allocated when first asked for, hold the flags
+  // the command defines; a run's set holds the same Flag objects (see RunFlags).
   struct FirstRead {
     std::unique_ptr<flags::FlagSet> flags;     // own flags
     std::unique_ptr<flags::FlagSet> pflags;    // own persistent flags
@@ -577,8 +570,11 @@ class Command {
   // The context the command was made with; a run's is its LineRun's, never kept here.
   Context ctx_;
   bool has_ctx_ = false;
-  // On the root: the innermost run in progress on the tree (line_run.h), null between runs.
+  // On the root: the innermost run or showing in progress on the tree (line_run.h), null
+  // between them.
   LineRun* running_ = nullptr;
+  // On the root: whether the tree has run its one line (execute.h).
+  bool ran_a_line_ = false;
   // The line SetArgs gives the next run: an input the caller sets, no answer of a run.
   std::optional<std::vector<std::string>> args_;
 

@@ -6,7 +6,9 @@
 //   BM_BuildTreeLazy    every command defines its flags in a flags builder
 //   BM_FirstRun         a command line for a command that has not run yet in a lazy
 //                       tree: find, build that command's flags, merge, parse, run
-//   BM_ParseCommandLine the same command line again in a tree that has run it
+//   BM_ParseCommandLine the same command line, walked before (its command's flags built):
+//                       merge, parse, run
+// A tree runs one line, so each iteration runs on a new tree, made (and walked) untimed.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -170,37 +172,42 @@ void BM_BuildTreeLazy(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTreeLazy)->Unit(benchmark::kMillisecond);
 
-// Each iteration runs another command of the tree for the first time, so that its flags
-// are built by the run; a new tree is made once every command has run.
+// Each iteration runs another command, on a new tree, so that its flags are built by the run.
 void BM_FirstRun(benchmark::State& state) {
   constexpr int kCommands = kServices * kResources * kMethods;
   std::vector<std::vector<std::string>> lines;
   for (int i = 0; i < kCommands; ++i) lines.push_back(CommandLine(i));
-  auto tree = BuildTree(/*lazy=*/true);
   int next = 0;
   for (auto _ : state) {
-    if (next == kCommands) {
-      state.PauseTiming();
-      tree = BuildTree(/*lazy=*/true);
-      next = 0;
-      state.ResumeTiming();
-    }
-    tree->root->SetArgs(lines[next++]);
+    state.PauseTiming();
+    auto tree = BuildTree(/*lazy=*/true);
+    tree->root->SetArgs(lines[next]);
+    next = (next + 1) % kCommands;
+    state.ResumeTiming();
     ExecuteResult r = ExecuteC(*tree->root);
     if (!r.status) state.SkipWithError("the command did not run");
+    state.PauseTiming();
+    tree.reset();  // destruction is not part of the run
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_FirstRun)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseCommandLine(benchmark::State& state) {
-  auto tree = BuildTree(/*lazy=*/true);
-  tree->root->SetArgs(CommandLine());
-  (void)ExecuteC(*tree->root);
+  int runs = 0;
   for (auto _ : state) {
-    ExecuteResult r = ExecuteC(*tree->root);
+    state.PauseTiming();
+    auto tree = BuildTree(/*lazy=*/true);
+    ResolvedLine line = ResolveRun(*tree->root, CommandLine());
+    state.ResumeTiming();
+    ExecuteResult r = ExecuteLine(*tree->root, std::move(line));
     benchmark::DoNotOptimize(r.command);
+    state.PauseTiming();
+    runs += tree->runs;
+    tree.reset();
+    state.ResumeTiming();
   }
-  if (tree->runs < 2) state.SkipWithError("the command did not run");
+  if (runs < 1) state.SkipWithError("the command did not run");
 }
 BENCHMARK(BM_ParseCommandLine)->Unit(benchmark::kMicrosecond);
 

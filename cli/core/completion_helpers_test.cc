@@ -22,10 +22,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+// A tree for each request, as a process makes one for its line.
 class CompletionHelpersTest : public ::testing::Test {
  protected:
-  CompletionHelpersTest() : tree_(std::make_unique<Command>("quorix")) {
-    Command& root = *tree_.root;
+  CompletionHelpersTest() : tree_([this] { return Build(); }) {}
+
+  std::unique_ptr<Command> Build() {
+    auto made = std::make_unique<Command>("quorix");
+    Command& root = *made;
     root.PersistentFlags().StringVar(&config_, "config", "", "");
     root.PersistentFlags().StringVar(&profile_, "profile", "", "");
     root.PersistentFlags().StringVar(&format_, "format", "", "");
@@ -40,6 +44,8 @@ class CompletionHelpersTest : public ::testing::Test {
                       "type", FixedCompletions({"ssd"}, kShellCompDirectiveNoFileComp)),
                   IsOk());
     });
+    if (no_file_leaf_) SetNoFileCompletionFunc(leaf);
+    return made;
   }
 
   std::vector<std::string> Complete(std::vector<std::string> words) {
@@ -48,10 +54,12 @@ class CompletionHelpersTest : public ::testing::Test {
     return Lines(tree_.out.str());
   }
 
-  Captured tree_;
+  bool no_file_leaf_ = false;  // the leaf completes no file names (on the trees made after)
   std::string config_, profile_, format_, name_, type_;
   std::vector<std::string> tags_;
   std::map<std::string, std::string> labels_;
+  // Last: the trees bind the members above.
+  Captured tree_;
 };
 
 TEST_F(CompletionHelpersTest, FileCompletionForAFlag) {
@@ -61,6 +69,7 @@ TEST_F(CompletionHelpersTest, FileCompletionForAFlag) {
 TEST_F(CompletionHelpersTest, NoFileCompletionForOwnFlagsAndFlagNamesForArguments) {
   Command& leaf = *tree_.root->Commands()[0];
   SetNoFileCompletionFunc(leaf);
+  no_file_leaf_ = true;
   EXPECT_FALSE(leaf.FlagsBuilt());  // nothing built for it yet
   EXPECT_THAT(Complete({"leaf", "--name", ""}), ElementsAre(":4"));
   // A flag with a completion of its own keeps it.

@@ -18,10 +18,14 @@ using testing_tree::Leaf;
 // quorix [--profile p] [--debug]
 //   disk: get [id] (--name, --format, --tag..., --all, --output required), list
 //   secret (hidden), old (deprecated)
+// A tree for each request, as a process makes one for its line.
 class CompletionTest : public ::testing::Test {
  protected:
-  CompletionTest() : tree_(std::make_unique<Command>("quorix")) {
-    Command& root = *tree_.root;
+  CompletionTest() : tree_([this] { return Build(); }) {}
+
+  std::unique_ptr<Command> Build() {
+    auto made = std::make_unique<Command>("quorix");
+    Command& root = *made;
     root.PersistentFlags().StringVar(&profile_, {"profile", 'p'}, "", "Profile.");
     root.PersistentFlags().BoolVar(&debug_, "debug", false, "Debug.");
     EXPECT_THAT(root.RegisterFlagCompletionFunc(
@@ -36,7 +40,6 @@ class CompletionTest : public ::testing::Test {
     get.Flags().StringSliceVar(&tags_, "tag", {}, "Tags.");
     get.Flags().BoolVar(&all_, {"all", 'a'}, false, "All.");
     get.Flags().StringVar(&output_, "output", "", "Output file.");
-    std::string hidden;
     get.Flags().StringVar(&hidden_, "hidden-flag", "", "");
     EXPECT_THAT(get.Flags().MarkHidden("hidden-flag"), IsOk());
     EXPECT_THAT(
@@ -51,8 +54,10 @@ class CompletionTest : public ::testing::Test {
     Command& list = disk.AddCommand(Leaf("list"));
     list.SetShort("List disks.");
     list.SetValidArgs({"all", "mine", "theirs"});
+    if (output_required_) EXPECT_THAT(get.MarkFlagRequired("output"), IsOk());
     root.AddCommand(Leaf("secret")).SetHidden(true);
     root.AddCommand(Leaf("old")).SetDeprecated("gone");
+    return made;
   }
 
   // The protocol output of a request, split in lines.
@@ -67,12 +72,14 @@ class CompletionTest : public ::testing::Test {
     return lines;
   }
 
-  Captured tree_;
+  bool output_required_ = false;
   std::string profile_, name_, format_, output_, hidden_;
   std::vector<std::string> tags_;
   bool debug_ = false, all_ = false;
   std::vector<std::string> seen_args_;
   std::string seen_word_;
+  // Last: the trees bind the members above.
+  Captured tree_;
 };
 
 TEST_F(CompletionTest, Subcommands) {
@@ -149,6 +156,7 @@ TEST_F(CompletionTest, Positionals) {
 }
 
 TEST_F(CompletionTest, RequiredFlagsAreOfferedWithoutADash) {
+  output_required_ = true;  // on the trees of the lines after the first
   Command& get = *tree_.root->Commands()[0]->Commands()[0];
   ASSERT_EQ(get.Name(), "get");
   ASSERT_THAT(get.MarkFlagRequired("output"), IsOk());
@@ -157,8 +165,6 @@ TEST_F(CompletionTest, RequiredFlagsAreOfferedWithoutADash) {
   EXPECT_THAT(Complete({"disk", "get", "--output", "o", ""}, false), ElementsAre("d1", "d2", ":4"));
 }
 
-// Each test runs one request on a fresh tree: like a process, a tree parses one command
-// line, and flags stay changed afterwards.
 TEST_F(CompletionTest, NothingAfterHelp) {
   EXPECT_THAT(Complete({"disk", "get", "--help", ""}), ElementsAre(":4"));
 }

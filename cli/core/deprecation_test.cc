@@ -54,25 +54,29 @@ TEST(DeprecationTest, Suffix) {
 }
 
 TEST(DeprecationTest, DeprecatedGroupWarnsForCommandsBelowIt) {
-  Captured tree(std::make_unique<Command>("quorix"));
   std::vector<std::string> log;
-  Command& iam = tree.root->AddCommand(std::make_unique<Command>("iam"));
-  Command& group = iam.AddCommand(std::make_unique<Command>("access-key"));
-  group.SetAnnotation(kQuorixServiceCommand, "true");
-  group.SetRun([](Command& c, Args) { return c.Help(); });
-  Command& get = group.AddCommand(Leaf("get", &log));
-  // The group had a persistent pre-run already; it still runs, after the warning.
-  group.SetPersistentPreRun([&](Command& c, Args) -> Status {
-    log.push_back("previous pre-run for " + std::string(c.Name()));
-    return Ok();
+  Command* group = nullptr;
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    Command& iam = root->AddCommand(std::make_unique<Command>("iam"));
+    group = &iam.AddCommand(std::make_unique<Command>("access-key"));
+    group->SetAnnotation(kQuorixServiceCommand, "true");
+    group->SetRun([](Command& c, Args) { return c.Help(); });
+    group->AddCommand(Leaf("get", &log));
+    // The group had a persistent pre-run already; it still runs, after the warning.
+    group->SetPersistentPreRun([&](Command& c, Args) -> Status {
+      log.push_back("previous pre-run for " + std::string(c.Name()));
+      return Ok();
+    });
+    DeprecateCommandWithDetails(*group, kAccessKeys);
+    return root;
   });
-  DeprecateCommandWithDetails(group, kAccessKeys);
 
   EXPECT_EQ(
-      *group.Annotation(kDeprecated),
+      *group->Annotation(kDeprecated),
       "Command access-key is deprecated and will be removed on 2027-02-01. Please use the 'iam v2 "
       "access-key' command instead. All existing keys remain accessible through the new command.");
-  EXPECT_EQ(*group.Annotation(kDeprecationDetails), kAccessKeys);
+  EXPECT_EQ(*group->Annotation(kDeprecationDetails), kAccessKeys);
 
   ASSERT_THAT(tree.Run({"iam", "access-key", "get"}).status, IsOk());
   EXPECT_EQ(
@@ -87,7 +91,6 @@ TEST(DeprecationTest, DeprecatedGroupWarnsForCommandsBelowIt) {
   ASSERT_THAT(tree.Run({"iam", "access-key"}).status, IsOk());
   EXPECT_EQ(tree.err.str(), "");
   EXPECT_THAT(log, ElementsAre("previous pre-run for access-key"));
-  (void)get;
 }
 
 TEST(DeprecationTest, WarningWithoutPreviousHookAndUnreadableDetails) {

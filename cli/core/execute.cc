@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -43,14 +45,6 @@ Status Command::ParseFlags(Args args, flags::FlagSet& fs) const {
   fs.SetOutput(nullptr);
   if (s && !notes.str().empty()) Print(notes.str());
   return s;
-}
-
-void Command::ResetParsedFlags() {
-  // Sets still to be made hold no flag a line could have marked.
-  for (Command* c = this; c != nullptr; c = c->parent_) {
-    if (c->made_.flags) c->made_.flags->ResetChanged();
-    if (c->made_.pflags) c->made_.pflags->ResetChanged();
-  }
 }
 
 Status Command::ValidateArgs(Args args) {
@@ -293,8 +287,15 @@ ResolvedLine Execution::ResolveRun(Command& cmd, Args args) {
 }
 
 ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* base) {
-  // A run started within another (a command that runs a line) starts where that one did.
-  if (base == nullptr && root.running_ != nullptr) base = root.running_->handed_;
+  // A tree runs one line: the line's values and Changed marks land on the tree's flags, which
+  // a second line would start from. A process makes a tree for its line (a new one where the
+  // command table cannot answer it), and a test one for each line.
+  if (root.ran_a_line_) {
+    std::fprintf(stderr, "quorix: a second line is run on the tree of %s\n",
+                 root.CommandPath().c_str());
+    std::abort();
+  }
+  root.ran_a_line_ = true;
   // The command runs in a context of its run (line_run.h) with its line, where what it was
   // called as and the path typed to it are read (typed_path.h); the run reads the line there
   // too. It starts from the command's own context when it was made with one, else from the
@@ -314,12 +315,6 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
     }
     return {c, std::move(s), Context()};
   };
-  // The line starts from the definitions: what an earlier line on the tree gave is put back,
-  // once, before any of its flags is parsed.
-  // (The command a request completes is the line's command; the request parses its words.)
-  for (const FlagsOnTheWay& flags : line.on_the_way) flags.command->ResetParsedFlags();
-  if (line.command != nullptr) line.command->ResetParsedFlags();
-  if (runs != nullptr && runs != line.command) runs->ResetParsedFlags();
   // The flags each command on the way parses, which the walk found.
   for (const FlagsOnTheWay& flags : line.on_the_way) {
     std::vector<std::string> words;
@@ -342,7 +337,6 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
     }
   }
   LineRun run(*cmd, run_ctx);
-  run.handed_ = base;
 
   std::vector<std::string> request_args;
   if (line.request != nullptr) {

@@ -15,10 +15,14 @@
 // ancestor) that has one, the pre-run, the required-flag and flag-group checks, the run
 // function, the post-run and the persistent post-run of the nearest command that has one.
 // The post steps run only after success. Errors are printed ("Error: ...", then the usage)
-// unless the command or the root silences them. A run may start another while it lasts (a
-// command that runs a line); each returns the command it ran or that failed. A command
-// reached through aliases runs with them in its context (alias_link.h), as a deprecated
-// alias passed warns first. No run adds, removes or moves a command.
+// unless the command or the root silences them; the run returns the command it ran or that
+// failed. A command reached through aliases runs with them in its context (alias_link.h), as
+// a deprecated alias passed warns first. No run adds, removes or moves a command.
+//
+// A tree runs one line: what the line parses lands on the tree's flags (their values and
+// Changed marks), so a second line on the tree, after the first or within its run, is a fault
+// of the program and stops it. A process makes a tree for its one line; a test, one for
+// each line it runs (testing/test_tree.h).
 #ifndef QUORIX_CLI_CORE_EXECUTE_H_
 #define QUORIX_CLI_CORE_EXECUTE_H_
 

@@ -110,8 +110,13 @@ TEST(ExecuteTest, ErrorAndUsagePrintingAndTheirSilence) {
 }
 
 TEST(ExecuteTest, UnknownCommandOnRoot) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  tree.root->AddCommand(Leaf("version"));
+  bool silence = false;
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    root->AddCommand(Leaf("version"));
+    root->SetSilenceErrors(silence);
+    return root;
+  });
   ExecuteResult r = tree.Run({"versoin"});
   EXPECT_EQ(r.command, tree.root.get());
   EXPECT_THAT(r.status,
@@ -119,7 +124,7 @@ TEST(ExecuteTest, UnknownCommandOnRoot) {
   EXPECT_EQ(tree.err.str(),
             "Error: unknown command \"versoin\" for \"quorix\"\n\nDid you mean this?\n\tversion\n\n"
             "Run 'quorix --help' for usage.\n");
-  tree.root->SetSilenceErrors(true);
+  silence = true;
   tree.Run({"versoin"});
   EXPECT_EQ(tree.err.str(), "");
 }
@@ -127,23 +132,27 @@ TEST(ExecuteTest, UnknownCommandOnRoot) {
 struct BadInput : ErrorKind {};
 
 TEST(ExecuteTest, FlagErrorsGoThroughTheInheritedFlagErrorFunction) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  tree.root->SetSilenceErrors(true);
-  tree.root->SetSilenceUsage(true);
-  tree.root->SetFlagErrorFunc(
-      [](Command&, Error e) { return Error::Of(BadInput{}, std::move(e)); });
-  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
-  Command& leaf = group.AddCommand(Leaf("leaf"));
+  Command* leaf = nullptr;
+  Command* pick = nullptr;
   int64_t n = 0;
-  leaf.Flags().Int64Var(&n, "count", 0, "");
-  // A missing required flag and a group conflict are faults of the command line too.
-  Command& pick = group.AddCommand(Leaf("pick"));
   std::string id, a, b;
-  pick.Flags().StringVar(&id, "id", "", "");
-  pick.Flags().StringVar(&a, "a", "", "");
-  pick.Flags().StringVar(&b, "b", "", "");
-  ASSERT_THAT(pick.MarkFlagRequired("id"), IsOk());
-  pick.MarkFlagsMutuallyExclusive({"a", "b"});
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    root->SetSilenceErrors(true);
+    root->SetSilenceUsage(true);
+    root->SetFlagErrorFunc([](Command&, Error e) { return Error::Of(BadInput{}, std::move(e)); });
+    Command& group = root->AddCommand(std::make_unique<Command>("group"));
+    leaf = &group.AddCommand(Leaf("leaf"));
+    leaf->Flags().Int64Var(&n, "count", 0, "");
+    // A missing required flag and a group conflict are faults of the command line too.
+    pick = &group.AddCommand(Leaf("pick"));
+    pick->Flags().StringVar(&id, "id", "", "");
+    pick->Flags().StringVar(&a, "a", "", "");
+    pick->Flags().StringVar(&b, "b", "", "");
+    EXPECT_THAT(pick->MarkFlagRequired("id"), IsOk());
+    pick->MarkFlagsMutuallyExclusive({"a", "b"});
+    return root;
+  });
   const struct {
     std::vector<std::string> args;
     std::string_view message;
@@ -158,7 +167,7 @@ TEST(ExecuteTest, FlagErrorsGoThroughTheInheritedFlagErrorFunction) {
   };
   for (const auto& c : cases) {
     ExecuteResult r = tree.Run(c.args);
-    EXPECT_EQ(r.command, c.args[1] == "leaf" ? &leaf : &pick);
+    EXPECT_EQ(r.command, c.args[1] == "leaf" ? leaf : pick);
     EXPECT_THAT(r.status, IsErrorWithMessage(std::string(c.message)));
     EXPECT_THAT(r.status, IsErrorKind<BadInput>());
   }
@@ -198,21 +207,25 @@ TEST(ExecuteTest, FlagsAndPositionalsReachTheRunFunction) {
 }
 
 TEST(ExecuteTest, RequiredFlagsAreCheckedAfterThePreRun) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  tree.root->SetSilenceErrors(true);
-  tree.root->SetSilenceUsage(true);
-  Command& list = tree.root->AddCommand(Leaf("list"));
   std::string resource, output, id;
-  list.Flags().StringVar(&resource, "resource-id", "", "");
-  list.Flags().StringVar(&output, "output", "", "");
-  list.Flags().StringVar(&id, "id", "", "");
-  ASSERT_THAT(list.MarkFlagRequired("resource-id"), IsOk());
-  ASSERT_THAT(list.MarkFlagRequired("output"), IsOk());
-  EXPECT_THAT(list.MarkFlagRequired("nope"), IsErrorWithMessage("no such flag -nope"));
   bool pre_ran = false;
-  list.SetPreRun([&](Command&, Args) -> Status {
+  RunFunc pre = [&](Command&, Args) -> Status {
     pre_ran = true;
     return Ok();
+  };
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    root->SetSilenceErrors(true);
+    root->SetSilenceUsage(true);
+    Command& list = root->AddCommand(Leaf("list"));
+    list.Flags().StringVar(&resource, "resource-id", "", "");
+    list.Flags().StringVar(&output, "output", "", "");
+    list.Flags().StringVar(&id, "id", "", "");
+    EXPECT_THAT(list.MarkFlagRequired("resource-id"), IsOk());
+    EXPECT_THAT(list.MarkFlagRequired("output"), IsOk());
+    EXPECT_THAT(list.MarkFlagRequired("nope"), IsErrorWithMessage("no such flag -nope"));
+    list.SetPreRun(pre);
+    return root;
   });
   EXPECT_THAT(tree.Run({"list"}).status,
               IsErrorWithMessage("required flag(s) \"output\", \"resource-id\" not set"));
@@ -220,7 +233,7 @@ TEST(ExecuteTest, RequiredFlagsAreCheckedAfterThePreRun) {
   EXPECT_THAT(tree.Run({"list", "--output=x"}).status,
               IsErrorWithMessage("required flag(s) \"resource-id\" not set"));
   // A value set by a step before the check counts as given.
-  list.SetPreRun([](Command& c, Args) { return c.Flags().Set("resource-id", "r1"); });
+  pre = [](Command& c, Args) { return c.Flags().Set("resource-id", "r1"); };
   EXPECT_THAT(tree.Run({"list", "--output=x"}).status, IsOk());
 }
 
@@ -281,22 +294,27 @@ TEST(ExecuteDeathTest, GroupOfUnknownFlagStopsTheProgram) {
 }
 
 TEST(ExecuteTest, HelpFlagAndCommandsThatCannotRunShowHelp) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
-  group.SetShort("A group.");
   std::vector<std::string> log;
-  Command& leaf = group.AddCommand(Leaf("leaf", &log));
-  leaf.SetShort("A leaf.");
+  Command* group = nullptr;
+  Command* leaf = nullptr;
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    group = &root->AddCommand(std::make_unique<Command>("group"));
+    group->SetShort("A group.");
+    leaf = &group->AddCommand(Leaf("leaf", &log));
+    leaf->SetShort("A leaf.");
+    return root;
+  });
 
   ExecuteResult r = tree.Run({"group", "leaf", "--help"});
-  EXPECT_EQ(r.command, &leaf);
+  EXPECT_EQ(r.command, leaf);
   EXPECT_THAT(r.status, IsOk());
   EXPECT_THAT(log, IsEmpty());
   EXPECT_THAT(tree.out.str(), HasSubstr("A leaf.\n\nUsage:\n  quorix group leaf [flags]\n"));
   EXPECT_THAT(tree.out.str(), HasSubstr("  -h, --help   help for leaf\n"));
 
   r = tree.Run({"group"});
-  EXPECT_EQ(r.command, &group);
+  EXPECT_EQ(r.command, group);
   EXPECT_THAT(r.status, IsOk());
   EXPECT_THAT(tree.out.str(), HasSubstr("A group.\n\nUsage:\n  quorix group [command]\n"));
 
@@ -305,26 +323,30 @@ TEST(ExecuteTest, HelpFlagAndCommandsThatCannotRunShowHelp) {
 }
 
 TEST(ExecuteTest, HelpFunctionsAreInherited) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  Command& group = tree.root->AddCommand(std::make_unique<Command>("group"));
-  Command& leaf = group.AddCommand(Leaf("leaf"));
   std::vector<std::string> shown;
-  tree.root->SetHelpFunc(
-      [&](Command& c, Args, std::ostream&) { shown.push_back("root:" + c.CommandPath()); });
-  group.SetHelpFunc(
-      [&](Command& c, Args, std::ostream&) { shown.push_back("group:" + c.CommandPath()); });
+  Command* leaf = nullptr;
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    Command& group = root->AddCommand(std::make_unique<Command>("group"));
+    leaf = &group.AddCommand(Leaf("leaf"));
+    root->SetHelpFunc(
+        [&](Command& c, Args, std::ostream&) { shown.push_back("root:" + c.CommandPath()); });
+    group.SetHelpFunc(
+        [&](Command& c, Args, std::ostream&) { shown.push_back("group:" + c.CommandPath()); });
+    return root;
+  });
   tree.Run({"group", "leaf", "--help"});
   tree.Run({"--help"});
   EXPECT_THAT(shown, ElementsAre("group:quorix group leaf", "root:quorix"));
-  leaf.SetUsageFunc([](Command&, std::ostream& out) -> Status {
+  leaf->SetUsageFunc([](Command&, std::ostream& out) -> Status {
     out << "custom usage";
     return Ok();
   });
   // The text is what the function writes to the stream it is handed; the command's own
   // streams stay as they are.
   std::ostringstream own;
-  leaf.SetErr(&own);
-  EXPECT_EQ(leaf.UsageString(), "custom usage");
+  leaf->SetErr(&own);
+  EXPECT_EQ(leaf->UsageString(), "custom usage");
   EXPECT_EQ(own.str(), "");
 }
 
@@ -378,45 +400,28 @@ TEST(ExecuteTest, ContextOfTheExecutedCommand) {
   EXPECT_EQ(RunOf(leaf), nullptr);
 }
 
-// An alias runs the root again with its target's words, as command aliases do.
-TEST(ExecuteTest, ReentrantExecuteRunsTheTargetAndReturnsTheAlias) {
-  static const ContextKey<std::string> kVia;
-  Captured tree(std::make_unique<Command>("quorix"));
-  Command& compute = tree.root->AddCommand(std::make_unique<Command>("compute"));
-  Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
-  std::string name, via;
-  std::vector<std::string> got;
-  Command& get = instance.AddCommand(std::make_unique<Command>("get"));
-  get.Flags().StringVar(&name, "name", "", "");
-  get.SetRun([&](Command& c, Args args) {
-    got.assign(args.begin(), args.end());
-    if (const std::string* v = c.GetContext().Value(kVia)) via = *v;
-    return Ok();
-  });
-  Command& vm = compute.AddCommand(std::make_unique<Command>("vm"));
-  vm.SetDisableFlagParsing(true);
-  vm.SetRun([](Command& alias, Args args) -> Status {
-    Command& root = alias.Root();
-    std::vector<std::string> words = {"compute", "instance"};
-    words.insert(words.end(), args.begin(), args.end());
-    root.SetArgs(std::move(words));
-    return ExecuteContext(root,
-                          alias.GetContext().WithValue(kVia, std::string(alias.CommandPath())));
-  });
+// A tree runs one line: the values and marks a line leaves on the tree's flags would be where
+// a second line starts, so a second line, after the first or within its run, stops.
+TEST(ExecuteDeathTest, ASecondLineOnATreeStopsTheProgram) {
+  const auto tree = [](RunFunc run) {
+    auto root = std::make_unique<Command>("quorix");
+    Command& leaf = root->AddCommand(Leaf("leaf"));
+    if (run) leaf.SetRun(std::move(run));
+    return root;
+  };
+  const std::vector<std::string> line = {"leaf"};
+  std::unique_ptr<Command> after = tree(nullptr);
+  ASSERT_THAT(ExecuteLine(*after, ResolveRun(*after, line)).status, IsOk());
+  // A walk reads the tree: it is no line.
+  (void)ResolveRun(*after, line);
+  EXPECT_DEATH((void)ExecuteLine(*after, ResolveRun(*after, line)),
+               "a second line is run on the tree of quorix");
 
-  ExecuteResult r = tree.Run({"compute", "vm", "get", "--name", "web", "id1"});
-  ASSERT_THAT(r.status, IsOk());
-  EXPECT_EQ(r.command, &vm);
-  EXPECT_EQ(name, "web");
-  EXPECT_THAT(got, ElementsAre("id1"));
-  EXPECT_EQ(via, "quorix compute vm");
-
-  // The second run's error comes back through the first.
-  tree.root->SetSilenceErrors(true);
-  tree.root->SetSilenceUsage(true);
-  r = tree.Run({"compute", "vm", "get", "--nope"});
-  EXPECT_EQ(r.command, &vm);
-  EXPECT_THAT(r.status, IsErrorWithMessage("unknown flag: --nope"));
+  std::unique_ptr<Command> within = tree([&line](Command& c, Args) {
+    return ExecuteLine(c.Root(), ResolveRun(c.Root(), line)).status;
+  });
+  EXPECT_DEATH((void)ExecuteLine(*within, ResolveRun(*within, line)),
+               "a second line is run on the tree of quorix");
 }
 
 // The run reads the one walk of its line: the record ResolveRun gives is what ExecuteLine
@@ -484,85 +489,55 @@ TEST(ExecuteTest, TraverseChildrenParsesFlagsOfEachCommandOnTheWay) {
 // does to it (the name a command was called by, the flags parsed on the way) the run of that
 // line applies from the record.
 TEST(ExecuteTest, TheWalkOnlyReadsAndTheRunAppliesItsRecord) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  tree.root->SetTraverseChildren(true);
   std::string region;
   bool dry = false;
-  tree.root->Flags().StringVar(&region, "region", "", "");
-  tree.root->Flags().BoolVar(&dry, "dry", false, "");
   std::vector<std::string> log;
-  Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
-  leaf.SetAliases({"lf"});
+  Command* leaf = nullptr;
+  const auto make = [&] {
+    auto root = std::make_unique<Command>("quorix");
+    root->SetTraverseChildren(true);
+    root->Flags().StringVar(&region, "region", "", "");
+    root->Flags().BoolVar(&dry, "dry", false, "");
+    leaf = &root->AddCommand(Leaf("leaf", &log));
+    leaf->SetAliases({"lf"});
+    return root;
+  };
+  Captured tree(make);
   const ExecuteResult first = tree.Run({"lf"});
   ASSERT_THAT(first.status, IsOk());
   ASSERT_NE(LineOf(first.context), nullptr);
-  ASSERT_EQ(CalledAs(*LineOf(first.context), leaf), "lf");
+  ASSERT_EQ(CalledAs(*LineOf(first.context), *leaf), "lf");
   // The run's line was handed on, not kept: after the run the command is called as nothing.
-  ASSERT_EQ(CalledAs(leaf), "");
+  ASSERT_EQ(CalledAs(*leaf), "");
 
-  const ResolvedLine line = Resolve(*tree.root, std::vector<std::string>{"--region", "eu", "leaf"});
-  EXPECT_EQ(line.command, &leaf);
+  Captured walked(make);
+  const ResolvedLine line =
+      Resolve(*walked.root, std::vector<std::string>{"--region", "eu", "leaf"});
+  EXPECT_EQ(line.command, leaf);
   ASSERT_EQ(line.on_the_way.size(), 1u);
-  EXPECT_EQ(line.on_the_way[0].command, tree.root.get());
+  EXPECT_EQ(line.on_the_way[0].command, walked.root.get());
   EXPECT_THAT(line.on_the_way[0].at, ElementsAre(0u, 1u));
   EXPECT_EQ(region, "");
-  EXPECT_EQ(CalledAs(leaf), "");
+  EXPECT_EQ(CalledAs(*leaf), "");
+  (void)Resolve(*walked.root, std::vector<std::string>{"--region", "us", "lf"});
+  EXPECT_EQ(region, "");
 
-  const ExecuteResult second = ExecuteLine(*tree.root, line);
+  const ExecuteResult second = ExecuteLine(*walked.root, line);
   ASSERT_THAT(second.status, IsOk());
   EXPECT_EQ(region, "eu");
-  EXPECT_EQ(CalledAs(*LineOf(second.context), leaf), "leaf");
+  EXPECT_EQ(CalledAs(*LineOf(second.context), *leaf), "leaf");
 
   // Flags on the way that do not parse stop the run before the command's steps.
-  tree.root->SetSilenceErrors(true);
+  Captured bad_line(make);
+  bad_line.root->SetSilenceErrors(true);
   log.clear();
-  const ResolvedLine bad = ResolveRun(*tree.root, std::vector<std::string>{"--dry=maybe", "leaf"});
-  const ExecuteResult refused = ExecuteLine(*tree.root, bad);
-  EXPECT_EQ(refused.command, tree.root.get());
+  const ResolvedLine bad =
+      ResolveRun(*bad_line.root, std::vector<std::string>{"--dry=maybe", "leaf"});
+  const ExecuteResult refused = ExecuteLine(*bad_line.root, bad);
+  EXPECT_EQ(refused.command, bad_line.root.get());
   EXPECT_THAT(refused.status, IsErrorWithMessage("invalid argument \"maybe\" for \"--dry\" flag: "
                                                  "parsing \"maybe\": invalid syntax"));
   EXPECT_THAT(log, IsEmpty());
-}
-
-// Lines run one after another on one tree share nothing of their flags: each starts from the
-// definitions, its own flags, those it inherits and those parsed on the way, with the values
-// their variables had when defined and no Changed mark, and a list's first value replaces its
-// default again. What a line set stays readable after its run (the warnings read the marks).
-TEST(ExecuteTest, EachLineStartsFromTheFlagsDefinitions) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  tree.root->SetTraverseChildren(true);
-  std::string region, profile;
-  std::vector<std::string> tags;
-  tree.root->Flags().StringVar(&region, "region", "eu", "");  // parsed on the way
-  tree.root->PersistentFlags().StringVar(&profile, "profile", "main", "");
-  std::vector<std::string> log;
-  Command& leaf = tree.root->AddCommand(Leaf("leaf", &log));
-  leaf.Flags().StringSliceVar(&tags, "tags", {"default"}, "");
-  bool given = true;
-  leaf.SetRun([&](Command& cmd, Args) {
-    given = cmd.RunFlags().Changed("tags") || cmd.RunFlags().Changed("profile");
-    return Ok();
-  });
-
-  ASSERT_THAT(
-      tree.Run({"--region", "us", "leaf", "--profile", "dev", "--tags", "a", "--tags", "b"}).status,
-      IsOk());
-  EXPECT_TRUE(given);
-  EXPECT_EQ(region, "us");
-  EXPECT_EQ(profile, "dev");
-  EXPECT_THAT(tags, ElementsAre("a", "b"));
-  EXPECT_TRUE(leaf.Flags().Changed("tags"));  // the line's marks outlive its run
-
-  ASSERT_THAT(tree.Run({"leaf"}).status, IsOk());
-  EXPECT_FALSE(given);
-  EXPECT_EQ(region, "eu");
-  EXPECT_EQ(profile, "main");
-  EXPECT_THAT(tags, ElementsAre("default"));
-  EXPECT_FALSE(tree.root->Flags().Changed("region"));
-
-  ASSERT_THAT(tree.Run({"leaf", "--tags", "c"}).status, IsOk());
-  EXPECT_THAT(tags, ElementsAre("c"));
-  EXPECT_EQ(region, "eu");
 }
 
 // The default commands are made once, before the first walk; no line changes the tree after
@@ -583,25 +558,25 @@ TEST(ExecuteTest, NoRunAddsOrRemovesACommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Captured tree(std::make_unique<Command>("quorix"));
-    tree.root->SetRun([](Command&, Args) { return Ok(); });
-    tree.root->SetSilenceErrors(true);
-    std::vector<std::string> log;
-    if (c.with_child) tree.root->AddCommand(Leaf("leaf", &log));
-    EXPECT_EQ(tree.root->CompleteRequest(), nullptr);
-    tree.root->AddDefaultCommands();
-    Command* request = tree.root->CompleteRequest();
-    ASSERT_NE(request, nullptr);
-    EXPECT_EQ(request->Parent(), tree.root.get());
-    std::vector<const Command*> before;
-    std::vector<std::string> names;
-    for (const auto& child : tree.root->Commands()) {
-      before.push_back(child.get());
-      names.emplace_back(child->Name());
-      EXPECT_EQ(child->IsDefaultCommand(), child->Name() != "leaf") << child->Name();
-    }
-    EXPECT_EQ(names, c.children);
     for (const std::vector<std::string>& line : c.lines) {
+      Captured tree(std::make_unique<Command>("quorix"));
+      tree.root->SetRun([](Command&, Args) { return Ok(); });
+      tree.root->SetSilenceErrors(true);
+      std::vector<std::string> log;
+      if (c.with_child) tree.root->AddCommand(Leaf("leaf", &log));
+      EXPECT_EQ(tree.root->CompleteRequest(), nullptr);
+      tree.root->AddDefaultCommands();
+      Command* request = tree.root->CompleteRequest();
+      ASSERT_NE(request, nullptr);
+      EXPECT_EQ(request->Parent(), tree.root.get());
+      std::vector<const Command*> before;
+      std::vector<std::string> names;
+      for (const auto& child : tree.root->Commands()) {
+        before.push_back(child.get());
+        names.emplace_back(child->Name());
+        EXPECT_EQ(child->IsDefaultCommand(), child->Name() != "leaf") << child->Name();
+      }
+      EXPECT_EQ(names, c.children);
       const ExecuteResult r = tree.Run(line);
       if (!line.empty() && line[0].starts_with("__complete")) EXPECT_EQ(r.command, request);
       std::vector<const Command*> after;
@@ -625,14 +600,17 @@ TEST(ExecuteTest, DisabledFlagParsingPassesEveryWord) {
 }
 
 TEST(ExecuteTest, PositionalArgumentChecksRunBeforeTheHooks) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  tree.root->SetSilenceErrors(true);
-  tree.root->SetSilenceUsage(true);
   HookLog log;
-  Command& get = tree.root->AddCommand(std::make_unique<Command>("get"));
-  get.SetArgsValidator(MaximumNArgs(1));
-  get.SetPreRun(log.Hook("get", "pre"));
-  get.SetRun(log.Hook("get", "run"));
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    root->SetSilenceErrors(true);
+    root->SetSilenceUsage(true);
+    Command& get = root->AddCommand(std::make_unique<Command>("get"));
+    get.SetArgsValidator(MaximumNArgs(1));
+    get.SetPreRun(log.Hook("get", "pre"));
+    get.SetRun(log.Hook("get", "run"));
+    return root;
+  });
   EXPECT_THAT(tree.Run({"get", "a", "b"}).status,
               IsErrorWithMessage("accepts at most 1 arg(s), received 2"));
   EXPECT_THAT(log.lines, IsEmpty());
@@ -641,27 +619,32 @@ TEST(ExecuteTest, PositionalArgumentChecksRunBeforeTheHooks) {
 }
 
 TEST(ExecuteTest, CalledAsRecordsTheAliasUsed) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  Command& compute = tree.root->AddCommand(std::make_unique<Command>("compute"));
-  Command& instance = compute.AddCommand(Leaf("instance"));
-  instance.SetAliases({"vm"});
   std::vector<std::string> seen;  // what the run's steps are told, and of whom
-  instance.SetPreRun([&](Command& c, Args) {
-    seen.push_back(std::string(CalledAs(c)) + "/" + std::string(CalledAs(compute)) + "/" +
-                   std::string(CalledAs(*tree.root)));
-    return Ok();
+  std::string root_called;
+  Command* instance = nullptr;
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    Command* top = root.get();
+    Command& compute = root->AddCommand(std::make_unique<Command>("compute"));
+    instance = &compute.AddCommand(Leaf("instance"));
+    instance->SetAliases({"vm"});
+    instance->SetPreRun([&seen, &compute, top](Command& c, Args) {
+      seen.push_back(std::string(CalledAs(c)) + "/" + std::string(CalledAs(compute)) + "/" +
+                     std::string(CalledAs(*top)));
+      return Ok();
+    });
+    root->SetRun([&](Command& c, Args) {
+      root_called = std::string(CalledAs(c));
+      return Ok();
+    });
+    return root;
   });
   ASSERT_THAT(tree.Run({"compute", "vm"}).status, IsOk());
-  EXPECT_EQ(CalledAs(instance), "") << "the name belongs to the run, which ended";
+  EXPECT_EQ(CalledAs(*instance), "") << "the name belongs to the run, which ended";
   ASSERT_THAT(tree.Run({"compute", "instance"}).status, IsOk());
   // Only the command the line runs is called as anything: the commands on its way are not.
   EXPECT_THAT(seen, ElementsAre("vm//", "instance//"));
   // The root, when it runs, is called by its name.
-  std::string root_called;
-  tree.root->SetRun([&](Command& c, Args) {
-    root_called = std::string(CalledAs(c));
-    return Ok();
-  });
   ASSERT_THAT(tree.Run({}).status, IsOk());
   EXPECT_EQ(root_called, "quorix");
   EXPECT_EQ(CalledAs(*tree.root), "");
@@ -670,14 +653,16 @@ TEST(ExecuteTest, CalledAsRecordsTheAliasUsed) {
 TEST(ExecuteTest, ProcessArgsAreUsedWhenNoneAreSet) {
   const char* argv[] = {"/usr/bin/quorix", "leaf", "x"};
   SetProcessArgs(3, argv);
-  Command root("quorix");
   std::vector<std::string> log;
-  Command& leaf = root.AddCommand(Leaf("leaf", &log));
+  Command root("quorix");
+  root.AddCommand(Leaf("leaf", &log));
   ASSERT_THAT(Execute(root), IsOk());
   EXPECT_THAT(log, ElementsAre("quorix leaf <x>"));
   EXPECT_THAT(ProcessArgs(), ElementsAre("/usr/bin/quorix", "leaf", "x"));
   // Any command of the tree runs the root's line: the one set on the root, when it is.
-  root.SetArgs({"leaf", "y"});
+  Command other("quorix");
+  Command& leaf = other.AddCommand(Leaf("leaf", &log));
+  other.SetArgs({"leaf", "y"});
   ASSERT_THAT(Execute(leaf), IsOk());
   EXPECT_THAT(log, ElementsAre("quorix leaf <x>", "quorix leaf <y>"));
   SetProcessArgs(0, argv);

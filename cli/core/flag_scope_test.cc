@@ -47,11 +47,15 @@ const std::vector<std::string> kNames = {"profile",     "force", "dry-run", "dry
                                          "profile-all", "name",  "mine",    "nope",    "help"};
 const std::string kLetters = "pzPnmhx";
 
+// The commands of a tree, leaf first.
+std::vector<Command*> Commands(Tree& tree) { return {&tree.leaf, &tree.group, &tree.root}; }
+
 // The set a run parses into and help lists (AsSet) and the scope that the walk reads name
 // the same flags, at every command, and a run leaves what the scope reads as it was.
 TEST(FlagScopeTest, AnswersAsItsSetDoes) {
-  Tree tree;
-  for (Command* cmd : {&tree.leaf, &tree.group, &tree.root}) {
+  for (size_t at = 0; at < 3; ++at) {
+    Tree tree;
+    Command* cmd = Commands(tree)[at];
     SCOPED_TRACE(cmd->Name());
     const auto answers = [&](const Command::FlagScope& scope) {
       std::vector<std::string> out;
@@ -141,8 +145,8 @@ TEST(FlagScopeTest, TheHelpFlagIsTheScopesOwnWhileTheCommandIsShown) {
   }
 }
 
-// A flag defined nearer after a run is found nearer by the next: a run leaves nothing that
-// names the further one.
+// A flag defined nearer after a run is found nearer, by the scope and the set a run would
+// parse into: a run leaves nothing that names the further one.
 TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterARunShadowsTheFurtherOne) {
   for (const bool at_leaf : {false, true}) {
     for (const bool by_letter : {false, true}) {
@@ -161,15 +165,8 @@ TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterARunShadowsTheFurtherOne) {
       const Command::FlagScope scope(tree.leaf);
       EXPECT_EQ(by_letter ? scope.ShorthandLookup('r') : scope.Lookup("region"), defined);
       EXPECT_EQ(ReadFlagWord(scope, by_letter ? "-r" : "--region").last, defined);
-      EXPECT_EQ(scope.AsSet().Lookup("region"), defined);
-      // The next run parses into the nearer one.
-      const flags::Flag* parsed = nullptr;
-      tree.leaf.SetRun([&](Command& c, Args) {
-        parsed = by_letter ? c.RunFlags().ShorthandLookup('r') : c.RunFlags().Lookup("region");
-        return Ok();
-      });
-      ASSERT_TRUE(Execute(tree.root));
-      EXPECT_EQ(parsed, defined);
+      const flags::FlagSet set = scope.AsSet();
+      EXPECT_EQ(by_letter ? set.ShorthandLookup('r') : set.Lookup("region"), defined);
     }
   }
 }
@@ -186,9 +183,10 @@ std::vector<std::string> Listed(const flags::FlagSet& set) {
 TEST(FlagScopeTest, AsSetListsWhatARunParses) {
   for (const bool sorted : {true, false}) {
     SCOPED_TRACE(sorted ? "sorted" : "in definition order");
-    Tree tree;
-    tree.leaf.Flags().SetSortFlags(sorted);
-    for (Command* cmd : {&tree.leaf, &tree.group, &tree.root}) {
+    for (size_t at = 0; at < 3; ++at) {
+      Tree tree;
+      tree.leaf.Flags().SetSortFlags(sorted);
+      Command* cmd = Commands(tree)[at];
       SCOPED_TRACE(cmd->Name());
       const size_t own = cmd->Flags().Size();
       std::vector<std::string> listed;

@@ -13,10 +13,14 @@ using ::testing::HasSubstr;
 using testing_tree::Captured;
 using testing_tree::Leaf;
 
+// A tree for each line, as a process makes one for its line.
 class HelpTest : public ::testing::Test {
  protected:
-  HelpTest() : tree_(std::make_unique<Command>("quorix")) {
-    Command& root = *tree_.root;
+  HelpTest() : tree_([this] { return Build(); }) {}
+
+  std::unique_ptr<Command> Build() {
+    auto made = std::make_unique<Command>("quorix");
+    Command& root = *made;
     root.SetShort("Manage Quorix resources.");
     root.PersistentFlags().BoolVar(&debug_, "debug", false, "Enable debug logs.");
     root.PersistentFlags().BoolVar(&help_, {"help", 'h'}, false, "Show this message.");
@@ -31,12 +35,14 @@ class HelpTest : public ::testing::Test {
     disk.AddCommand(Leaf("list")).SetShort("List disks.");
     Command& secret = disk.AddCommand(Leaf("secret"));
     secret.SetHidden(true);
+    return made;
   }
 
-  Captured tree_;
   bool debug_ = false;
   bool help_ = false;
   std::string name_;
+  // Last: the trees bind the members above.
+  Captured tree_;
 };
 
 TEST_F(HelpTest, LeafHelp) {
@@ -115,10 +121,12 @@ TEST_F(HelpTest, GroupsOfCommands) {
 }
 
 TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {
-  Captured tree(std::make_unique<Command>("quorix"));
-  Command& leaf = tree.root->AddCommand(Leaf("leaf"));
   std::string host;
-  leaf.Flags().StringVar(&host, {"host", 'h'}, "", "Host.");
+  Captured tree([&] {
+    auto root = std::make_unique<Command>("quorix");
+    root->AddCommand(Leaf("leaf")).Flags().StringVar(&host, {"host", 'h'}, "", "Host.");
+    return root;
+  });
   ASSERT_THAT(tree.Run({"leaf", "--help"}).status, IsOk());
   EXPECT_THAT(tree.out.str(), HasSubstr("      --help          help for leaf\n"));
   EXPECT_THAT(tree.Run({"leaf", "-h", "x"}).status, IsOk());

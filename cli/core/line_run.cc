@@ -7,16 +7,11 @@
 namespace quorix::cli {
 
 LineRun::LineRun(Command& command, Context ctx)
-    : command_(&command),
-      ctx_(std::move(ctx)),
-      outer_(command.Root().running_),
-      handed_(outer_ != nullptr ? outer_->handed_ : nullptr) {
+    : command_(&command), ctx_(std::move(ctx)), outer_(command.Root().running_) {
   command.Root().running_ = this;
 }
 
-LineRun::LineRun(const LineRun& within, Command& command) : LineRun(command, within.ctx_) {
-  handed_ = within.handed_;
-}
+LineRun::LineRun(const LineRun& within, Command& command) : LineRun(command, within.ctx_) {}
 
 LineRun::~LineRun() { command_->Root().running_ = outer_; }
 

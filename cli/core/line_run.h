@@ -18,10 +18,9 @@
 //   LineRun showing(*RunOf(help), topic);
 //   topic.Help();  // topic.GetContext() is the help run's context
 //
-// Runs nest (a run started while another lasts, a help shown in a run): the innermost run of
-// a command is the one its GetContext reads, and a run started within another starts from
-// the context the outer one was handed (the entry's call context). A LineRun lives on the stack of
-// its caller; it ends, in the reverse order of starting, when it is destroyed.
+// A tree runs one line (execute.h); showings nest within its run (a help shown in a run): the
+// innermost of a command is the one its GetContext reads. A LineRun lives on the stack of its
+// caller; it ends, in the reverse order of starting, when it is destroyed.
 #ifndef QUORIX_CLI_CORE_LINE_RUN_H_
 #define QUORIX_CLI_CORE_LINE_RUN_H_
 
@@ -61,10 +60,7 @@ class LineRun {
   Context ctx_;
   // The set the run parsed its command's flags into (Command::RunFlags), once it has.
   std::optional<flags::FlagSet> flags_;
-  LineRun* outer_;  // the run this one started within, on the same tree
-  // The context the caller handed the outermost run in place of the root's, which a run
-  // started within it starts from too; null when none was handed.
-  const Context* handed_;
+  LineRun* outer_;  // the run or showing this one started within, on the same tree
 };
 
 /// The innermost run of `cmd` in progress, or null when none is.

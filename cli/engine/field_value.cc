@@ -5,10 +5,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
-#include <type_traits>
 #include <unordered_map>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/base64.h"
@@ -30,7 +27,7 @@ std::string Bracketed(const std::vector<std::string>& items) {
 class ScalarFieldValue final : public flags::Value {
  public:
   ScalarFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
-      : message_(message), field_(field), def_(Held(*message, field)) {}
+      : message_(message), field_(field) {}
 
   std::string String() const override {
     const pb::Reflection* r = message_->GetReflection();
@@ -123,36 +120,6 @@ class ScalarFieldValue final : public flags::Value {
     }
   }
 
-  // The field as it was made: an unset field is cleared again, so that its presence (and a
-  // oneof's case) is as before.
-  void Reset() override {
-    const pb::Reflection* r = message_->GetReflection();
-    std::visit(
-        [&](const auto& v) {
-          using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, std::monostate>) {
-            r->ClearField(message_, field_);
-          } else if constexpr (std::is_same_v<V, std::string>) {
-            r->SetString(message_, field_, v);
-          } else if constexpr (std::is_same_v<V, int32_t>) {
-            r->SetInt32(message_, field_, v);
-          } else if constexpr (std::is_same_v<V, int64_t>) {
-            r->SetInt64(message_, field_, v);
-          } else if constexpr (std::is_same_v<V, uint32_t>) {
-            r->SetUInt32(message_, field_, v);
-          } else if constexpr (std::is_same_v<V, uint64_t>) {
-            r->SetUInt64(message_, field_, v);
-          } else if constexpr (std::is_same_v<V, bool>) {
-            r->SetBool(message_, field_, v);
-          } else if constexpr (std::is_same_v<V, float>) {
-            r->SetFloat(message_, field_, v);
-          } else {
-            r->SetDouble(message_, field_, v);
-          }
-        },
-        def_);
-  }
-
   std::string_view Type() const override {
     switch (field_->cpp_type()) {
       case pb::FieldDescriptor::CPPTYPE_STRING:
@@ -177,35 +144,6 @@ class ScalarFieldValue final : public flags::Value {
   }
 
  private:
-  using Content = std::variant<std::monostate, std::string, int32_t, int64_t, uint32_t, uint64_t,
-                               bool, float, double>;
-
-  // What the field holds; nothing while it is unset.
-  static Content Held(const pb::Message& m, const pb::FieldDescriptor* f) {
-    const pb::Reflection* r = m.GetReflection();
-    if (!r->HasField(m, f)) return std::monostate();
-    switch (f->cpp_type()) {
-      case pb::FieldDescriptor::CPPTYPE_STRING:
-        return r->GetString(m, f);
-      case pb::FieldDescriptor::CPPTYPE_INT32:
-        return r->GetInt32(m, f);
-      case pb::FieldDescriptor::CPPTYPE_INT64:
-        return r->GetInt64(m, f);
-      case pb::FieldDescriptor::CPPTYPE_UINT32:
-        return r->GetUInt32(m, f);
-      case pb::FieldDescriptor::CPPTYPE_UINT64:
-        return r->GetUInt64(m, f);
-      case pb::FieldDescriptor::CPPTYPE_BOOL:
-        return r->GetBool(m, f);
-      case pb::FieldDescriptor::CPPTYPE_FLOAT:
-        return r->GetFloat(m, f);
-      case pb::FieldDescriptor::CPPTYPE_DOUBLE:
-        return r->GetDouble(m, f);
-      default:
-        return std::monostate();
-    }
-  }
-
   template <typename F>
   static std::string Shortest(F v) {
     char buf[64];
@@ -215,14 +153,13 @@ class ScalarFieldValue final : public flags::Value {
 
   pb::Message* message_;
   const pb::FieldDescriptor* field_;
-  Content def_;  // the field when the value was made
 };
 
 // A repeated string field: the first use replaces the list, later ones append.
 class StringListFieldValue final : public flags::Value, public flags::SliceValue {
  public:
   StringListFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
-      : message_(message), field_(field), def_(GetSlice()) {}
+      : message_(message), field_(field) {}
 
   std::string String() const override { return Bracketed(GetSlice()); }
 
@@ -240,12 +177,6 @@ class StringListFieldValue final : public flags::Value, public flags::SliceValue
   }
 
   std::string_view Type() const override { return "stringSlice"; }
-
-  void Reset() override {
-    message_->GetReflection()->ClearField(message_, field_);
-    for (const std::string& e : def_) message_->GetReflection()->AddString(message_, field_, e);
-    changed_ = false;
-  }
 
   Status Append(std::string_view element) override {
     message_->GetReflection()->AddString(message_, field_, std::string(element));
@@ -270,7 +201,6 @@ class StringListFieldValue final : public flags::Value, public flags::SliceValue
  private:
   pb::Message* message_;
   const pb::FieldDescriptor* field_;
-  std::vector<std::string> def_;  // the elements when the value was made
   bool changed_ = false;
 };
 
@@ -279,7 +209,7 @@ class StringListFieldValue final : public flags::Value, public flags::SliceValue
 class Int32ListFieldValue final : public flags::Value, public flags::SliceValue {
  public:
   Int32ListFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
-      : message_(message), field_(field), def_(Values()) {}
+      : message_(message), field_(field) {}
 
   std::string String() const override { return fmt::format("[{}]", fmt::join(Values(), ",")); }
 
@@ -301,12 +231,6 @@ class Int32ListFieldValue final : public flags::Value, public flags::SliceValue 
   }
 
   std::string_view Type() const override { return "int32Slice"; }
-
-  void Reset() override {
-    message_->GetReflection()->ClearField(message_, field_);
-    for (int32_t v : def_) message_->GetReflection()->AddInt32(message_, field_, v);
-    changed_ = false;
-  }
 
   Status Append(std::string_view element) override {
     auto v = Parse(element);
@@ -351,7 +275,6 @@ class Int32ListFieldValue final : public flags::Value, public flags::SliceValue 
 
   pb::Message* message_;
   const pb::FieldDescriptor* field_;
-  std::vector<int32_t> def_;  // the elements when the value was made
   bool changed_ = false;
 };
 
@@ -364,15 +287,7 @@ class Int32ListFieldValue final : public flags::Value, public flags::SliceValue 
 class StringMapFieldValue final : public flags::Value {
  public:
   StringMapFieldValue(pb::Message* message, const pb::FieldDescriptor* field)
-      : message_(message), field_(field) {
-    const int n = Size();
-    def_.reserve(n);
-    for (int i = 0; i < n; ++i) {
-      const pb::Message& e = Entry(i);
-      def_.emplace_back(e.GetReflection()->GetString(e, Key()),
-                        e.GetReflection()->GetString(e, Val()));
-    }
-  }
+      : message_(message), field_(field) {}
 
   std::string String() const override {
     std::map<std::string, std::string> pairs;  // a later entry of a key wins, as in the map
@@ -401,18 +316,6 @@ class StringMapFieldValue final : public flags::Value {
   }
 
   std::string_view Type() const override { return "stringToString"; }
-
-  // The entries as they were made, in their order.
-  void Reset() override {
-    Clear();
-    const pb::Reflection* r = message_->GetReflection();
-    for (const auto& [k, v] : def_) {
-      pb::Message* e = r->AddMessage(message_, field_);
-      e->GetReflection()->SetString(e, Key(), k);
-      e->GetReflection()->SetString(e, Val(), v);
-    }
-    changed_ = false;
-  }
 
  private:
   const pb::FieldDescriptor* Key() const { return field_->message_type()->map_key(); }
@@ -466,8 +369,7 @@ class StringMapFieldValue final : public flags::Value {
 
   pb::Message* message_;
   const pb::FieldDescriptor* field_;
-  std::vector<std::pair<std::string, std::string>> def_;  // the entries when made
-  bool changed_ = false;                                  // false until the first non-empty use
+  bool changed_ = false;  // false until the first non-empty use
   std::unordered_map<std::string, int> positions_;
   int indexed_ = 0;  // the field's size that positions_ describes
 };

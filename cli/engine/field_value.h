@@ -2,9 +2,7 @@
 //
 // A request flag writes straight into its field while the command line is parsed: the
 // value reads and writes the field of the message it was made for, so the flag's text,
-// its default text and the reset mask always see what the field holds. Each value keeps
-// its field's content from when it was made (unset, or what the message held), which its
-// Reset puts back exactly: a command line run after another starts from the definitions.
+// its default text and the reset mask always see what the field holds.
 //
 // | field                       | type word      | text                               |
 // |-----------------------------|----------------|------------------------------------|

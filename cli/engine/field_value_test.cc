@@ -1,19 +1,14 @@
 #include "cli/engine/field_value.h"
 
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
-#include "cli/flags/flag_set.h"
 #include "quorix/common/v1/metadata.pb.h"
-#include "quorix/example/compute/v1alpha1/testing.pb.h"
 
 namespace quorix::cli::engine {
 namespace {
@@ -112,87 +107,6 @@ TEST_F(StringMapFieldValueTest, RepeatedUsesWriteEachPairOnce) {
       ASSERT_EQ(Entries(), static_cast<int>(keys.size())) << "after " << use;
     }
     EXPECT_EQ(Held(), c.want);
-  }
-}
-
-// A second command line on the same request starts from the message as its flags were
-// defined: every kind of field value, used and then reset, puts its field back exactly, a
-// field unset then unset again (its presence, a oneof's case) and a preset one as it was;
-// the same line then fills the message as it did the first time.
-TEST(FieldValueResetTest, ResetChangedPutsEachFieldBackAsDefined) {
-  namespace ex = ::quorix::example::compute::v1alpha1;
-  namespace pb = google::protobuf;
-  ex::TestScalars scalars;
-  scalars.set_string_field("def");
-  scalars.set_bytes_field("hi!");
-  scalars.set_uint64_field(std::numeric_limits<uint64_t>::max());
-  ex::TestScalarOptionals optionals;
-  optionals.set_string_field("");  // present, though empty
-  optionals.set_double_field(2.5);
-  ex::TestTFValidators choice;
-  ex::TestScalarArrays arrays;
-  arrays.add_string_field("p");
-  ::quorix::common::v1::ResourceMetadata metadata;
-  (*metadata.mutable_labels())["old"] = "x";
-  const std::vector<pb::Message*> messages = {&scalars, &optionals, &choice, &arrays, &metadata};
-  std::vector<std::unique_ptr<pb::Message>> defined;
-  for (const pb::Message* m : messages) {
-    defined.emplace_back(m->New());
-    defined.back()->CopyFrom(*m);
-  }
-
-  flags::FlagSet fs;
-  const auto bind = [&fs](pb::Message& m, const std::string& field, std::string_view name) {
-    fs.Var(NewFieldValue(&m, m.GetDescriptor()->FindFieldByName(field)), name, "");
-  };
-  bind(scalars, "string_field", "string");
-  bind(scalars, "int32_field", "int32");
-  bind(scalars, "bytes_field", "bytes");
-  bind(scalars, "uint64_field", "uint64");
-  bind(scalars, "float_field", "float");
-  bind(optionals, "int32_field", "opt-int32");
-  bind(optionals, "string_field", "opt-string");
-  bind(optionals, "double_field", "opt-double");
-  bind(optionals, "bool_field", "opt-bool");
-  bind(choice, "a", "a");
-  bind(arrays, "string_field", "strings");
-  bind(arrays, "int32_field", "ints");
-  bind(metadata, "labels", "labels");
-  const std::vector<std::string> line = {
-      "--string=z",      "--int32=5",     "--bytes=Zm9v",   "--uint64=1",
-      "--float=0.5",     "--opt-int32=0", "--opt-string=x", "--opt-double=-1",
-      "--opt-bool=true", "--a=3",         "--strings=x,y",  "--strings=z",
-      "--ints=1,2",      "--ints=3",      "--labels=a=1",   "--labels=b=2",
-  };
-  ASSERT_THAT(fs.Parse(line), IsOk());
-  std::vector<std::unique_ptr<pb::Message>> first;
-  for (const pb::Message* m : messages) {
-    first.emplace_back(m->New());
-    first.back()->CopyFrom(*m);
-  }
-
-  fs.ResetChanged();
-  for (size_t i = 0; i < messages.size(); ++i) {
-    EXPECT_TRUE(pb::util::MessageDifferencer::Equals(*messages[i], *defined[i]))
-        << messages[i]->ShortDebugString();
-  }
-  EXPECT_FALSE(optionals.has_int32_field());  // its text, "0", is the default's
-  EXPECT_TRUE(optionals.has_string_field());
-  EXPECT_EQ(choice.test_oneof_case(), ex::TestTFValidators::TEST_ONEOF_NOT_SET);
-  EXPECT_EQ(metadata.GetReflection()->FieldSize(
-                metadata, metadata.GetDescriptor()->FindFieldByName("labels")),
-            1);
-  fs.VisitAll([](const flags::Flag& f) {
-    SCOPED_TRACE(f.Name());
-    EXPECT_FALSE(f.Changed());
-    EXPECT_EQ(f.value().String(), f.DefValue());
-  });
-
-  ASSERT_THAT(fs.Parse(line), IsOk());
-  for (size_t i = 0; i < messages.size(); ++i) {
-    EXPECT_TRUE(pb::util::MessageDifferencer::Equals(*messages[i], *first[i]))
-        << messages[i]->ShortDebugString()
-        << " after the first line: " << first[i]->ShortDebugString();
   }
 }
 

@@ -107,11 +107,6 @@ Status StringSliceValue::Set(std::string_view text) {
   return Ok();
 }
 
-void StringSliceValue::Reset() {
-  *p_ = def_;
-  changed_ = false;
-}
-
 Status StringSliceValue::Append(std::string_view element) {
   p_->emplace_back(element);
   return Ok();
@@ -132,11 +127,6 @@ Status StringArrayValue::Set(std::string_view text) {
     p_->emplace_back(text);
   }
   return Ok();
-}
-
-void StringArrayValue::Reset() {
-  *p_ = def_;
-  changed_ = false;
 }
 
 Status StringArrayValue::Append(std::string_view element) {
@@ -191,12 +181,6 @@ Status IntSliceValue<T>::Set(std::string_view text) {
 template <typename T>
 std::string_view IntSliceValue<T>::Type() const {
   return sizeof(T) == 4 ? "int32Slice" : "int64Slice";
-}
-
-template <typename T>
-void IntSliceValue<T>::Reset() {
-  *p_ = def_;
-  changed_ = false;
 }
 
 template <typename T>
@@ -271,11 +255,6 @@ Status StringToStringValue::Set(std::string_view text) {
   }
   changed_ = true;
   return Ok();
-}
-
-void StringToStringValue::Reset() {
-  *p_ = def_;
-  changed_ = false;
 }
 
 std::string BytesBase64Value::String() const { return Base64Encode(*p_); }

@@ -14,8 +14,7 @@
 // | bytesBase64    | std::string (the bytes)            | standard base64 with padding    |
 //
 // List and map kinds replace their default on the first Set and add to it afterwards,
-// so a repeated flag accumulates. Each value keeps the variable's content from when it was
-// made (the flag set puts the default there first), which Reset puts back.
+// so a repeated flag accumulates.
 #ifndef QUORIX_CLI_FLAGS_BUILTIN_VALUES_H_
 #define QUORIX_CLI_FLAGS_BUILTIN_VALUES_H_
 
@@ -33,109 +32,95 @@ namespace quorix::cli::flags {
 /// "bool"; given without a value the flag means true.
 class BoolValue final : public Value {
  public:
-  explicit BoolValue(bool* p) : p_(p), def_(*p) {}
+  explicit BoolValue(bool* p) : p_(p) {}
   std::string String() const override { return *p_ ? "true" : "false"; }
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "bool"; }
-  void Reset() override { *p_ = def_; }
 
  private:
   bool* p_;
-  bool def_;
 };
 
 /// "string".
 class StringValue final : public Value {
  public:
-  explicit StringValue(std::string* p) : p_(p), def_(*p) {}
+  explicit StringValue(std::string* p) : p_(p) {}
   std::string String() const override { return *p_; }
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "string"; }
-  void Reset() override { *p_ = def_; }
 
  private:
   std::string* p_;
-  std::string def_;
 };
 
 /// The integer kinds; `T` is the variable's type, whose range is checked.
 template <typename T>
 class IntValue final : public Value {
  public:
-  IntValue(T* p, std::string_view type) : p_(p), type_(type), def_(*p) {}
+  IntValue(T* p, std::string_view type) : p_(p), type_(type) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return type_; }
-  void Reset() override { *p_ = def_; }
 
  private:
   T* p_;
   std::string_view type_;  // "int", "int32", ...
-  T def_;
 };
 
 /// "float32" or "float64".
 template <typename T>
 class FloatValue final : public Value {
  public:
-  explicit FloatValue(T* p) : p_(p), def_(*p) {}
+  explicit FloatValue(T* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override;
-  void Reset() override { *p_ = def_; }
 
  private:
   T* p_;
-  T def_;
 };
 
 /// "duration", the plain duration text ("1h30m", "250ms").
 class DurationValue final : public Value {
  public:
-  explicit DurationValue(std::chrono::nanoseconds* p) : p_(p), def_(*p) {}
+  explicit DurationValue(std::chrono::nanoseconds* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "duration"; }
-  void Reset() override { *p_ = def_; }
 
  private:
   std::chrono::nanoseconds* p_;
-  std::chrono::nanoseconds def_;
 };
 
 /// "stringSlice": each use is one CSV record of elements.
 class StringSliceValue final : public Value, public SliceValue {
  public:
-  explicit StringSliceValue(std::vector<std::string>* p) : p_(p), def_(*p) {}
+  explicit StringSliceValue(std::vector<std::string>* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "stringSlice"; }
-  void Reset() override;
   Status Append(std::string_view element) override;
   Status Replace(std::span<const std::string> elements) override;
   std::vector<std::string> GetSlice() const override { return *p_; }
 
  private:
   std::vector<std::string>* p_;
-  std::vector<std::string> def_;
   bool changed_ = false;  // whether a Set has replaced the default yet
 };
 
 /// "stringArray": each use is one element, commas included.
 class StringArrayValue final : public Value, public SliceValue {
  public:
-  explicit StringArrayValue(std::vector<std::string>* p) : p_(p), def_(*p) {}
+  explicit StringArrayValue(std::vector<std::string>* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "stringArray"; }
-  void Reset() override;
   Status Append(std::string_view element) override;
   Status Replace(std::span<const std::string> elements) override;
   std::vector<std::string> GetSlice() const override { return *p_; }
 
  private:
   std::vector<std::string>* p_;
-  std::vector<std::string> def_;
   bool changed_ = false;
 };
 
@@ -143,18 +128,16 @@ class StringArrayValue final : public Value, public SliceValue {
 template <typename T>
 class IntSliceValue final : public Value, public SliceValue {
  public:
-  explicit IntSliceValue(std::vector<T>* p) : p_(p), def_(*p) {}
+  explicit IntSliceValue(std::vector<T>* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override;
-  void Reset() override;
   Status Append(std::string_view element) override;
   Status Replace(std::span<const std::string> elements) override;
   std::vector<std::string> GetSlice() const override;
 
  private:
   std::vector<T>* p_;
-  std::vector<T> def_;
   bool changed_ = false;
 };
 
@@ -163,30 +146,26 @@ class IntSliceValue final : public Value, public SliceValue {
 /// "<text> must be formatted as key=value".
 class StringToStringValue final : public Value {
  public:
-  explicit StringToStringValue(std::map<std::string, std::string>* p) : p_(p), def_(*p) {}
+  explicit StringToStringValue(std::map<std::string, std::string>* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "stringToString"; }
-  void Reset() override;
 
  private:
   std::map<std::string, std::string>* p_;
-  std::map<std::string, std::string> def_;
   bool changed_ = false;
 };
 
 /// "bytesBase64": bytes in standard base64 with padding.
 class BytesBase64Value final : public Value {
  public:
-  explicit BytesBase64Value(std::string* p) : p_(p), def_(*p) {}
+  explicit BytesBase64Value(std::string* p) : p_(p) {}
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "bytesBase64"; }
-  void Reset() override { *p_ = def_; }
 
  private:
   std::string* p_;
-  std::string def_;
 };
 
 extern template class IntValue<int32_t>;

@@ -25,8 +25,6 @@ class DurationFlag final : public Value {
   /// Reads the text; an error is the duration reader's, and the value stays.
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "duration"; }
-  /// Back to no message, as made.
-  void Reset() override { value_.reset(); }
 
   /// The message, or null while the flag was never set.
   const google::protobuf::Duration* Value() const { return value_.get(); }

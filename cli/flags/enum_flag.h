@@ -65,11 +65,6 @@ class EnumFlag final : public Value {
   std::string String() const override;
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "enum"; }
-  /// Back to nothing selected, as made.
-  void Reset() override {
-    number_ = 0;
-    sub_index_ = 0;
-  }
 
   /// The selected number.
   int32_t Number() const { return number_; }
@@ -97,11 +92,6 @@ class SliceEnumFlag final : public Value, public SliceValue {
   /// the first that fails stops, keeping those before it.
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "enumSlice"; }
-  /// Back to the empty selection, as made.
-  void Reset() override {
-    numbers_.clear();
-    sub_indices_.clear();
-  }
 
   /// Appends one name, compared exactly.
   Status Append(std::string_view name) override;

@@ -8,8 +8,6 @@
 // Value protocol), the default text taken from the value when the flag was defined, the
 // text used when the flag is given without a value (`NoOptDefVal`, "true" for booleans),
 // its changed state, hidden and deprecated marks, and annotations: key → list of texts.
-// Reset takes a flag back to its definition (value and changed mark), so that a command
-// line run after another on the same tree starts from the defaults.
 #ifndef QUORIX_CLI_FLAGS_FLAG_H_
 #define QUORIX_CLI_FLAGS_FLAG_H_
 
@@ -78,12 +76,6 @@ class Flag {
   /// Whether the flag was set, on the command line or through FlagSet::Set.
   bool Changed() const { return changed_; }
   void SetChanged(bool changed) { changed_ = changed; }
-
-  /// Back to the definition: the value's default (Value::Reset), not changed.
-  void Reset() {
-    value_->Reset();
-    changed_ = false;
-  }
 
   /// Hidden flags work but are not shown in help or completion.
   bool Hidden() const { return hidden_; }

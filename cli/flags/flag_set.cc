@@ -433,12 +433,6 @@ Status FlagSet::MarkShorthandDeprecated(std::string_view name, Text message) {
   return Ok();
 }
 
-void FlagSet::ResetChanged() {
-  for (const std::shared_ptr<Flag>& f : flags_) {
-    if (f->Changed()) f->Reset();
-  }
-}
-
 std::unexpected<Error> FlagSet::SecretPlaceError(Error e) const {
   if (!secret_positional_ || e.Is<HelpRequested>()) return Fail(std::move(e));
   const std::string place = secret_positional_(args_);

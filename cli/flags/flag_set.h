@@ -32,9 +32,6 @@
 // that the set's secret-positional rule names (`SetSecretPositional`), and names a flag
 // by the name help shows for it (Flag::ShownName).
 // "--help" or "-h" on a set that defines neither gives an error of kind HelpRequested.
-//
-// ResetChanged takes back what a parse set: before a second command line is parsed on
-// the same flags, each flag the first one marked returns to its default.
 #ifndef QUORIX_CLI_FLAGS_FLAG_SET_H_
 #define QUORIX_CLI_FLAGS_FLAG_SET_H_
 
@@ -186,9 +183,6 @@ class FlagSet {
   /// Marks the shorthand deprecated; using it prints
   /// "Flag shorthand -<s> has been deprecated, <message>".
   Status MarkShorthandDeprecated(std::string_view name, Text message);
-  /// Resets (Flag::Reset) every flag of the set that is marked changed, in every set that
-  /// holds it; the others are left as they are. One pass over the flags.
-  void ResetChanged();
 
   // ---- Settings.
 

@@ -9,8 +9,7 @@
 // uses add to it, a later key overwriting an earlier one. An empty text before any other
 // use empties the map; after one it changes nothing. An item without "=" fails with
 // "<item> must be formatted as key=value" and stores nothing. The text form is the
-// sorted pairs as one CSV record in brackets: "[a=1,b=2]", "[]" when empty. Reset puts
-// back the map the flag was made over.
+// sorted pairs as one CSV record in brackets: "[a=1,b=2]", "[]" when empty.
 #ifndef QUORIX_CLI_FLAGS_STRING_TO_STRING_FLAG_H_
 #define QUORIX_CLI_FLAGS_STRING_TO_STRING_FLAG_H_
 
@@ -39,7 +38,7 @@ template <typename MapT>
 class BasicStringToStringFlag final : public Value {
  public:
   /// Binds the flag to `*value`, which must outlive it.
-  explicit BasicStringToStringFlag(MapT* value) : value_(value), def_(*value) {}
+  explicit BasicStringToStringFlag(MapT* value) : value_(value) {}
 
   std::string String() const override {
     std::vector<std::string> items;
@@ -63,14 +62,8 @@ class BasicStringToStringFlag final : public Value {
 
   std::string_view Type() const override { return "stringToString"; }
 
-  void Reset() override {
-    *value_ = def_;
-    changed_ = false;
-  }
-
  private:
   MapT* value_;
-  MapT def_;
   bool changed_ = false;  // false until the first non-empty use
 };
 

@@ -40,8 +40,6 @@ class TimestampFlag final : public Value {
   /// Reads the text; an error is the time reader's, and the value stays.
   Status Set(std::string_view text) override;
   std::string_view Type() const override { return "timestamp"; }
-  /// Back to no message, as made.
-  void Reset() override { value_.reset(); }
 
   /// The message, or null while the flag was never set.
   const google::protobuf::Timestamp* Value() const { return value_.get(); }

@@ -1,14 +1,11 @@
 // Value: what a flag holds, and how it reads and prints its text.
 //
-// Every flag kind, built in or defined by a command package, implements four operations:
+// Every flag kind, built in or defined by a command package, implements three operations:
 //   - String: the current value as text. The flag set records it once, when the flag is
 //     defined, as the flag's default text, which help shows and reset masks compare with.
 //   - Set: reads one occurrence of the flag from the command line; an error rejects the
 //     command line ("invalid argument ... for ... flag: <error>").
 //   - Type: the type word shown in help ("string", "int64", "stringSlice", "enum").
-//   - Reset: back to the value the flag was defined with, every use forgotten. Several
-//     command lines may run on one tree (tests, the stored help), and each starts from the
-//     definitions, not from what an earlier line set.
 // List-valued kinds also implement SliceValue, so completion and programs can add to or
 // replace the list without going through its text form.
 #ifndef QUORIX_CLI_FLAGS_VALUE_H_
@@ -33,10 +30,6 @@ class Value {
   virtual Status Set(std::string_view text) = 0;
   /// The type word shown in help.
   virtual std::string_view Type() const = 0;
-  /// Puts the value back to what it held when its flag was defined (its default) and
-  /// forgets every use, so that the next Set behaves as the first one does (a list kind's
-  /// first Set replaces its default again rather than adding to it).
-  virtual void Reset() = 0;
 };
 
 /// Implemented by list-valued flags in addition to Value.

@@ -82,13 +82,6 @@ Status OutputFormat::Set(std::string_view text) {
   return Fail(fmt::format("unknown format: {}", text));
 }
 
-void OutputFormat::Reset() {
-  kind_ = std::string(kFormatYAML);
-  raw_ = std::string(kFormatYAML);
-  mask_.reset();
-  jsonpath_.reset();
-}
-
 std::string OutputFormat::PossibleValues() { return fmt::format("{}", fmt::join(kKnown, "|")); }
 
 std::span<const std::string_view> OutputFormat::PossibleValuesSet() { return kKnown; }

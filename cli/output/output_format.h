@@ -58,9 +58,6 @@ class OutputFormat : public flags::Value {
   Status Set(std::string_view text) override;
   /// "string".
   std::string_view Type() const override { return "string"; }
-  /// Back to "yaml" without mask or template, as made. Whether the text goes to a terminal
-  /// is no use of the flag: the entry decides it before the flag is defined, and it stays.
-  void Reset() override;
 
   /// The selected kind: one of the kFormat… names.
   const std::string& Kind() const { return kind_; }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/error_matchers.h"
-#include "cli/flags/flag_set.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::io {
@@ -148,28 +147,6 @@ TEST(OutputFormatTest, TerraformRefusal) {
   const Status s = RefuseTerraformFormat(f);
   EXPECT_THAT(s, IsErrorWithMessage("terraform format is not supported for this command"));
   EXPECT_THAT(s, IsErrorKind<errors::BadInputError>());
-}
-
-// A second command line starts from --format as defined: the table mask and the template
-// that the first one left (each use changes only its own kind's part) are gone, and the
-// terminal mark that the entry decided before defining the flag stays.
-TEST(OutputFormatTest, ResetForgetsEveryUseButNotTheTerminal) {
-  OutputFormat format;
-  format.SetToTerminal(true);
-  flags::FlagSet fs;
-  flags::Flag& flag = fs.VarRef(format, "format", "");
-  const std::vector<std::string> line = {"--format=table(id)", "--format=jsonpath={.id}"};
-  ASSERT_THAT(fs.Parse(line), IsOk());
-  ASSERT_NE(format.Mask(), nullptr);
-  ASSERT_NE(format.JSONPath(), nullptr);
-
-  fs.ResetChanged();
-  EXPECT_FALSE(flag.Changed());
-  EXPECT_EQ(format.String(), flag.DefValue());
-  EXPECT_EQ(format.Kind(), "yaml");
-  EXPECT_EQ(format.Mask(), nullptr);
-  EXPECT_EQ(format.JSONPath(), nullptr);
-  EXPECT_TRUE(format.ToTerminal());
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ class StoredValue final : public flags::Value {
   std::string String() const override { return std::string(def_); }
   Status Set(std::string_view) override { return Fail(FallbackError()); }
   std::string_view Type() const override { return type_; }
-  void Reset() override {}  // holds nothing that a use changes
 
  private:
   std::string_view type_;
@@ -60,7 +59,6 @@ class OwnedValue final : public flags::Value {
   std::string String() const override { return value_.String(); }
   Status Set(std::string_view text) override { return value_.Set(text); }
   std::string_view Type() const override { return value_.Type(); }
-  void Reset() override { value_.Reset(); }
 
  private:
   T storage_{};

@@ -40,10 +40,13 @@ Warning Deprecated(std::string summary, std::string path = "quorix.cli.version")
 }
 
 // A run of "quorix compute disk create" with the root's global flags, its error stream
-// captured, and a container to fill with trailers.
+// captured, and a container to fill with trailers; each run on a tree of its own.
 class ProcessWarningsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    tree_ = std::make_unique<testing_tree::Captured>([this] { return Build(); });
+  }
+  std::unique_ptr<Command> Build() {
     auto root = std::make_unique<Command>("quorix");
     auto& pf = root->PersistentFlags();
     pf.StringVar(&profile_, "profile", "", "");
@@ -61,7 +64,7 @@ class ProcessWarningsTest : public ::testing::Test {
     disk->AddCommand(std::move(create));
     compute->AddCommand(std::move(disk));
     root->AddCommand(std::move(compute));
-    tree_ = std::make_unique<testing_tree::Captured>(std::move(root));
+    return root;
   }
   Command& Run(std::vector<std::string> args = {"compute", "disk", "create"}) {
     ExecuteResult r = tree_->Run(std::move(args));

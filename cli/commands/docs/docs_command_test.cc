@@ -24,20 +24,32 @@ namespace {
 
 class DocsCommandTest : public ::testing::Test {
  protected:
-  DocsCommandTest() {
-    root_->AddCommand(NewDocsCommand());
-    root_->SetOut(&out_);
-    root_->SetErr(&err_);
-  }
+  DocsCommandTest() : root_(NewTree()) {}
 
+  std::unique_ptr<Command> NewTree() {
+    std::unique_ptr<Command> root = testing::NewFixtureTree();
+    root->AddCommand(NewDocsCommand());
+    root->SetOut(&out_);
+    root->SetErr(&err_);
+    return root;
+  }
+  // The tree the next line runs on: a new one once the last has run its line.
+  Command& Tree() {
+    if (ran_) root_ = NewTree();
+    ran_ = false;
+    return *root_;
+  }
   Status Run(std::vector<std::string> args) {
-    root_->SetArgs(std::move(args));
-    return Execute(*root_);
+    Command& root = Tree();
+    ran_ = true;
+    root.SetArgs(std::move(args));
+    return Execute(root);
   }
 
-  std::unique_ptr<Command> root_ = testing::NewFixtureTree();
   std::ostringstream out_;
   std::ostringstream err_;
+  std::unique_ptr<Command> root_;
+  bool ran_ = false;
   testing::TempDir dir_;
 };
 
@@ -87,7 +99,7 @@ TEST_F(DocsCommandTest, MCPLeavesTheRunsEnvironmentAsItFoundIt) {
   // The listing is the template help whatever the run's QUORIX_OLD_HELP says, and the root
   // runs with the run's own environment again afterwards.
   for (const char* before : {"", "0", "true"}) {
-    root_->SetContext(WithEnvironment(Context(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
+    Tree().SetContext(WithEnvironment(Context(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
     out_.str("");
     ASSERT_TRUE(Run({"docs", "mcp"}).has_value());
     EXPECT_TRUE(out_.str().starts_with("quorix - Quorix command line\n")) << out_.str();

@@ -2,6 +2,7 @@
 #ifndef QUORIX_CLI_CORE_TESTING_TEST_TREE_H_
 #define QUORIX_CLI_CORE_TESTING_TEST_TREE_H_
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,14 +30,23 @@ inline std::unique_ptr<Command> Leaf(Text use, std::vector<std::string>* log = n
   return cmd;
 }
 
-/// A root whose output and error streams are captured.
+/// A root whose output and error streams are captured. A tree runs one line (execute.h):
+/// made from `make`, the fixture makes a new tree for each line after the first, so that a
+/// test runs its lines one after another, each on a tree of its own, which `root` is until
+/// the next line.
 struct Captured {
-  explicit Captured(std::unique_ptr<Command> r) : root(std::move(r)) {
-    root->SetOut(&out);
-    root->SetErr(&err);
+  explicit Captured(std::unique_ptr<Command> r) : root(std::move(r)) { Capture(); }
+  explicit Captured(std::function<std::unique_ptr<Command>()> make) : make_(std::move(make)) {
+    root = make_();
+    Capture();
   }
   /// Runs `args` from the root.
   ExecuteResult Run(std::vector<std::string> args) {
+    if (ran_ && make_) {
+      root = make_();
+      Capture();
+    }
+    ran_ = true;
     out.str("");
     err.str("");
     root->SetArgs(std::move(args));
@@ -46,6 +56,14 @@ struct Captured {
   std::unique_ptr<Command> root;
   std::ostringstream out;
   std::ostringstream err;
+
+ private:
+  void Capture() {
+    root->SetOut(&out);
+    root->SetErr(&err);
+  }
+  std::function<std::unique_ptr<Command>()> make_;
+  bool ran_ = false;
 };
 
 }  // namespace quorix::cli::testing_tree

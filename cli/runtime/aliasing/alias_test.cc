@@ -150,12 +150,19 @@ TEST(RunAliasTest, HelpFlagAfterAnAliasShowsTheTargetsHelpUnderTheTypedPath) {
 }
 
 TEST(RunAliasTest, ErrorsOfTheTargetComeBackUnchanged) {
-  Fixture f;
-  f.get->SetRun([](Command&, Args) -> Status { return Fail("boom"); });
-  f.AddAlias(*f.compute, *f.instance, "vm");
-  EXPECT_THAT(f.tree.Run({"compute", "vm", "get"}).status, IsErrorWithMessage("boom"));
-  EXPECT_THAT(f.tree.Run({"compute", "vm", "get", "--nope"}).status,
-              IsErrorWithMessage("unknown flag: --nope"));
+  const struct {
+    std::vector<std::string> line;
+    std::string message;
+  } cases[] = {
+      {{"compute", "vm", "get"}, "boom"},
+      {{"compute", "vm", "get", "--nope"}, "unknown flag: --nope"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.get->SetRun([](Command&, Args) -> Status { return Fail("boom"); });
+    f.AddAlias(*f.compute, *f.instance, "vm");
+    EXPECT_THAT(f.tree.Run(c.line).status, IsErrorWithMessage(c.message));
+  }
 }
 
 // The help of `alias` as a run of it (or a showing) shows it.
