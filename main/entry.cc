@@ -86,11 +86,14 @@ bool StandardOutputFailed(const Error& err) {
   return err.Is<cli::OutputWriteError>() && out != nullptr && out->Failure() != 0;
 }
 
-// What the run's warnings are read with: its dependencies, in the context the run ended with.
-cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals, const cli::Context& run) {
+// What the run's warnings are read with: its dependencies, in the context the run ended with,
+// and the flags it parsed.
+cli::warnings::RunSources SourcesOf(const cli::GlobalOptions& globals,
+                                    const cli::ExecuteResult& result) {
   cli::warnings::RunSources sources;
   sources.config_flag = globals.config_path;
-  if (auto deps = cli::GetDepsFromContext(run)) {
+  if (result.flags) sources.flags = &*result.flags;
+  if (auto deps = cli::GetDepsFromContext(result.context)) {
     sources.logger = (*deps)->logger;
     sources.config = (*deps)->config;
   }
@@ -286,7 +289,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
   const cli::RunRecord& run = cli::RunRecordOf(ended_in);
 
   const bool update_demanded =
-      cli::warnings::ProcessWarnings(ran, *container, SourcesOf(globals, result.context));
+      cli::warnings::ProcessWarnings(ran, *container, SourcesOf(globals, result));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) {
     cli::selfupdate::OfferUpdate(result.command, true,

@@ -370,8 +370,10 @@ class Command {
   flags::FlagSet LocalNonPersistentFlags() const;
   /// The flags of this command's run in progress, as the run parsed them: the flags in
   /// scope, which of them were given and the words left (line_run.h). Read with no run of it
-  /// that parsed them, a fault of the program: it stops with a message.
+  /// that parsed them, a fault of the program: it stops with a message. A run's steps read
+  /// and set their flags here, never through the command's own sets (scripts/check-layers).
   const flags::FlagSet& RunFlags() const;
+  flags::FlagSet& RunFlags();
   /// Which flag a word of this command's line names, read without merging (flag_scope.h):
   /// the one rule that the walk, the unknown-flag check, completion and help ask.
   class FlagScope;
@@ -498,6 +500,8 @@ class Command {
   // (line_run.cc).
   LineRun* RunInProgress() const;
   const Context* RunContextInProgress() const;
+  // The set the run in progress parsed this command's flags into (RunFlags).
+  flags::FlagSet& FlagsOfRunInProgress() const;
 
   // A command's flags and children are made when first asked for, by a reader too: what
   // they make is what a reader finds, as if it had been made at once.

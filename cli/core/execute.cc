@@ -313,7 +313,7 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
       c->PrintErrln(fmt::format("Error: {}", s.error().Message()));
       c->PrintErrln(fmt::format("Run '{} --help' for usage.", c->CommandPath()));
     }
-    return {c, std::move(s), Context()};
+    return {c, std::move(s), Context(), std::nullopt};
   };
   // The flags each command on the way parses, which the walk found.
   for (const FlagsOnTheWay& flags : line.on_the_way) {
@@ -349,14 +349,14 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
       // Help is handed the line without aliases that leads to the command.
       cmd->GetHelpFunc()(*cmd, line.aliases.empty() ? line.words : UnaliasedWords(line),
                          cmd->OutOrStdout());
-      return {cmd, Ok(), run.RunContext()};
+      return {cmd, Ok(), run.RunContext(), std::move(run.flags_)};
     }
     if (!cmd->silence_errors_ && !root.silence_errors_) {
       cmd->PrintErrln(fmt::format("Error: {}", s.error().Message()));
     }
     if (!cmd->silence_usage_ && !root.silence_usage_) cmd->Println(cmd->UsageString());
   }
-  return {cmd, std::move(s), run.RunContext()};
+  return {cmd, std::move(s), run.RunContext(), std::move(run.flags_)};
 }
 
 ResolvedLine ResolveRun(Command& cmd) { return Execution::ResolveRun(cmd); }

@@ -26,6 +26,7 @@
 #ifndef QUORIX_CLI_CORE_EXECUTE_H_
 #define QUORIX_CLI_CORE_EXECUTE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct ExecuteResult {
   Status status;
   /// The run's context as the run ended (line_run.h): what its steps added, what it chose.
   Context context;
+  /// The run's flags as it parsed them (Command::RunFlags): their values and which of them
+  /// the line gave, which the caller reads after the run; none for a line refused before
+  /// its command ran.
+  std::optional<flags::FlagSet> flags;
 };
 
 /// The line the root of `cmd` runs (Command::SetArgs, else the process's command line),

@@ -192,7 +192,6 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
                  topic.words.end());
     words.emplace_back("--help");
     LineRun showing(*help_run, alias);
-    (void)alias.Flags();
     alias.GetHelpFunc()(alias, words, alias.OutOrStdout());
     return Ok();
   });

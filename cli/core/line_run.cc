@@ -33,12 +33,16 @@ Status LineRun::ParseFlags(Args args) {
   return command_->ParseFlags(args, flags_.emplace(command_->FlagsInScope()));
 }
 
-const flags::FlagSet& Command::RunFlags() const {
-  const LineRun* run = RunInProgress();
+flags::FlagSet& Command::FlagsOfRunInProgress() const {
+  LineRun* run = RunInProgress();
   if (run != nullptr && run->flags_) return *run->flags_;
   std::fprintf(stderr, "quorix: the flags of %s are read with no run of it that parsed them\n",
                CommandPath().c_str());
   std::abort();
 }
+
+flags::FlagSet& Command::RunFlags() { return FlagsOfRunInProgress(); }
+
+const flags::FlagSet& Command::RunFlags() const { return FlagsOfRunInProgress(); }
 
 }  // namespace quorix::cli

@@ -192,11 +192,11 @@ class EditCommand {
                                                  " and Update in the schema")));
     }
     if (!by_name_) {
-      std::string flag_id = cmd.Flags().GetString("id").value_or("");
+      std::string flag_id = cmd.RunFlags().GetString("id").value_or("");
       auto id = io::GetResourceID(args.size() == 1 ? std::string_view(args[0]) : "", flag_id);
       if (!id) return Fail(id.error());
       if (!id->empty()) {
-        if (Status s = cmd.Flags().Set("id", *id); !s)
+        if (Status s = cmd.RunFlags().Set("id", *id); !s)
           return Fail(errors::NewInternalError(s.error()));
       }
     }

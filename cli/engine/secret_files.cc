@@ -74,7 +74,7 @@ std::vector<std::string> SecretFiles::SecretFlags() const {
 Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const {
   std::vector<const Companion*> given;
   for (const Companion& c : companions_) {
-    const flags::Flag* file = cmd.Flags().Lookup(c.file);
+    const flags::Flag* file = cmd.RunFlags().Lookup(c.file);
     if (file != nullptr && file->Changed()) given.push_back(&c);
   }
   // Who reads standard input is settled before anything is read from it.
@@ -118,7 +118,7 @@ Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const
     }
     // The flag takes the value as it would from the command line, and so is marked given;
     // a secret flag's own error never quotes the value.
-    if (Status s = cmd.Flags().Set(c->secret, value); !s)
+    if (Status s = cmd.RunFlags().Set(c->secret, value); !s)
       return Fail(errors::NewBadInputError(Error::Wrap("--" + c->file, s.error())));
   }
   return Ok();

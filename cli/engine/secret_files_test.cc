@@ -53,8 +53,8 @@ class SecretFilesTest : public ::testing::Test {
   }
 
   Status Given(const std::string& path, std::string_view input = "") {
-    EXPECT_THAT(cmd_.Flags().Set("admin-password-file", path), IsOk());
     LineRun run(cmd_, cmd_.TreeContext());  // a step of a run of the command
+    EXPECT_THAT(run.ParseFlags(std::vector<std::string>{"--admin-password-file=" + path}), IsOk());
     return secrets_.Apply(cmd_, input);
   }
 
@@ -118,6 +118,7 @@ TEST_F(SecretFilesTest, AFileOrStandardInputBecomesTheGivenValue) {
 TEST_F(SecretFilesTest, NothingIsReadWhenTheCompanionIsNotGiven) {
   in_.str("unread");
   LineRun run(cmd_, cmd_.TreeContext());
+  ASSERT_THAT(run.ParseFlags({}), IsOk());
   EXPECT_THAT(secrets_.Apply(cmd_, ""), IsOk());
   EXPECT_FALSE(PasswordGiven());
   EXPECT_EQ(in_.tellg(), 0);
@@ -185,6 +186,7 @@ TEST_F(SecretFormsTest, BytesKeepEveryByteAndJsonListsTheirText) {
     ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", File("f", c.text)), IsOk());
     {
       LineRun run(cmd, cmd.TreeContext());
+      ASSERT_THAT(run.ParseFlags({}), IsOk());
       ASSERT_THAT(c.built->secrets.Apply(cmd, ""), IsOk()) << c.flag;
     }
     EXPECT_EQ(cmd.Flags().Lookup(c.flag)->value().String(), c.want) << c.flag;
@@ -203,6 +205,7 @@ TEST_F(SecretFormsTest, TwoCompanionsCannotShareStandardInput) {
   ASSERT_THAT(encrypt->cmd->Flags().Set("plaintext-file", "-"), IsOk());
   ASSERT_THAT(encrypt->cmd->Flags().Set("aad-context-file", "-"), IsOk());
   LineRun run(*encrypt->cmd, encrypt->cmd->TreeContext());
+  ASSERT_THAT(run.ParseFlags({}), IsOk());
   EXPECT_THAT(encrypt->secrets.Apply(*encrypt->cmd, ""),
               IsErrorWithMessage(
                   "--aad-context-file and --plaintext-file cannot both read standard input"));

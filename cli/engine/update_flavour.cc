@@ -166,7 +166,7 @@ Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
   const GlobalOptions& globals = run.deps->globals;
   const std::string& file = globals.input_file;
   auto mode =
-      GetUpdateMode(cmd.Flags().Lookup("patch"), cmd.Flags().Lookup("full"), run.input, file);
+      GetUpdateMode(cmd.RunFlags().Lookup("patch"), cmd.RunFlags().Lookup("full"), run.input, file);
   if (!mode) return Fail(mode.error());
   const bool patch_mode = *mode == kUpdateModePatch;
 

@@ -61,11 +61,13 @@ std::string ConfigPath(const RunSources& sources) {
   return config::ConfigPath(*sources.config);
 }
 
-std::string ChangedGlobalFlags(Command& cmd) {
+// The inherited flags the run's line gave, read in the run's own set.
+std::string ChangedGlobalFlags(const Command& cmd, const flags::FlagSet* run) {
+  if (run == nullptr) return "";
   std::vector<const flags::Flag*> set;
   const flags::FlagSet inherited = cmd.InheritedFlags();
-  for (const auto& f : inherited.Shared()) {
-    if (f->Changed()) set.push_back(f.get());
+  for (const auto& f : run->Shared()) {
+    if (f->Changed() && inherited.Lookup(f->Name()) == f.get()) set.push_back(f.get());
   }
   std::stable_sort(set.begin(), set.end(), [](const flags::Flag* a, const flags::Flag* b) {
     return a->Name() < b->Name();
@@ -98,7 +100,7 @@ Value::Map BuildBindings(Command& cmd, const RunSources& sources) {
   cli["Config"] = Value(std::move(config));
   cli["Command"] = CommandValue(cmd);
   cli["Executable"] = Value(ProcessArgs().empty() ? std::string() : ProcessArgs().front());
-  cli["ChangedGlobalFlags"] = Value(ChangedGlobalFlags(cmd));
+  cli["ChangedGlobalFlags"] = Value(ChangedGlobalFlags(cmd, sources.flags));
   cli["Public"] = Value(true);
   return Value::Map{{"CLI", Value(std::move(cli))}};
 }

@@ -20,7 +20,7 @@
 // Template bindings: CLI.Config.Path, CLI.Config.Profiles (by name), CLI.Profile,
 // CLI.Command (Name, CommandPath, Use, Short, Long, Example, Aliases, Deprecated, Hidden,
 // Runnable, Annotations), CLI.Executable, CLI.ChangedGlobalFlags ("--name=value" of every
-// inherited flag the user set, by name, joined by blanks) and CLI.Public (true). A profile
+// inherited flag the run's line gave, by name, joined by blanks) and CLI.Public (true). A profile
 // shows every setting by its field name (Name, Endpoint, TokenFile, AuthType,
 // FederationEndpoint, FederationID, ServiceAccountID, PublicKeyID, PrivateKeyFilePath,
 // ServiceAccountCredentialsFilePath, FederatedSubjectCredentialsFilePath, ParentID,
@@ -54,6 +54,10 @@ struct RunSources {
   std::shared_ptr<config::ConfigReader> config;
   /// The value of --config.
   std::string config_flag;
+  /// The run's flags as it parsed them (ExecuteResult::flags): the inherited ones the line
+  /// gave are CLI.ChangedGlobalFlags. Null for a line refused before its command ran, which
+  /// gave none to a run.
+  const flags::FlagSet* flags = nullptr;
 };
 
 /// The path of the new-version notice that the version check adds itself.

@@ -70,6 +70,7 @@ class ProcessWarningsTest : public ::testing::Test {
     ExecuteResult r = tree_->Run(std::move(args));
     EXPECT_TRUE(r.status) << r.status.error().Message();
     ended_ = r.context;
+    flags_ = std::move(r.flags);
     return *r.command;
   }
 
@@ -85,7 +86,9 @@ class ProcessWarningsTest : public ::testing::Test {
     tree_->err.str("");
     // As the entry prints them: in the run's context as it ended.
     LineRun shown(c, ended_ ? *ended_ : c.TreeContext());
-    bool r = ProcessWarnings(c, *container_, RunSources{log::Logger(log_), nullptr, config_flag_});
+    bool r = ProcessWarnings(
+        c, *container_,
+        RunSources{log::Logger(log_), nullptr, config_flag_, flags_ ? &*flags_ : nullptr});
     if (result != nullptr) *result = r;
     return tree_->err.str();
   }
@@ -94,7 +97,8 @@ class ProcessWarningsTest : public ::testing::Test {
   // The run's --config, which names the configuration when the run built none.
   std::string config_flag_;
   std::unique_ptr<testing_tree::Captured> tree_;
-  std::optional<Context> ended_;  // the context the last run ended in
+  std::optional<Context> ended_;         // the context the last run ended in
+  std::optional<flags::FlagSet> flags_;  // and the flags it parsed
   std::shared_ptr<headers::Container> container_ = std::make_shared<headers::Container>();
   std::shared_ptr<log::MemoryHandler> log_ = std::make_shared<log::MemoryHandler>();
 };

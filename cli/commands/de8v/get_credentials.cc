@@ -169,7 +169,7 @@ std::unique_ptr<Command> GetCredentialsCommand() {
   auto o = std::make_shared<GetCredentialsOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddGetCredentialsFlags(c.Flags(), *o); });
   cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
-    const GetCredentialsOptions options = ParsedGetCredentialsOptions(*o, c.Flags());
+    const GetCredentialsOptions options = ParsedGetCredentialsOptions(*o, c.RunFlags());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     std::shared_ptr<vosdk::SDK> sdk = deps.sdk;
     RunIO io = CommandIO(c);

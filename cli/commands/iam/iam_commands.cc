@@ -204,7 +204,7 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
     }
   });
   cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
-    const GenerateOptions options = ParsedGenerateOptions(*o, c.Flags());
+    const GenerateOptions options = ParsedGenerateOptions(*o, c.RunFlags());
     return RunGenerate(
         options, {.iam = std::make_shared<iamclient::IamClient>(
                       iamclient::IamClient::New(deps.sdk, engine::WaitBoundsOf(c, deps.globals))),
