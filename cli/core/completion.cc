@@ -144,10 +144,12 @@ Completions DirectoryCompletions(Command&, Args, std::string_view) {
 CompletionResult GetCompletions(Command& root, Args words) {
   const std::vector<std::string> typed(words.begin(),
                                        words.empty() ? words.end() : words.end() - 1);
-  return CompleteLine(root, Resolve(root, typed), words.empty() ? "" : words.back());
+  // Asked outside any run: the completion is a showing of the root in its tree's context.
+  const LineRun outside(root, root.TreeContext());
+  return CompleteLine(root, outside, Resolve(root, typed), words.empty() ? "" : words.back());
 }
 
-CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
+CompletionResult CompleteLine(Command& root, const LineRun& within, const ResolvedLine& found,
                               std::string_view to_complete_word) {
   CompletionResult result;
   result.command = &root;
@@ -159,27 +161,23 @@ CompletionResult CompleteLine(Command& root, const ResolvedLine& found,
   }
   Command& cmd = *found.command;
   result.command = &cmd;
-  // The command completed is shown, from its tree's context as the request's run starts: its
-  // flags are those a line of it can give, the help flag among them, unless it reads its own
-  // words.
-  std::optional<LineRun> showing;
-  if (!cmd.DisableFlagParsing()) showing.emplace(cmd, cmd.TreeContext());
+  // The command completed is shown within the request's run, as a help is: its flags are those
+  // a line of it can give, the help flag among them.
+  const LineRun showing(within, cmd);
 
   FlagContext fc = CheckFlagCompletion(cmd, found.args, to_complete);
 
-  // When "--" was already given, or positionals end the flags, nothing more is a flag:
-  // an extra "--" then counts as a positional argument.
-  std::vector<std::string> with_dash = fc.args;
-  with_dash.push_back("--");
+  // Each word is parsed once: a list flag's values are its line's.
   flags::FlagSet parsed = cmd.FlagsInScope();
-  (void)cmd.ParseFlags(with_dash, parsed);
-  const size_t count_with_dash = parsed.Args().size();
   if (Status s = cmd.ParseFlags(fc.args, parsed); !s) {
     result.status = Fail(fmt::format("error while parsing flags from args [{}]: {}",
                                      fmt::join(fc.args, " "), s.error().Message()));
     return result;
   }
-  const bool flag_completion = !(count_with_dash > parsed.Args().size());
+  // When "--" was already given, or a positional ended the flags (no interspersing),
+  // nothing more is a flag.
+  const bool flag_completion =
+      parsed.ArgsLenAtDash() < 0 && (parsed.Interspersed() || parsed.Args().empty());
   if (fc.error && !(fc.error->Is<FlagCompletionError>() && !flag_completion)) {
     result.status = Fail(*fc.error);
     return result;
@@ -280,7 +278,7 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
   cmd->SetRun([](Command& c, Args args) -> Status {
     // The run's walk read the line completed (ResolveRun, execute.h).
     const ResolvedLine* line = LineOf(c.GetContext());
-    CompletionResult r = line != nullptr ? CompleteLine(c.Root(), *line, args.back())
+    CompletionResult r = line != nullptr ? CompleteLine(c.Root(), *RunOf(c), *line, args.back())
                                          : GetCompletions(c.Root(), args);
     if (!r.status) c.PrintErrln(fmt::format("[Error] {}", r.status.error().Message()));
     const bool descriptions = line == nullptr || line->request_word != kShellCompNoDescRequestCmd;

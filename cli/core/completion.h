@@ -91,8 +91,9 @@ struct CompletionResult {
 CompletionResult GetCompletions(Command& root, Args words);
 
 /// The completions of `to_complete` after a line the walk read (Resolve of walk.h, or a
-/// request's ResolveRun), in the tree of `root`.
-CompletionResult CompleteLine(Command& root, const ResolvedLine& line,
+/// request's ResolveRun), in the tree of `root`, the command completed shown within the run
+/// `within` (the request's, line_run.h).
+CompletionResult CompleteLine(Command& root, const LineRun& within, const ResolvedLine& line,
                               std::string_view to_complete);
 
 /// The hidden `__complete` command (alias `__completeNoDesc`) that prints the protocol.

@@ -46,6 +46,13 @@ class CompletionTest : public ::testing::Test {
         get.RegisterFlagCompletionFunc("format", FixedCompletions({"json\tJSON", "yaml\tYAML"},
                                                                   kShellCompDirectiveNoFileComp)),
         IsOk());
+    // The tags given so far, as the completion of the next one sees them.
+    EXPECT_THAT(
+        get.RegisterFlagCompletionFunc("tag",
+                                       [this](Command&, Args, std::string_view) {
+                                         return Completions{tags_, kShellCompDirectiveNoFileComp};
+                                       }),
+        IsOk());
     get.SetValidArgsFunction([this](Command&, Args args, std::string_view word) {
       seen_args_.assign(args.begin(), args.end());
       seen_word_ = std::string(word);
@@ -139,6 +146,13 @@ TEST_F(CompletionTest, FlagValues) {
   // A flag without a completion function lets the shell offer file names.
   EXPECT_THAT(Complete({"disk", "get", "--output", ""}), ElementsAre(":0"));
   EXPECT_EQ(tree_.err.str(), "Completion ended with directive: Default\n");
+}
+
+// Each word of the line is parsed once: a list flag's completion sees the values given, once.
+TEST_F(CompletionTest, AListFlagsCompletionSeesItsValuesOnce) {
+  EXPECT_THAT(Complete({"disk", "get", "--tag", "a,b", "--tag=c", "--tag", ""}, false),
+              ElementsAre("a", "b", "c", ":4"));
+  EXPECT_THAT(Complete({"disk", "get", "--tag=a", "--tag="}, false), ElementsAre("a", ":4"));
 }
 
 TEST_F(CompletionTest, Positionals) {
