@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/flags/flag_set.h"
 #include "quorix/common/v1/metadata.pb.h"
 #include "quorix/example/compute/v1alpha1/testing.pb.h"
