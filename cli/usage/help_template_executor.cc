@@ -205,10 +205,7 @@ class Executor {
       items = *l;
       for (size_t i = 0; i < items.size(); ++i) keys.push_back(Val{static_cast<int64_t>(i)});
     } else if (const CommandAnnotations* m = v->Map()) {
-      std::vector<std::pair<std::string, std::string>> sorted;
-      for (const auto& e : *m) sorted.emplace_back(std::string(e.key), std::string(e.value));
-      std::sort(sorted.begin(), sorted.end());
-      for (auto& [k, val] : sorted) {
+      for (auto& [k, val] : SortedEntries(*m)) {
         keys.push_back(Val{k});
         items.push_back(Val{val});
       }

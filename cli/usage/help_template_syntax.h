@@ -14,6 +14,8 @@ namespace quorix::cli::usage::template_syntax {
 
 struct Pipeline;
 
+/// One operand: dot, a field chain, a variable, a literal, a function or a parenthesised
+/// pipeline, with the fields read after it.
 struct Operand {
   enum Kind { kDot, kField, kVariable, kLiteral, kFunc, kSub } kind = kDot;
   std::string name;                 // variable or function name
@@ -22,10 +24,12 @@ struct Operand {
   std::vector<std::string> fields;  // the chain after the primary (or the fields of kField)
 };
 
+/// One command of a pipeline: a function and its arguments, or one operand.
 struct Cmd {
   std::vector<Operand> args;
 };
 
+/// The commands of an action, each given the last one's value, and the variables it sets.
 struct Pipeline {
   std::vector<std::string> vars;
   bool declare = false;  // ":=" (else "=" when vars is not empty)

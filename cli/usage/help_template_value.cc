@@ -7,6 +7,13 @@
 
 namespace quorix::cli::usage::template_syntax {
 
+std::vector<std::pair<std::string, std::string>> SortedEntries(const CommandAnnotations& m) {
+  std::vector<std::pair<std::string, std::string>> sorted;
+  for (const auto& e : m) sorted.emplace_back(std::string(e.key), std::string(e.value));
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
 Val MakeList(ValList items) { return Val{std::make_shared<const ValList>(std::move(items))}; }
 
 Val FromTemplate(const TemplateValue& t) {
@@ -126,10 +133,7 @@ std::string Print(const Val& v) {
           std::string out = "map[";
           bool first = true;
           if (x) {
-            std::vector<std::pair<std::string, std::string>> sorted;
-            for (const auto& e : *x) sorted.emplace_back(std::string(e.key), std::string(e.value));
-            std::sort(sorted.begin(), sorted.end());
-            for (const auto& [k, val] : sorted) {
+            for (const auto& [k, val] : SortedEntries(*x)) {
               out += (first ? "" : " ") + k + ":" + val;
               first = false;
             }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,6 +60,9 @@ bool Truth(const Val& v);
 
 /// The name of `v`'s type in an error ("*Command", "map[string]string").
 std::string TypeName(const Val& v);
+
+/// The entries of `m` by key, the order in which it prints and a range visits it.
+std::vector<std::pair<std::string, std::string>> SortedEntries(const CommandAnnotations& m);
 
 /// `v` as an action prints it.
 std::string Print(const Val& v);
