@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "base/error_matchers.h"
 #include "base/exec_environment.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix {
 namespace {

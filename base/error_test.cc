@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
 #include "base/result.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix {
 namespace {

@@ -60,7 +60,7 @@ if(QUORIX_PCH)
     <google/protobuf/message.h> <google/protobuf/descriptor.h> <google/protobuf/util/message_differencer.h>
     <google/protobuf/duration.pb.h> <google/protobuf/timestamp.pb.h> <google/protobuf/struct.pb.h>
     <google/protobuf/field_mask.pb.h> <fmt/format.h> <nlohmann/json.hpp>
-    <base/error.h> <base/result.h> <base/error_matchers.h> <base/log.h> <base/text.h>
+    <base/error.h> <base/result.h> <base/testing/error_matchers.h> <base/log.h> <base/text.h>
     <quorix/annotations.pb.h> <buf/validate/validate.pb.h> <quorix/common/v1/metadata.pb.h>)
   # The checkout's own headers in angle brackets too: CMake writes a quoted one into the
   # generated header by its absolute path, which would make the header, and every test
@@ -657,7 +657,7 @@ function(quorix_test_objects name)
     quorix_unity_sources(srcs TARGET ${name} BATCH 16 SOURCES ${ARG_SRCS})
   endif()
   add_library(${name} OBJECT ${srcs})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} quorix_base_testing GTest::gmock GTest::gtest)
   _quorix_test_settings(${name})
   if(pooled)
     file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/packages/root.h"
 #include "tests/buildtree/build_tree.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "main/entry.h"
 
 namespace quorix::entry {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/args.h"
 #include "cli/core/execute.h"

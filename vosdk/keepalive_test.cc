@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace vosdk {
 namespace {

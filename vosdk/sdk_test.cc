@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/auth/interceptor.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/left_copy.h"
 #include "base/fs/rewrite_file.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/dirs.h"
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
 #include "base/fs/whole_read.h"
 #include "base/signal_chain.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::file_calls_test {

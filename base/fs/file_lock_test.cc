@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/other_users.h"
 #include "vosdk/config/testing/temp_home.h"
 

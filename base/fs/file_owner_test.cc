@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/rewrite_file.h"
 #include "base/fs/save.h"
 #include "base/lines.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::file_owner_test {

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/dirs.h"
 #include "base/fs/rewrite_file.h"
 #include "base/fs/save.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/other_users.h"
 #include "vosdk/config/testing/temp_home.h"
 

@@ -25,11 +25,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/content_lock.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/in_place_mark.h"
 #include "base/fs/rewrite_file.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::lock_wait_test {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/error_matchers.h"
 #include "base/fs/path_error.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs::open_for_writing_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/environment.h"
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::fs {
 namespace {

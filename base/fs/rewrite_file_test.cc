@@ -16,10 +16,10 @@
 #include <variant>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/content_lock.h"
 #include "base/fs/file_lock.h"
 #include "base/lines.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::fs {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/fs/dirs.h"
 #include "base/fs/path_error.h"
 #include "base/fs/rewrite_file.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/kept_file.h"
 #include "vosdk/config/testing/other_users.h"
 #include "vosdk/config/testing/shared_files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "base/yaml/strict_check.h"
 
 namespace quorix::yaml {

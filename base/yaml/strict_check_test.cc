@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::yaml {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/args.h"
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/alias_link.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
 #include "cli/core/testing/test_tree.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/error_matchers.h"
+#include "cli/flags/flag_set.h"
 #include "quorix/common/v1/metadata.pb.h"
 
 namespace quorix::cli::engine {

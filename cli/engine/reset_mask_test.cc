@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/flags/string_to_string_flag.h"
 #include "cli/runtime/errors/errors.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "base/base64.h"
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
 #include "cli/flags/builtin_values.h"

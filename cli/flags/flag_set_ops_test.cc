@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
+#include "cli/flags/duration_flag.h"
+#include "cli/flags/enum_flag.h"
+#include "cli/flags/string_to_string_flag.h"
+#include "cli/flags/timestamp_flag.h"
 
 namespace quorix::cli::flags {
 namespace {

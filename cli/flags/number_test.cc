@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::cli::flags {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/flags/flag_set.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "base/error_matchers.h"
-#include "cli/output/test_messages.h"
+#include "base/testing/error_matchers.h"
+#include "cli/output/testing/test_messages.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
 

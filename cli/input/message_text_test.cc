@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/error_matchers.h"
-#include "cli/output/test_messages.h"
+#include "base/testing/error_matchers.h"
+#include "cli/output/testing/test_messages.h"
 
 namespace quorix::cli::io {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
-#include "cli/operationwait/test_operations.h"
+#include "base/testing/error_matchers.h"
+#include "cli/operationwait/testing/test_operations.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/testing/fake_poll_clock.h"

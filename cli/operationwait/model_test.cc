@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/operationwait/options.h"
-#include "cli/operationwait/test_operations.h"
+#include "cli/operationwait/testing/test_operations.h"
 #include "vosdk/conn/timeout.h"
 
 namespace quorix::cli::operationwait {

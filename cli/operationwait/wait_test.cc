@@ -8,9 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/run_record.h"
-#include "cli/operationwait/test_operations.h"
+#include "cli/operationwait/testing/test_operations.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/pty/vt_screen.h"

@@ -5,7 +5,7 @@
 #include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
-#include "cli/output/test_messages.h"
+#include "cli/output/testing/test_messages.h"
 
 namespace quorix::cli::io {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/output/output.h"
-#include "cli/output/test_messages.h"
+#include "cli/output/testing/test_messages.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/sanitize/sanitize.h"
 

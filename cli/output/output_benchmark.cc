@@ -12,7 +12,7 @@
 #include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/table_output.h"
-#include "cli/output/test_messages.h"
+#include "cli/output/testing/test_messages.h"
 
 namespace quorix::cli::io {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <limits>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/output/json_writer.h"
 #include "cli/output/jsontext/json_text.h"
 #include "cli/output/output.h"
-#include "cli/output/test_messages.h"
+#include "cli/output/testing/test_messages.h"
 #include "cli/output/tree_builder.h"
 
 namespace quorix::cli::io {

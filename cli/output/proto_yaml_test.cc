@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/output/output.h"
-#include "cli/output/test_messages.h"
+#include "cli/output/testing/test_messages.h"
 
 namespace quorix::cli::io {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "base/error_matchers.h"
-#include "cli/output/test_messages.h"
+#include "base/testing/error_matchers.h"
+#include "cli/output/testing/test_messages.h"
 #include "quorix/common/v1/operation.pb.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "base/yaml/document.h"
 #include "base/yaml/scalar.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/walk.h"

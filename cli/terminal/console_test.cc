@@ -13,7 +13,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
 #include "cli/globals/global_options.h"

@@ -16,6 +16,11 @@
 // A function name that is neither built in nor registered fails the parse, as does
 // any syntax error; execution fails on a missing field, an undefined variable, a call
 // with wrong arguments or a registered function's error.
+//
+// The language stands in four parts, as base/liquid/'s does: the lexer
+// (help_template_lexer.h), the parser and its syntax tree (help_template_parser.h,
+// help_template_syntax.h), the executor (help_template_executor.h) and the values they
+// compute with (help_template_value.h).
 #ifndef QUORIX_CLI_USAGE_HELP_TEMPLATE_H_
 #define QUORIX_CLI_USAGE_HELP_TEMPLATE_H_
 
@@ -29,11 +34,13 @@
 
 namespace quorix::cli::usage {
 
+namespace template_syntax {
+struct Node;
+}  // namespace template_syntax
+
 /// A parsed template; cheap to copy.
 class HelpTemplate {
  public:
-  struct Node;
-
   /// Parses `text`; `with_registered_funcs` off allows only the built-in functions.
   static Result<HelpTemplate> Parse(std::string_view name, std::string_view text,
                                     bool with_registered_funcs = true);
@@ -45,7 +52,7 @@ class HelpTemplate {
 
  private:
   std::string name_;
-  std::shared_ptr<const Node> root_;
+  std::shared_ptr<const template_syntax::Node> root_;  // its nodes in `list`
 };
 
 }  // namespace quorix::cli::usage

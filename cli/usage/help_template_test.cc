@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/core/template_funcs.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace conversion::normalizers {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/fakelogs/fake_log_server.h"
 
 // Scripted faults name only the fields a case sets.

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "o11y/otel/recorder.h"
 
 // Parameter records are written with only the fields a case sets.

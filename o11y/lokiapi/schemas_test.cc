@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace o11y::lokiapi {
 namespace {

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/iam/v2/project_service.pb.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/conn/resolver.h"

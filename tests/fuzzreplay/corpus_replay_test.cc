@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::testing {
 namespace {

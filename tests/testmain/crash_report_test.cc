@@ -12,7 +12,7 @@
 
 #include "base/child_process.h"
 #include "base/environment.h"
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/testmain/sanitized.h"
 

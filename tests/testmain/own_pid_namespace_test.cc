@@ -10,7 +10,7 @@
 
 #include "base/child_process.h"
 #include "base/environment.h"
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "proto/thread.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"

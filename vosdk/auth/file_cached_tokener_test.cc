@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/name_wrapper.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/recording_metrics.h"
 #include "vosdk/auth/testing/token_texts.h"

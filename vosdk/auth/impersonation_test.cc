@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/static_tokener.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/fake_exchange_client.h"

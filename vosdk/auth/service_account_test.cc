@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/testing/log_capture.h"
 #include "vosdk/auth/testing/test_keys.h"
 #include "vosdk/config/testing/temp_home.h"

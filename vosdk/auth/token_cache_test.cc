@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "base/yaml/document.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"

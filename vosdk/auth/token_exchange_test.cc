@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/fake_exchange_client.h"
 #include "vosdk/auth/testing/recording_metrics.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/auth/testing/token_texts.h"

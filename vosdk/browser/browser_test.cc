@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace vosdk::browser {

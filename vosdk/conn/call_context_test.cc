@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace vosdk::conn {
 namespace {

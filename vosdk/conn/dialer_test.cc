@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/conn/overrides.h"

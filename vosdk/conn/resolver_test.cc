@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/conn/endpoint_labels.h"
 #include "vosdk/conn/resolver_chain.h"
 #include "vosdk/conn/resolver_layers.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/error_matchers.h"
 #include "base/fs/whole_read.h"
+#include "base/testing/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/conn/dialer.h"

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/config/testing/temp_home.h"

@@ -10,7 +10,7 @@
 #include <deque>
 #include <mutex>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/tlsserver/test_ca.h"
 #include "tests/tlsserver/test_server.h"
 #include "vosdk/conn/dialer.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "buf/validate/validate.pb.h"
 #include "vosdk/proto/census/census.h"
 #include "vosdk/validate/validator.h"

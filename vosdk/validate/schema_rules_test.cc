@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "buf/validate/validate.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
 #include "vosdk/proto/census/census.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/validate/testdata/bad_rules.pb.h"
 #include "vosdk/validate/testdata/rules.pb.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/runtime/errors/testing/failing_calls.h"

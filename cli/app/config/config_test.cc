@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/testing/temp_home.h"
 #include "vosdk/configerror/config_error.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"

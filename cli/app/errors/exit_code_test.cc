@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
-#include "base/error_matchers.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/path_error.h"
 #include "base/fs/whole_read.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/errors/testing/failing_calls.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/run_record.h"
 #include "vosdk/browser/browser.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/updatecheck/release.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/fakerelease/fake_release_server.h"

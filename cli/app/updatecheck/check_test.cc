@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "base/error_matchers.h"
 #include "base/fs/file_kinds.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/updatecheck/release.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "tests/fakerelease/fake_release_server.h"

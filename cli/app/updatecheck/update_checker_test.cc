@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"

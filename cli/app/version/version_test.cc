@@ -9,7 +9,7 @@
 #include <map>
 #include <regex>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/version/build_info.h"
 #include "cli/runtime/aidetect/aidetect.h"
 #include "cli/runtime/errors/errors.h"

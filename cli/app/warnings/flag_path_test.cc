@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/badrequest/format_error.h"
 #include "cli/core/annotations.h"
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"

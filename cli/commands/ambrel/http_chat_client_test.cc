@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/runtime/errors/errors.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "base/yaml/document.h"
 
 namespace quorix::cli::de8v {

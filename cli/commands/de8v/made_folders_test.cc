@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::cli::de8v {
 namespace {

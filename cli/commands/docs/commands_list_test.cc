@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "base/yaml/document.h"
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "cli/core/annotations.h"
 #include "cli/core/walk.h"
 #include "cli/flags/normalization_switch.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/testing/execute_line.h"

@@ -9,7 +9,7 @@
 
 #include "base/lines.h"
 #include "base/yaml/document.h"
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 

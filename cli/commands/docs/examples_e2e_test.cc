@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "tests/e2e/cli_runner.h"
 
 namespace quorix::cli::docs::examples_e2e {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/commands/docs/docs_fixture.h"
 #include "cli/commands/docs/renderers.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "cli/core/walk.h"
 #include "tests/buildtree/build_tree.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "cli/core/walk.h"
 #include "cli/usage/doc_data.h"
 #include "tests/buildtree/build_tree.h"

@@ -16,7 +16,7 @@
 
 #include "base/lines.h"
 #include "base/yaml/document.h"
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 #include "tests/e2e/cli_runner.h"
 
 namespace quorix::cli::docs::whole_tree_e2e {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_environment.h"

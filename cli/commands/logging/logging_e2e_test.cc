@@ -15,8 +15,8 @@
 #include <set>
 #include <thread>
 
-#include "base/error_matchers.h"
 #include "base/lines.h"
+#include "base/testing/error_matchers.h"
 #include "base/text.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakelogs/fake_log_server.h"

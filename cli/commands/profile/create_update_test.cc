@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/testing/fake_prompter.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/globals/global_options.h"

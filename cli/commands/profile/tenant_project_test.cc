@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakeplatform/fake_platform.h"

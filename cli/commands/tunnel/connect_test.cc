@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/tunnel/dial.h"
 #include "cli/commands/tunnel/stream_copy.h"
 #include "cli/commands/tunnel/testing/fake_edge.h"

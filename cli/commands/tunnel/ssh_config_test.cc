@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/golden/golden_file.h"

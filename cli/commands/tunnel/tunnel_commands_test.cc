@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/commandgolden/command_golden.h"
 
 namespace quorix::cli::tunnel {

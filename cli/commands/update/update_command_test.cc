@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::cli::custom {
 namespace {

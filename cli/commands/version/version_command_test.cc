@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/version/build_info.h"
 #include "cli/app/version/version.h"
 #include "cli/core/execute.h"

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
-#include "cli/output/test_messages.h"
+#include "base/testing/error_matchers.h"
+#include "cli/output/testing/test_messages.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/proto/sanitize/testdata/sanitize_fixture.pb.h"
 

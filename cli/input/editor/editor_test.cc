@@ -11,7 +11,7 @@
 #include <map>
 #include <optional>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::cli::io::editor {
 namespace {

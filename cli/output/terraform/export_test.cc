@@ -12,7 +12,7 @@
 #include <optional>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::cli::terraform {
 namespace {

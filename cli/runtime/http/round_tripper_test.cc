@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/base64.h"
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/endpoint.h"
 #include "vosdk/config/reader/testing/fake_config_reader.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"

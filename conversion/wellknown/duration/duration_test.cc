@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace conversion::duration {
 namespace {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/testmain/own_pid_namespace.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/callback_server.h"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/cached_tokener.h"
 #include "vosdk/auth/file_cached_tokener.h"
 #include "vosdk/auth/file_tokener.h"

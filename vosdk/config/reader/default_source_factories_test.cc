@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/auth/capabilities.h"
 #include "vosdk/auth/name_wrapper.h"
 #include "vosdk/auth/testing/fake_exchange_client.h"

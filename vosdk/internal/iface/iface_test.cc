@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace vosdk::iface {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <deque>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/common/v1/error.pb.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/operations/wait_options.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/common/v1/error.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
 

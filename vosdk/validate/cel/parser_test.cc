@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace vosdk::validate::cel {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/validate/cel/proto_value.h"
 #include "vosdk/validate/testdata/rules.pb.h"
 

@@ -58,6 +58,24 @@ const FieldDescriptor& FieldNumbered(const Descriptor& type, int number) {
   return *type.FindFieldByNumber(number);
 }
 
+// The wrappers: a message of one field, `value`, that stands for that field's value.
+bool IsWrapper(const Descriptor& type) {
+  switch (type.well_known_type()) {
+    case Descriptor::WELLKNOWNTYPE_DOUBLEVALUE:
+    case Descriptor::WELLKNOWNTYPE_FLOATVALUE:
+    case Descriptor::WELLKNOWNTYPE_INT64VALUE:
+    case Descriptor::WELLKNOWNTYPE_UINT64VALUE:
+    case Descriptor::WELLKNOWNTYPE_INT32VALUE:
+    case Descriptor::WELLKNOWNTYPE_UINT32VALUE:
+    case Descriptor::WELLKNOWNTYPE_STRINGVALUE:
+    case Descriptor::WELLKNOWNTYPE_BYTESVALUE:
+    case Descriptor::WELLKNOWNTYPE_BOOLVALUE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // seconds and nanos of a Duration or Timestamp, with nanos brought into [0, 1e9); values
 // beyond what an int64 of seconds holds (a malformed message) saturate.
 std::pair<int64_t, int32_t> SecondsAndNanos(const Message& message) {
@@ -141,17 +159,8 @@ Value ScalarValue(const Message& message, const FieldDescriptor& field, std::opt
 Value MessageValue(const Message& message, Owner owner) {
   const Descriptor& type = *message.GetDescriptor();
   const Reflection& r = *message.GetReflection();
+  if (IsWrapper(type)) return FieldValue(message, FieldNumbered(type, 1), std::move(owner));
   switch (type.well_known_type()) {
-    case Descriptor::WELLKNOWNTYPE_DOUBLEVALUE:
-    case Descriptor::WELLKNOWNTYPE_FLOATVALUE:
-    case Descriptor::WELLKNOWNTYPE_INT64VALUE:
-    case Descriptor::WELLKNOWNTYPE_UINT64VALUE:
-    case Descriptor::WELLKNOWNTYPE_INT32VALUE:
-    case Descriptor::WELLKNOWNTYPE_UINT32VALUE:
-    case Descriptor::WELLKNOWNTYPE_STRINGVALUE:
-    case Descriptor::WELLKNOWNTYPE_BYTESVALUE:
-    case Descriptor::WELLKNOWNTYPE_BOOLVALUE:
-      return FieldValue(message, FieldNumbered(type, 1), std::move(owner));
     case Descriptor::WELLKNOWNTYPE_DURATION: {
       const auto [s, n] = SecondsAndNanos(message);
       return Value::DurationOf({s, n});
@@ -193,22 +202,13 @@ Value FieldValue(const Message& message, const FieldDescriptor& field, Owner own
   if (field.cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) {
     return ScalarValue(message, field, std::nullopt);
   }
-  switch (field.message_type()->well_known_type()) {
-    case Descriptor::WELLKNOWNTYPE_ANY:
-    case Descriptor::WELLKNOWNTYPE_VALUE:
-    case Descriptor::WELLKNOWNTYPE_DOUBLEVALUE:
-    case Descriptor::WELLKNOWNTYPE_FLOATVALUE:
-    case Descriptor::WELLKNOWNTYPE_INT64VALUE:
-    case Descriptor::WELLKNOWNTYPE_UINT64VALUE:
-    case Descriptor::WELLKNOWNTYPE_INT32VALUE:
-    case Descriptor::WELLKNOWNTYPE_UINT32VALUE:
-    case Descriptor::WELLKNOWNTYPE_STRINGVALUE:
-    case Descriptor::WELLKNOWNTYPE_BYTESVALUE:
-    case Descriptor::WELLKNOWNTYPE_BOOLVALUE:
-      if (!r.HasField(message, &field)) return Value();
-      break;
-    default:
-      break;
+  // An unset wrapper, Any or Value is null; any other unset message its default.
+  const Descriptor& type = *field.message_type();
+  const Descriptor::WellKnownType kind = type.well_known_type();
+  if ((IsWrapper(type) || kind == Descriptor::WELLKNOWNTYPE_ANY ||
+       kind == Descriptor::WELLKNOWNTYPE_VALUE) &&
+      !r.HasField(message, &field)) {
+    return Value();
   }
   return MessageValue(r.GetMessage(message, &field), std::move(owner));
 }

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

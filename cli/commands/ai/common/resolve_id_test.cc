@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/runtime/errors/errors.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
 #include "base/lines.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "cli/commands/ai/display/human_bytes.h"

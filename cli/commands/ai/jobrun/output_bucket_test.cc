@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/workload/testing/create_platform.h"
 #include "quorix/storage/v1/bucket.pb.h"

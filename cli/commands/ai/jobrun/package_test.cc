@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/ai/common/shell_quote.h"
 #include "cli/commands/ai/display/human_bytes.h"
 #include "cli/commands/ai/jobrun/package_steps.h"

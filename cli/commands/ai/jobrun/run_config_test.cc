@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/ai/jobrun/ignore.h"
 #include "cli/runtime/errors/errors.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/ai/v1/duzezo_service.pb.h"

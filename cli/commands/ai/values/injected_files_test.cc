@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::ai {

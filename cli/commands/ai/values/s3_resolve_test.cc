@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/ai/values/testing/secrets_platform.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/config/testing/temp_home.h"

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::cli::ai {

@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
 #include "base/lines.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/common/logs/client.h"
 #include "cli/commands/common/logs/metrics.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/duration_parse.h"
-#include "base/error_matchers.h"
 #include "base/lines.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/output_failure.h"
 #include "cli/runtime/errors/errors.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::o11y {

@@ -15,7 +15,7 @@
 #include "cli/core/command.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/iam/v1/recipe.h"
-#include "cli/packages/iam/v1/test_support.h"
+#include "cli/packages/iam/v1/testing/test_support.h"
 #include "quorix/annotations.pb.h"
 #include "quorix/iam/v1/project_service.pb.h"
 #include "quorix/iam/v1/tenant_service.pb.h"

@@ -14,7 +14,7 @@
 #include "cli/engine/version_group.h"
 #include "cli/flags/enum_flag.h"
 #include "cli/packages/iam/v1/recipe.h"
-#include "cli/packages/iam/v1/test_support.h"
+#include "cli/packages/iam/v1/testing/test_support.h"
 #include "quorix/annotations.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/access_key_service.pb.h"

@@ -14,7 +14,7 @@
 #include "cli/core/command.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/iam/v1/recipe.h"
-#include "cli/packages/iam/v1/test_support.h"
+#include "cli/packages/iam/v1/testing/test_support.h"
 #include "tests/commandgolden/command_golden.h"
 #include "tests/golden/golden_file.h"
 

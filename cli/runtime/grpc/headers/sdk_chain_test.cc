@@ -4,7 +4,7 @@
 #include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/grpc/headers/interceptors.h"
 #include "cli/runtime/grpc/headers/request_metadata.h"

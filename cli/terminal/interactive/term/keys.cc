@@ -1,6 +1,7 @@
 #include "cli/terminal/interactive/term/keys.h"
 
 #include <charconv>
+#include <optional>
 
 #include "base/utf8.h"
 
@@ -57,6 +58,26 @@ Mouse DecodeMouse(int b, int x, int y, MouseRelease release) {
   return m;
 }
 
+// The cursor keys by the final byte both escape forms end them with (ESC [ A, ESC O A).
+std::optional<KeyType> CursorKey(char final) {
+  switch (final) {
+    case 'A':
+      return KeyType::kUp;
+    case 'B':
+      return KeyType::kDown;
+    case 'C':
+      return KeyType::kRight;
+    case 'D':
+      return KeyType::kLeft;
+    case 'H':
+      return KeyType::kHome;
+    case 'F':
+      return KeyType::kEnd;
+    default:
+      return std::nullopt;
+  }
+}
+
 InputEvent DecodeCsi(std::string_view seq) {
   // seq: ESC '[' params final
   const char final = seq.back();
@@ -68,19 +89,8 @@ InputEvent DecodeCsi(std::string_view seq) {
     return DecodeMouse(p[0], p[1] - 1, p[2] - 1,
                        final == 'm' ? MouseRelease::kFinalByte : MouseRelease::kNone);
   }
+  if (const std::optional<KeyType> cursor = CursorKey(final)) return SpecialKey(*cursor);
   switch (final) {
-    case 'A':
-      return SpecialKey(KeyType::kUp);
-    case 'B':
-      return SpecialKey(KeyType::kDown);
-    case 'C':
-      return SpecialKey(KeyType::kRight);
-    case 'D':
-      return SpecialKey(KeyType::kLeft);
-    case 'H':
-      return SpecialKey(KeyType::kHome);
-    case 'F':
-      return SpecialKey(KeyType::kEnd);
     case 'Z':
       return SpecialKey(KeyType::kShiftTab);
     case '~': {
@@ -112,22 +122,8 @@ InputEvent DecodeCsi(std::string_view seq) {
 }
 
 InputEvent DecodeSs3(char c, std::string_view seq) {
-  switch (c) {
-    case 'A':
-      return SpecialKey(KeyType::kUp);
-    case 'B':
-      return SpecialKey(KeyType::kDown);
-    case 'C':
-      return SpecialKey(KeyType::kRight);
-    case 'D':
-      return SpecialKey(KeyType::kLeft);
-    case 'H':
-      return SpecialKey(KeyType::kHome);
-    case 'F':
-      return SpecialKey(KeyType::kEnd);
-    default:
-      return Unknown(seq);
-  }
+  if (const std::optional<KeyType> cursor = CursorKey(c)) return SpecialKey(*cursor);
+  return Unknown(seq);
 }
 
 Mouse DecodeX10(unsigned char cb, unsigned char cx, unsigned char cy) {

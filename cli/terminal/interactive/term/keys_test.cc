@@ -45,6 +45,8 @@ TEST(KeyDecoderTest, DecodesKeys) {
       {"\x15", {"ctrl+u"}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {"up", "down", "right", "left"}},
       {"\x1bOA\x1bOD", {"up", "left"}},
+      {"\x1bOB\x1bOC\x1bOH\x1bOF", {"down", "right", "home", "end"}},
+      {"\x1bOZ", {"unknown"}},  // the shift+tab of the CSI form alone
       {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {"home", "end", "home", "end", "home", "end"}},
       {"\x1b[5~\x1b[6~\x1b[3~\x1b[2~", {"pgup", "pgdown", "delete", "insert"}},
       {"\x1b[1;5A", {"up"}},

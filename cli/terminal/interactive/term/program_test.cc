@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "tests/pty/vt_screen.h"
 
 namespace quorix::cli::term {

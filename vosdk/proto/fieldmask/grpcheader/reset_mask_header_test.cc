@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/iam/v1/service_account_service.pb.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace vosdk::fieldmask::mask {
 namespace {

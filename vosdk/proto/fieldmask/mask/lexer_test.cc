@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/field_key.h"
 #include "vosdk/proto/fieldmask/mask/json_string.h"
 #include "vosdk/proto/fieldmask/mask/unmarshal_error.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/field_path.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"

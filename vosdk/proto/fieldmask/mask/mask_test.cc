@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/field_path.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 #include "vosdk/proto/fieldmask/testing/mask_testing.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/iam/v1/service_account.pb.h"
 #include "vosdk/proto/fieldmask/testdata/fieldmask_fixture.pb.h"
 #include "vosdk/proto/fieldmask/testing/message_testing.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/applications/v1alpha1/k8s_release_service.pb.h"
 #include "quorix/iam/v1/access_key.pb.h"
 #include "quorix/iam/v1/service_account_service.pb.h"

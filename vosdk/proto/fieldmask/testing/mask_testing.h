@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "vosdk/proto/fieldmask/mask/mask.h"
 #include "vosdk/proto/fieldmask/mask/parse.h"
 

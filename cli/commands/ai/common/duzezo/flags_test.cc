@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 
 namespace quorix::cli::ai {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/duzezo/testing/failed_job.h"
 #include "cli/commands/ai/common/duzezo/testing/shell_run.h"

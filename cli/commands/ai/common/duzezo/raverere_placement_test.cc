@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 

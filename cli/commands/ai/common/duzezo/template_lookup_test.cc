@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/ai/common/duzezo/testing/duzezo_platform.h"
 #include "cli/commands/ai/common/duzezo/testing/template_pages.h"
 #include "cli/runtime/errors/errors.h"

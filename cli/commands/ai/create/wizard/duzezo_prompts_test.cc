@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/commands/ai/create/wizard/interactive_create.h"
 #include "cli/commands/ai/create/wizard/testing/pickers_test_platform.h"
 #include "cli/runtime/errors/errors.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "quorix/keepcask/v1/secret.pb.h"
 #include "quorix/keepcask/v1/secret_service.pb.h"
 #include "quorix/keepcask/v1/secret_version.pb.h"

@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 #include "base/text.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
 #include "quorix/compute/v1/platform.pb.h"

@@ -1,7 +1,7 @@
 // What the IAM v1 command tests share: the engine's texts they expect, a fixture over the
 // built tree, the golden files' names, and the checks every method command's row makes.
-#ifndef QUORIX_CLI_PACKAGES_IAM_V1_TEST_SUPPORT_H_
-#define QUORIX_CLI_PACKAGES_IAM_V1_TEST_SUPPORT_H_
+#ifndef QUORIX_CLI_PACKAGES_IAM_V1_TESTING_TEST_SUPPORT_H_
+#define QUORIX_CLI_PACKAGES_IAM_V1_TESTING_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
@@ -85,4 +85,4 @@ inline void ExpectSchemaGolden(Command& cmd, const std::vector<std::string>& pat
 
 }  // namespace quorix::cli::generated::iam::v1::test_support
 
-#endif  // QUORIX_CLI_PACKAGES_IAM_V1_TEST_SUPPORT_H_
+#endif  // QUORIX_CLI_PACKAGES_IAM_V1_TESTING_TEST_SUPPORT_H_

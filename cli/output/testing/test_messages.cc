@@ -1,4 +1,4 @@
-#include "cli/output/test_messages.h"
+#include "cli/output/testing/test_messages.h"
 
 #include <cmath>
 #include <limits>

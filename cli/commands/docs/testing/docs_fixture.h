@@ -1,8 +1,8 @@
 // A small command tree for the documentation tests: a group, a generated-style command
 // with request flags and an input schema, an alias, a hidden command, a deprecated one,
 // an "inner" group and a "v1" group.
-#ifndef QUORIX_CLI_COMMANDS_DOCS_DOCS_FIXTURE_H_
-#define QUORIX_CLI_COMMANDS_DOCS_DOCS_FIXTURE_H_
+#ifndef QUORIX_CLI_COMMANDS_DOCS_TESTING_DOCS_FIXTURE_H_
+#define QUORIX_CLI_COMMANDS_DOCS_TESTING_DOCS_FIXTURE_H_
 
 #include <memory>
 #include <string>
@@ -49,4 +49,4 @@ using ::quorix::testing::Golden;
 
 }  // namespace quorix::cli::docs::testing
 
-#endif  // QUORIX_CLI_COMMANDS_DOCS_DOCS_FIXTURE_H_
+#endif  // QUORIX_CLI_COMMANDS_DOCS_TESTING_DOCS_FIXTURE_H_

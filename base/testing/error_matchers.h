@@ -3,8 +3,8 @@
 //   EXPECT_THAT(vrid::Parse(""), IsErrorWithMessage("empty string"));
 //   EXPECT_THAT(result, IsErrorKind<BadInputError>());
 //   EXPECT_THAT(status, IsOk());
-#ifndef QUORIX_BASE_ERROR_MATCHERS_H_
-#define QUORIX_BASE_ERROR_MATCHERS_H_
+#ifndef QUORIX_BASE_TESTING_ERROR_MATCHERS_H_
+#define QUORIX_BASE_TESTING_ERROR_MATCHERS_H_
 
 #include <gmock/gmock.h>
 
@@ -69,4 +69,4 @@ ErrorKindMatcher<K> IsErrorKind() {
 
 }  // namespace quorix
 
-#endif  // QUORIX_BASE_ERROR_MATCHERS_H_
+#endif  // QUORIX_BASE_TESTING_ERROR_MATCHERS_H_

@@ -1,7 +1,7 @@
 // Messages for the output tests: a fixture message with every field kind set, and a
 // resource as the platform returns one.
-#ifndef QUORIX_CLI_OUTPUT_TEST_MESSAGES_H_
-#define QUORIX_CLI_OUTPUT_TEST_MESSAGES_H_
+#ifndef QUORIX_CLI_OUTPUT_TESTING_TEST_MESSAGES_H_
+#define QUORIX_CLI_OUTPUT_TESTING_TEST_MESSAGES_H_
 
 #include "cli/output/testdata/io_fixture.pb.h"
 
@@ -15,4 +15,4 @@ quorix::cli::iotest::Resource SampleResource(std::string_view id, std::string_vi
 
 }  // namespace quorix::cli::io::testmsg
 
-#endif  // QUORIX_CLI_OUTPUT_TEST_MESSAGES_H_
+#endif  // QUORIX_CLI_OUTPUT_TESTING_TEST_MESSAGES_H_

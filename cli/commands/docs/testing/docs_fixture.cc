@@ -1,4 +1,4 @@
-#include "cli/commands/docs/docs_fixture.h"
+#include "cli/commands/docs/testing/docs_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>

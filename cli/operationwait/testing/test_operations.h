@@ -1,7 +1,7 @@
 // Operations for tests: real vosdk::operations::Operation objects over a scripted
 // operation service client, built from text-format messages.
-#ifndef QUORIX_CLI_OPERATIONWAIT_TEST_OPERATIONS_H_
-#define QUORIX_CLI_OPERATIONWAIT_TEST_OPERATIONS_H_
+#ifndef QUORIX_CLI_OPERATIONWAIT_TESTING_TEST_OPERATIONS_H_
+#define QUORIX_CLI_OPERATIONWAIT_TESTING_TEST_OPERATIONS_H_
 
 #include <google/protobuf/text_format.h>
 
@@ -70,4 +70,4 @@ inline std::shared_ptr<vosdk::operations::Operation> MakeOperation(
 
 }  // namespace quorix::cli::operationwait::testing
 
-#endif  // QUORIX_CLI_OPERATIONWAIT_TEST_OPERATIONS_H_
+#endif  // QUORIX_CLI_OPERATIONWAIT_TESTING_TEST_OPERATIONS_H_
