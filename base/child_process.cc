@@ -320,13 +320,15 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   bool cancelled = false;
   bool timed_out = false;
   bool ended = false;
+  // With read_after_exit, once the child has exited: until when its pipes are read on.
+  std::optional<std::chrono::steady_clock::time_point> exited_until;
   // The time the child has taken as the limit counts it: each look below comes at most
   // kLook after the last while this process runs, so a longer gap is a stop of the process
   // (its children stopped with it) or a starved processor, and counts as one step only.
   TimeSpent spent;
   char buffer[65536];
   while (true) {
-    if (!cancelled && options.time_limit && spent.Look() >= *options.time_limit) {
+    if (!cancelled && !exited_until && options.time_limit && spent.Look() >= *options.time_limit) {
       timed_out = true;
     }
     if (!cancelled && (timed_out || (options.cancelled && options.cancelled()))) {
@@ -341,15 +343,29 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       ended = true;
       break;
     }
-    const bool watch_end = cancelled || !pipes;
+    // The child's exit, not the end of its pipes, may end the run: then what it wrote is
+    // read until it is whole, for a bounded moment.
+    if (!cancelled && options.read_after_exit && !exited_until && HasEnded(pid)) {
+      exited_until = std::chrono::steady_clock::now() + *options.read_after_exit;
+    }
+    if (exited_until && (!pipes || (options.output_whole && options.output_whole()) ||
+                         std::chrono::steady_clock::now() >= *exited_until)) {
+      ended = true;
+      break;
+    }
+    const bool watch_exit = options.read_after_exit && !exited_until && !cancelled;
+    const bool watch_end = cancelled || !pipes || watch_exit;
     const bool looks = options.cancelled || options.time_limit;
-    if (watch_end && end_fd.get() < 0 && !looks) break;
+    if ((cancelled || !pipes) && end_fd.get() < 0 && !looks) break;
     pollfd fds[4] = {{out_read.get(), POLLIN, 0},
                      {err_read.get(), POLLIN, 0},
                      {in_write.get(), POLLOUT, 0},
                      {watch_end ? end_fd.get() : -1, POLLIN, 0}};
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (looks) deadline = std::chrono::steady_clock::now() + kLook;
+    // Without an end to watch, the exit is looked for as often as the cancellation is.
+    if (looks || (watch_exit && end_fd.get() < 0))
+      deadline = std::chrono::steady_clock::now() + kLook;
+    if (exited_until && (!deadline || *exited_until < *deadline)) deadline = *exited_until;
     int failure = 0;
     net::WaitFds(std::span(fds), nullptr, deadline, &failure);
     if (failure != 0) break;
@@ -373,6 +389,9 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
         in_write.Close();
     }
   }
+  // What the exited child left in its group, holding its pipes or not, ends with it; the
+  // group's ID is still the unreaped child's own.
+  if (exited_until && own_group) ::kill(-pid, SIGKILL);
   in_write.Close();
   out_read.Close();
   err_read.Close();

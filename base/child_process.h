@@ -97,6 +97,16 @@ struct ChildOptions {
   /// of this process (the suspend key; its children are stopped with it) does not count,
   /// nor, beyond a moment, a wait for the processor on a busy machine. None: no bound.
   std::optional<std::chrono::milliseconds> time_limit;
+  /// Set: the run ends once the child has exited and its output is whole, whatever
+  /// children of its own (a version manager's, a wrapper's) still hold its pipes. From the
+  /// child's exit its pipes are read on for at most this long, until output_whole says
+  /// the output is whole or the pipes close; then what is left of the child's group is
+  /// killed, and the time limit counts no more. None: the pipes are read to their end.
+  std::optional<std::chrono::milliseconds> read_after_exit;
+  /// With read_after_exit: asked once the child has exited and after each read from then
+  /// on; true ends the read there. None: the read goes on until the pipes close or
+  /// read_after_exit has passed.
+  std::function<bool()> output_whole;
 };
 
 /// How the child ended.

@@ -349,6 +349,50 @@ TEST_F(ChildProcessTest, AChildPastItsTimeLimitIsKilledWithItsGroup) {
   EXPECT_EQ(out_, "done\n");
 }
 
+// Asked to, the run ends once the child has exited and its output is whole, while a child
+// it left in its group still holds its pipes: what the child wrote is kept, and so is what
+// the one left writes until the output is whole, within the read's bound; the one left is
+// killed with the group. Past the bound the run ends with what it has. Its limit is no
+// longer counted once the child has exited.
+TEST_F(ChildProcessTest, AnExitedChildsOutputIsReadUntilWholeThoughItsOwnChildHoldsIt) {
+  const std::string left = (dir_ / "left").string();
+  const std::string go = (dir_ / "go").string();
+  const struct {
+    std::string name, body, out;
+  } cases[] = {
+      {"whole at the exit", "sleep 300 & echo $! > '" + left + "'; echo whole", "whole\n"},
+      {"made whole after it",
+       "(until [ -e '" + go + "' ]; do sleep 0.01; done; echo le; exec sleep 300) & echo $! > '" +
+           left + "'; printf who; : > '" + go + "'",
+       "whole\n"},
+      {"never whole", "sleep 300 & echo $! > '" + left + "'; printf half", "half"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.clear();
+    fs::remove(left);
+    fs::remove(go);
+    ChildOptions run = Shell(c.body);
+    run.time_limit = std::chrono::milliseconds(300);
+    run.read_after_exit = std::chrono::milliseconds(1500);
+    run.output_whole = [&] { return out_.ends_with("\n"); };
+    const Result<ChildExit> exit = RunChild(run);
+    ASSERT_THAT(exit, IsOk());
+    EXPECT_TRUE(exit->Success()) << exit->Text();
+    EXPECT_EQ(out_, c.out);
+    pid_t held = 0;
+    std::ifstream(left) >> held;
+    ASSERT_GT(held, 0);
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+      gone = Ended(held);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << "what the child left in its group outlived the run";
+    if (!gone) ::kill(held, SIGKILL);
+  }
+}
+
 // The time a stopped process spends stopped does not count against its child's limit:
 // the child stops the waiting process as soon as it runs, is let go once the process has
 // been stopped past the limit, and the run that is continued then ends as the child does.
