@@ -22,6 +22,10 @@
 // any other child leads a process group of its own, so that the ending signal and the kill
 // reach what it starts in turn (the real program behind a shim); it must not read the
 // terminal (in a background group that stops it), which only a child that owns it does.
+// No child outlives this process, whatever ends it (SIGKILL too, which no handler sees):
+// each is killed by the kernel when the thread that started it ends (the parent-death
+// signal, set between the fork and the program), and that thread is the one that waits for
+// it until it is reaped.
 #ifndef QUORIX_BASE_CHILD_PROCESS_H_
 #define QUORIX_BASE_CHILD_PROCESS_H_
 
@@ -128,7 +132,7 @@ struct ChildNotFound : ErrorKind {};
 
 /// The kind of a run's failure where the program could not be started.
 struct ChildStartError : ErrorKind {
-  /// Why: posix_spawn's error number.
+  /// Why: the error number of the fork, or of the child's setup or exec.
   int error_number = 0;
 };
 
