@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,46 +34,139 @@ Status OpenPipe(UniqueFd& read_end, UniqueFd& write_end) {
   return Ok();
 }
 
-// What posix_spawn is given, released on every way out.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attributes_);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-  posix_spawnattr_t* attributes() { return &attributes_; }
-
-  // `mask` blocked, `defaults` at their default action.
-  void SetSignals(const sigset_t& mask, const sigset_t& defaults) {
-    posix_spawnattr_setsigmask(&attributes_, &mask);
-    posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    AddFlags(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-
-  // The child leads a process group of its own, whose ID is its pid.
-  void SetOwnGroup() {
-    posix_spawnattr_setpgroup(&attributes_, 0);
-    AddFlags(POSIX_SPAWN_SETPGROUP);
-  }
-
- private:
-  void AddFlags(short flags) {
-    short now = 0;
-    posix_spawnattr_getflags(&attributes_, &now);
-    posix_spawnattr_setflags(&attributes_, static_cast<short>(now | flags));
-  }
-
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
+// What the child does between the fork and its program, all of it prepared before the
+// fork: after it the child may only make system calls (another thread may have held a lock
+// at the fork).
+struct ChildPlan {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  const char* dir = nullptr;  // null: this process's
+  // Each standard stream's source: a descriptor, kFromDevNull, or kKept (this process's).
+  static constexpr int kKept = -1;
+  static constexpr int kFromDevNull = -2;
+  int streams[3] = {kKept, kKept, kKept};
+  sigset_t mask;      // blocked in the child
+  sigset_t defaults;  // at their default action in the child
+  bool own_group = false;
+  pid_t parent = 0;
+  int report_fd = -1;  // where a failure's errno goes; closed on exec
 };
+
+// "cannot start: no such file or directory".
+Error StartError(int error_number) {
+  ChildStartError kind;
+  kind.error_number = error_number;
+  return Error::Of(std::move(kind), "cannot start: " + SystemText(std::strerror(error_number)));
+}
+
+// Tells the parent why the child cannot run its program, and ends the child.
+[[noreturn]] void FailInChild(const ChildPlan& plan) {
+  const int error = errno;
+  while (::write(plan.report_fd, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  ::_exit(127);
+}
+
+// The child's side of the start, every signal blocked (as the parent forked). Its program
+// runs with its streams, its group and its signals, and is killed when this process ends,
+// whatever ends it (SIGKILL included): no child outlives the program.
+[[noreturn]] void BecomeTheChild(ChildPlan plan) {
+  // No handler of this process runs in the child once its signals are let through.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP) continue;
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) != 0) continue;
+    const bool handled = (now.sa_flags & SA_SIGINFO) != 0 ||
+                         (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN);
+    if (handled || sigismember(&plan.defaults, sig) == 1) {
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      ::sigaction(sig, &dfl, nullptr);
+    }
+  }
+  // The report's descriptor too stays clear of the streams' places.
+  if (plan.report_fd <= STDERR_FILENO) {
+    plan.report_fd = ::fcntl(plan.report_fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (plan.report_fd < 0) ::_exit(127);
+  }
+  if (plan.own_group && ::setpgid(0, 0) != 0) FailInChild(plan);
+  // The death signal comes with the end of the thread that forked, which waits for this
+  // child until it is reaped; a parent already gone left no one to send it.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailInChild(plan);
+  if (::getppid() != plan.parent) ::_exit(127);
+  // Each source first above the three streams, so that none is overwritten by another's
+  // move (a pipe may have been given descriptor 0 where this process had closed it).
+  int sources[3];
+  for (int i = 0; i < 3; ++i) {
+    sources[i] = plan.streams[i];
+    if (sources[i] == ChildPlan::kFromDevNull) {
+      sources[i] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (sources[i] < 0) FailInChild(plan);
+    }
+    if (sources[i] >= 0 && sources[i] <= STDERR_FILENO) {
+      sources[i] = ::fcntl(sources[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      if (sources[i] < 0) FailInChild(plan);
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (sources[i] >= 0 && ::dup2(sources[i], i) < 0) FailInChild(plan);
+  }
+  // The child gets its three streams and nothing else, whatever another thread or library
+  // left open without O_CLOEXEC; the report's descriptor closes on exec.
+  if (plan.report_fd > STDERR_FILENO + 1)
+    ::syscall(SYS_close_range, STDERR_FILENO + 1, plan.report_fd - 1, 0);
+  ::syscall(SYS_close_range, plan.report_fd + 1, ~0U, 0);
+  if (plan.dir != nullptr && ::chdir(plan.dir) != 0) FailInChild(plan);
+  ::sigprocmask(SIG_SETMASK, &plan.mask, nullptr);
+  ::execve(plan.program, plan.argv, plan.envp);
+  FailInChild(plan);
+}
+
+// Forks the child of `plan`: its pid, and in `report` where it tells what kept it from
+// running its program (ChildStarted). Every signal is blocked on this thread across the
+// fork, so that no handler runs in the child; `registration` learns the pid before they
+// are let through again.
+Result<pid_t> ForkChild(ChildPlan plan, WaitedChild& registration, UniqueFd& report) {
+  UniqueFd report_write;
+  {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(SystemText(std::strerror(errno)));
+    report.Reset(ends[0]);
+    report_write.Reset(ends[1]);
+  }
+  plan.report_fd = report_write.get();
+  plan.parent = ::getpid();
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = ::fork();
+  if (pid == 0) BecomeTheChild(plan);
+  const int fork_error = errno;
+  // Set here too, so that the group is the child's before it is signalled as one, whichever
+  // of the two runs first (the child's exec makes a late one fail, harmlessly).
+  if (pid > 0 && plan.own_group) ::setpgid(pid, pid);
+  registration.Started(pid > 0 ? pid : -1, plan.own_group);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (pid < 0) return Fail(StartError(fork_error));
+  return pid;
+}
+
+// Whether the child forked by ForkChild runs its program; else it has ended, and is
+// reaped here. Bounded by the child: its exec or its end closes the report's descriptor.
+Status ChildStarted(pid_t pid, UniqueFd& report, WaitedChild& registration) {
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(report.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  report.Close();
+  if (n <= 0) return Ok();
+  registration.Forget();
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return Fail(StartError(error));
+}
 
 // SIGPIPE ignored while it lives: a child that stops reading its input must not end us.
 class IgnoredSigpipe {
@@ -235,28 +328,24 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   program = FromThisFolder(std::move(program));
 
   UniqueFd in_read, in_write, out_read, out_write, err_read, err_write;
-  SpawnSetup setup;
+  ChildPlan plan;
   if (options.stdin_from == ChildInput::kNull) {
-    posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    plan.streams[STDIN_FILENO] = ChildPlan::kFromDevNull;
   } else if (options.stdin_from == ChildInput::kFeed) {
     if (Status s = OpenPipe(in_read, in_write); !s) return Fail(s.error());
-    posix_spawn_file_actions_adddup2(setup.actions(), in_read.get(), STDIN_FILENO);
+    plan.streams[STDIN_FILENO] = in_read.get();
   }
   if (options.stdout_to == ChildOutput::kRead) {
     if (Status s = OpenPipe(out_read, out_write); !s) return Fail(s.error());
-    posix_spawn_file_actions_adddup2(setup.actions(), out_write.get(), STDOUT_FILENO);
+    plan.streams[STDOUT_FILENO] = out_write.get();
   }
   if (options.stderr_to == ChildOutput::kRead) {
     if (Status s = OpenPipe(err_read, err_write); !s) return Fail(s.error());
-    posix_spawn_file_actions_adddup2(setup.actions(), err_write.get(), STDERR_FILENO);
+    plan.streams[STDERR_FILENO] = err_write.get();
   } else if (options.stderr_to == ChildOutput::kWithStdout && out_write.get() >= 0) {
-    posix_spawn_file_actions_adddup2(setup.actions(), out_write.get(), STDERR_FILENO);
+    plan.streams[STDERR_FILENO] = out_write.get();
   }
-  // The child gets its three streams and nothing else, whatever another thread or library
-  // left open without O_CLOEXEC.
-  posix_spawn_file_actions_addclosefrom_np(setup.actions(), STDERR_FILENO + 1);
-  if (!options.dir.empty())
-    posix_spawn_file_actions_addchdir_np(setup.actions(), options.dir.c_str());
+  if (!options.dir.empty()) plan.dir = options.dir.c_str();
 
   std::optional<IgnoredInterrupts> interrupts;
   if (options.owns_terminal) interrupts.emplace();
@@ -264,45 +353,42 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   // child gets the mask this thread had, or none.
   std::optional<BlockedHandledSignals> blocked;
   blocked.emplace();
-  sigset_t mask = blocked->saved();
-  sigset_t defaults;
-  sigemptyset(&defaults);
+  plan.mask = blocked->saved();
+  sigemptyset(&plan.defaults);
   if (options.signals != ChildSignals::kInherit) {
-    sigemptyset(&mask);
-    if (options.signals == ChildSignals::kAll) sigfillset(&defaults);
-    for (int sig : options.default_signals) sigaddset(&defaults, sig);
+    sigemptyset(&plan.mask);
+    if (options.signals == ChildSignals::kAll) sigfillset(&plan.defaults);
+    for (int sig : options.default_signals) sigaddset(&plan.defaults, sig);
   }
   if (options.owns_terminal) {
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
+    sigaddset(&plan.defaults, SIGINT);
+    sigaddset(&plan.defaults, SIGQUIT);
   }
-  setup.SetSignals(mask, defaults);
   // A child that does not own the terminal leads a group of its own, so that an ending
   // signal and the kill reach what it starts in turn (a shim's real program). One that owns
   // it stays in this process's group, the terminal's foreground group: its keys reach it,
   // and it may read the terminal without being stopped.
   const bool own_group = !options.owns_terminal;
-  if (own_group) setup.SetOwnGroup();
+  plan.own_group = own_group;
 
   std::vector<char*> argv;
   for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const ExecBlock envp(options.env);
+  plan.program = program.c_str();
+  plan.argv = argv.data();
+  plan.envp = envp.get();
   WaitedChild registration;
   registration.Claim();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
-                                  argv.data(), envp.get());
-  registration.Started(spawned == 0 ? pid : -1, own_group);
+  UniqueFd report;
+  Result<pid_t> started = ForkChild(plan, registration, report);
   blocked.reset();
   in_read.Close();
   out_write.Close();
   err_write.Close();
-  if (spawned != 0) {
-    ChildStartError kind;
-    kind.error_number = spawned;
-    return Fail(Error::Of(std::move(kind), "cannot start: " + SystemText(std::strerror(spawned))));
-  }
+  if (!started) return Fail(started.error());
+  const pid_t pid = *started;
+  if (Status s = ChildStarted(pid, report, registration); !s) return Fail(s.error());
 
   std::optional<IgnoredSigpipe> sigpipe;
   size_t written = 0;
@@ -320,13 +406,15 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
   bool cancelled = false;
   bool timed_out = false;
   bool ended = false;
+  // With read_after_exit, once the child has exited: until when its pipes are read on.
+  std::optional<std::chrono::steady_clock::time_point> exited_until;
   // The time the child has taken as the limit counts it: each look below comes at most
   // kLook after the last while this process runs, so a longer gap is a stop of the process
   // (its children stopped with it) or a starved processor, and counts as one step only.
   TimeSpent spent;
   char buffer[65536];
   while (true) {
-    if (!cancelled && options.time_limit && spent.Look() >= *options.time_limit) {
+    if (!cancelled && !exited_until && options.time_limit && spent.Look() >= *options.time_limit) {
       timed_out = true;
     }
     if (!cancelled && (timed_out || (options.cancelled && options.cancelled()))) {
@@ -341,15 +429,29 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       ended = true;
       break;
     }
-    const bool watch_end = cancelled || !pipes;
+    // The child's exit, not the end of its pipes, may end the run: then what it wrote is
+    // read until it is whole, for a bounded moment.
+    if (!cancelled && options.read_after_exit && !exited_until && HasEnded(pid)) {
+      exited_until = std::chrono::steady_clock::now() + *options.read_after_exit;
+    }
+    if (exited_until && (!pipes || (options.output_whole && options.output_whole()) ||
+                         std::chrono::steady_clock::now() >= *exited_until)) {
+      ended = true;
+      break;
+    }
+    const bool watch_exit = options.read_after_exit && !exited_until && !cancelled;
+    const bool watch_end = cancelled || !pipes || watch_exit;
     const bool looks = options.cancelled || options.time_limit;
-    if (watch_end && end_fd.get() < 0 && !looks) break;
+    if ((cancelled || !pipes) && end_fd.get() < 0 && !looks) break;
     pollfd fds[4] = {{out_read.get(), POLLIN, 0},
                      {err_read.get(), POLLIN, 0},
                      {in_write.get(), POLLOUT, 0},
                      {watch_end ? end_fd.get() : -1, POLLIN, 0}};
     std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (looks) deadline = std::chrono::steady_clock::now() + kLook;
+    // Without an end to watch, the exit is looked for as often as the cancellation is.
+    if (looks || (watch_exit && end_fd.get() < 0))
+      deadline = std::chrono::steady_clock::now() + kLook;
+    if (exited_until && (!deadline || *exited_until < *deadline)) deadline = *exited_until;
     int failure = 0;
     net::WaitFds(std::span(fds), nullptr, deadline, &failure);
     if (failure != 0) break;
@@ -373,6 +475,9 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
         in_write.Close();
     }
   }
+  // What the exited child left in its group, holding its pipes or not, ends with it; the
+  // group's ID is still the unreaped child's own.
+  if (exited_until && own_group) ::kill(-pid, SIGKILL);
   in_write.Close();
   out_read.Close();
   err_read.Close();

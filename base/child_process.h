@@ -22,6 +22,10 @@
 // any other child leads a process group of its own, so that the ending signal and the kill
 // reach what it starts in turn (the real program behind a shim); it must not read the
 // terminal (in a background group that stops it), which only a child that owns it does.
+// No child outlives this process, whatever ends it (SIGKILL too, which no handler sees):
+// each is killed by the kernel when the thread that started it ends (the parent-death
+// signal, set between the fork and the program), and that thread is the one that waits for
+// it until it is reaped.
 #ifndef QUORIX_BASE_CHILD_PROCESS_H_
 #define QUORIX_BASE_CHILD_PROCESS_H_
 
@@ -97,6 +101,16 @@ struct ChildOptions {
   /// of this process (the suspend key; its children are stopped with it) does not count,
   /// nor, beyond a moment, a wait for the processor on a busy machine. None: no bound.
   std::optional<std::chrono::milliseconds> time_limit;
+  /// Set: the run ends once the child has exited and its output is whole, whatever
+  /// children of its own (a version manager's, a wrapper's) still hold its pipes. From the
+  /// child's exit its pipes are read on for at most this long, until output_whole says
+  /// the output is whole or the pipes close; then what is left of the child's group is
+  /// killed, and the time limit counts no more. None: the pipes are read to their end.
+  std::optional<std::chrono::milliseconds> read_after_exit;
+  /// With read_after_exit: asked once the child has exited and after each read from then
+  /// on; true ends the read there. None: the read goes on until the pipes close or
+  /// read_after_exit has passed.
+  std::function<bool()> output_whole;
 };
 
 /// How the child ended.
@@ -118,7 +132,7 @@ struct ChildNotFound : ErrorKind {};
 
 /// The kind of a run's failure where the program could not be started.
 struct ChildStartError : ErrorKind {
-  /// Why: posix_spawn's error number.
+  /// Why: the error number of the fork, or of the child's setup or exec.
   int error_number = 0;
 };
 

@@ -349,6 +349,50 @@ TEST_F(ChildProcessTest, AChildPastItsTimeLimitIsKilledWithItsGroup) {
   EXPECT_EQ(out_, "done\n");
 }
 
+// Asked to, the run ends once the child has exited and its output is whole, while a child
+// it left in its group still holds its pipes: what the child wrote is kept, and so is what
+// the one left writes until the output is whole, within the read's bound; the one left is
+// killed with the group. Past the bound the run ends with what it has. Its limit is no
+// longer counted once the child has exited.
+TEST_F(ChildProcessTest, AnExitedChildsOutputIsReadUntilWholeThoughItsOwnChildHoldsIt) {
+  const std::string left = (dir_ / "left").string();
+  const std::string go = (dir_ / "go").string();
+  const struct {
+    std::string name, body, out;
+  } cases[] = {
+      {"whole at the exit", "sleep 300 & echo $! > '" + left + "'; echo whole", "whole\n"},
+      {"made whole after it",
+       "(until [ -e '" + go + "' ]; do sleep 0.01; done; echo le; exec sleep 300) & echo $! > '" +
+           left + "'; printf who; : > '" + go + "'",
+       "whole\n"},
+      {"never whole", "sleep 300 & echo $! > '" + left + "'; printf half", "half"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.clear();
+    fs::remove(left);
+    fs::remove(go);
+    ChildOptions run = Shell(c.body);
+    run.time_limit = std::chrono::milliseconds(300);
+    run.read_after_exit = std::chrono::milliseconds(1500);
+    run.output_whole = [&] { return out_.ends_with("\n"); };
+    const Result<ChildExit> exit = RunChild(run);
+    ASSERT_THAT(exit, IsOk());
+    EXPECT_TRUE(exit->Success()) << exit->Text();
+    EXPECT_EQ(out_, c.out);
+    pid_t held = 0;
+    std::ifstream(left) >> held;
+    ASSERT_GT(held, 0);
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+      gone = Ended(held);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << "what the child left in its group outlived the run";
+    if (!gone) ::kill(held, SIGKILL);
+  }
+}
+
 // The time a stopped process spends stopped does not count against its child's limit:
 // the child stops the waiting process as soon as it runs, is let go once the process has
 // been stopped past the limit, and the run that is continued then ends as the child does.
@@ -378,6 +422,75 @@ TEST_F(ChildProcessTest, AStopOfTheWaitingProcessDoesNotCountAgainstTheLimit) {
   ASSERT_EQ(::waitpid(waiter, &status, 0), waiter);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the stop was counted as the child's time";
+}
+
+// Whatever ends the waiting process, SIGKILL included, its child ends with it: one that
+// ignores the hang-up, in a group of its own or in the process's (one that owns the
+// terminal), whether it was started on the main thread or on another that waits for it.
+TEST_F(ChildProcessTest, NoChildOutlivesTheProcessThatStartedIt) {
+  const std::string child_pid = (dir_ / "child.pid").string();
+  for (const bool owns_terminal : {false, true}) {
+    for (const bool on_a_thread : {false, true}) {
+      SCOPED_TRACE(std::string(owns_terminal ? "in the group" : "in a group of its own") +
+                   (on_a_thread ? ", from a thread" : ""));
+      fs::remove(child_pid);
+      const pid_t waiter = ::fork();
+      ASSERT_GE(waiter, 0);
+      if (waiter == 0) {
+        ChildOptions run = Shell("trap '' HUP TERM; echo $$ > '" + child_pid + "'; exec sleep 300");
+        run.owns_terminal = owns_terminal;
+        auto wait = [&] { (void)RunChild(run); };
+        if (on_a_thread) {
+          std::thread(wait).join();
+        } else {
+          wait();
+        }
+        ::_exit(0);
+      }
+      pid_t child = -1;
+      for (int i = 0; i < 2000 && child <= 0; ++i) {
+        std::ifstream(child_pid) >> child;
+        if (child <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_GT(child, 0) << "the child never ran";
+      ASSERT_EQ(::kill(waiter, SIGKILL), 0);
+      int status = 0;
+      ASSERT_EQ(::waitpid(waiter, &status, 0), waiter);
+      bool gone = false;
+      for (int i = 0; i < 400 && !gone; ++i) {
+        gone = Ended(child);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_TRUE(gone) << "the child outlived the process that started it";
+      if (!gone) ::kill(child, SIGKILL);
+    }
+  }
+}
+
+// A process whose standard streams are closed gives its pipes the lowest descriptors, the
+// very ones of the child's streams: each still reaches the child where it belongs.
+TEST_F(ChildProcessTest, PipesOnTheStreamsOwnDescriptorsReachTheirPlaces) {
+  const pid_t helper = ::fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {
+    for (int fd : {0, 1, 2}) ::close(fd);
+    std::string out, err;
+    ChildOptions run;
+    run.argv = {"/bin/sh", "-c", "cat; echo to-err >&2"};
+    run.env = Environment::Of({{"PATH", "/usr/bin:/bin"}});
+    run.stdin_from = ChildInput::kFeed;
+    run.input = "fed";
+    run.stdout_to = ChildOutput::kRead;
+    run.stderr_to = ChildOutput::kRead;
+    run.on_stdout = AppendChunksTo(out);
+    run.on_stderr = AppendChunksTo(err);
+    const Result<ChildExit> exit = RunChild(run);
+    ::_exit(!exit ? 3 : !exit->Success() ? 4 : out != "fed" ? 5 : err != "to-err\n" ? 6 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no start, 4: failed, 5: out, 6: err";
 }
 
 extern "C" void IgnoreAlarm(int) {}

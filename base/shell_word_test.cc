@@ -71,6 +71,11 @@ TEST(ShellWordTest, EveryNameReadsBackAsItsBytesAndShowsAsItIs) {
     SCOPED_TRACE(Quote(name));
     const std::string word = ShellWord(name);
     EXPECT_EQ(EscapeControls(word), word) << word;
+    // Nor does it hold a byte that a message quoting it would escape (a tab among them),
+    // but the line break, which a message keeps.
+    std::string shown = word;
+    std::erase(shown, '\n');
+    EXPECT_EQ(EscapeUnprintable(shown), shown) << word;
     EXPECT_EQ(ReadBack("/bin/dash", word), name) << word;
     EXPECT_EQ(ReadBack("/bin/bash", word), name) << word;
   }
@@ -83,6 +88,9 @@ TEST(ShellWordTest, WordsAreAsShortAsTheyCanBeRead) {
   EXPECT_EQ(ShellWord("it's"), "'it'\\''s'");
   EXPECT_EQ(ShellWord("c\x1b[31m"), "'c'\"$(printf '\\033')\"'[31m'");
   EXPECT_EQ(ShellWord("\r\x7f"), "\"$(printf '\\015\\177')\"");
+  EXPECT_EQ(ShellWord("tab\there"), "'tab'\"$(printf '\\011')\"'here'");
+  EXPECT_EQ(ShellWord("\t"), "\"$(printf '\\011')\"");
+  EXPECT_EQ(ShellWord("a\nb"), "'a\nb'");
   EXPECT_EQ(ShellWord(""), "''");
 }
 

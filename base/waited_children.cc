@@ -70,7 +70,7 @@ int FindChildren(Found* children) {
   int count = 0;
   const int64_t claim_deadline = NowMs() + 1000;
   for (int i = 0; i < kWaitedSlots; ++i) {
-    int state = slot_states[i].load(std::memory_order_acquire);
+    int state = slot_states[i].load(std::memory_order_seq_cst);  // after `ending`: Forget
     while (state == kSlotClaimed && NowMs() < claim_deadline) {
       SleepMs(1);
       state = slot_states[i].load(std::memory_order_acquire);
@@ -173,8 +173,10 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
   // A signal the terminal sent its foreground group reached the children in this process's
   // group as well (those that own the terminal), and a second one would make some stop at
   // once; a child in a group of its own never gets it but from here.
-  const bool group_got_it = FromTheTerminalToTheGroup(sig, info);
+  // First of all, before any call: a waiter on another thread whose child ends meanwhile
+  // (one the same signal reached) then holds instead of going on as if it ended by itself.
   ending.store(true);
+  const bool group_got_it = FromTheTerminalToTheGroup(sig, info);
   Found children[kWaitedSlots];
   const int count = FindChildren(children);
   if (count == 0) return;
@@ -222,7 +224,10 @@ void WaitedChild::Started(pid_t pid, bool own_group) {
 
 void WaitedChild::Forget() {
   if (slot_ < 0) return;
-  slot_states[slot_].store(kSlotFree, std::memory_order_release);
+  // Ordered before HoldWhileEnding's look at `ending`, as the handler's store of `ending` is
+  // before its look at the slots: one of the two sees the other, so the handler never
+  // signals a child its waiter goes on to reap, nor the waiter goes on past an ending.
+  slot_states[slot_].store(kSlotFree, std::memory_order_seq_cst);
   slot_ = -1;
   HoldWhileEnding();
 }

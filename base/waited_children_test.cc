@@ -1,6 +1,7 @@
 #include "base/waited_children.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -175,6 +176,46 @@ TEST_F(WaitedChildrenTest, TheHandlerLeavesErrnoAsItFoundIt) {
   const int status = Reap(runner);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0) << "errno changed";
+}
+
+// A child that a termination signal ends by itself (it traps it), while the signal's handler
+// ends the process on another thread: the child's waiter holds rather than go on as if the
+// child had ended by itself (an edit taken as done), and the process ends by the signal.
+TEST_F(WaitedChildrenTest, AWaiterWhoseChildEndsWithTheSignalHoldsWhileTheProcessEnds) {
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    EndChildrenOnEndingSignals();
+    // The waiter blocks the signal, so that its handler runs on this thread, which only
+    // waits for the waiter.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    std::thread waiter([&] {
+      ChildOptions run;
+      run.argv = {"/bin/sh", "-c",
+                  "trap 'exit 0' TERM; echo $$ > '" + pid_file_.string() +
+                      "'; while :; do sleep 0.01; done"};
+      run.env = Environment::Of({{"PATH", "/usr/bin:/bin"}});
+      run.stdin_from = ChildInput::kNull;
+      run.signals = ChildSignals::kAll;
+      (void)RunChild(run);
+      std::ofstream(dir_ / "runner-went-on") << "went on";
+      ::_exit(0);
+    });
+    pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    waiter.join();
+    ::_exit(2);
+  }
+  const pid_t child = ChildPid();
+  ASSERT_GT(child, 0);
+  // As a shell's kill of a job reaches each of its processes.
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  ASSERT_EQ(::kill(runner, SIGTERM), 0);
+  const int status = Reap(runner);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(fs::exists(dir_ / "runner-went-on")) << "the waiter went on";
+  EXPECT_TRUE(Gone(child));
 }
 
 // A child that ignores the signal is killed after a moment; the process still ends by the

@@ -429,6 +429,84 @@ TEST_F(ChildrenTest, AKilledEditJobEndsStoppedOrInTheBackground) {
   }
 }
 
+// A job of an interactive shell killed outright (SIGKILL, which the run cannot catch) leaves
+// no child of the run behind, whatever the child makes of the kernel's hang-up of a stopped
+// group left without its parent: a kubectl that ignores SIGHUP, in a group of its own,
+// ends with the run stopped by the suspend key or running in the background; an editor,
+// in the run's group, ends with the run killed alone.
+TEST_F(ChildrenTest, NoChildOutlivesARunKilledOutright) {
+  const std::string child_pid = cli_.HomePath("child.pid");
+  const std::string bin = cli_.HomePath("hup-bin");
+  std::filesystem::create_directories(bin);
+  const std::string stays =
+      "#!/bin/sh\necho $$ > '" + child_pid + "'\ntrap '' HUP\nwhile :; do sleep 0.05; done\n";
+  std::ofstream(bin + "/kubectl") << stays;
+  std::ofstream(bin + "/ed") << stays;
+  for (const char* name : {"/kubectl", "/ed"})
+    std::filesystem::permissions(bin + name, std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  const std::string edit = "compute disk edit " + std::string(kDiskId);
+  const std::string credentials =
+      "de8v cluster get-credentials --id " + std::string(kClusterId) + " --external";
+  const struct {
+    std::string name, command;
+    bool background;  // started with `&`, else stopped by the suspend key
+    bool run_alone;   // the run's pid killed, not the job
+  } cases[] = {
+      {"kubectl, the job stopped by the suspend key", credentials, false, false},
+      {"kubectl, the job in the background", credentials, true, false},
+      {"kubectl, the run alone", credentials, false, true},
+      {"the editor, the run alone", edit, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(child_pid);
+    std::vector<std::string> vars = cli_.TerminalEnvironment("xterm-256color");
+    vars.push_back("PS1=$ ");
+    vars.push_back("EDITOR=" + bin + "/ed");
+    auto s = PtySession::Spawn({"/bin/bash", "--norc", "--noprofile", "-i"},
+                               PtyOptions{.cols = 200,
+                                          .env = vars,
+                                          .unset_env = {"NO_COLOR", "QUORIX_EDITOR"},
+                                          .cwd = cli_.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    PtySession& session = **s;
+    ASSERT_TRUE(session.WaitForOutput("$ ")) << session.output();
+    ASSERT_TRUE(
+        session.Send("'" + QuorixBinary() + "' " + c.command + (c.background ? " &\n" : "\n"))
+            .has_value());
+    const pid_t child = PidIn(child_pid, &session);
+    ASSERT_GT(child, 0) << "the child never ran: " << session.output();
+    const pid_t run = ParentOf(child);
+    ASSERT_GT(run, 0);
+    if (c.run_alone) {
+      ASSERT_EQ(::kill(run, SIGKILL), 0);
+    } else {
+      if (!c.background) {
+        ASSERT_TRUE(session.Send("\x1a").has_value());
+        ASSERT_TRUE(session.WaitForOutput("Stopped")) << session.output();
+      }
+      ASSERT_TRUE(session.Send("kill -9 %1\n").has_value());
+    }
+    EXPECT_TRUE(EndsSoon(run)) << "the run outlived its kill: " << StatAfterName(run);
+    // The shell tells of the job's end once it has seen it (a wait may answer before with
+    // the stop it saw last).
+    for (int i = 0; i < 100 && session.output().find("Killed") == std::string::npos; ++i) {
+      ASSERT_TRUE(session.Send("jobs\n").has_value());
+      session.Pump(std::chrono::milliseconds(100));
+    }
+    EXPECT_THAT(session.output(), ::testing::HasSubstr("Killed"));
+    EXPECT_TRUE(EndsSoon(child)) << "the child outlived the run: " << StatAfterName(child);
+    ASSERT_TRUE(session.Send("echo \"alive-$((6 * 7))\"\n").has_value());
+    EXPECT_TRUE(session.WaitForOutput("alive-42")) << session.output();
+    ASSERT_TRUE(session.Send("exit\n").has_value());
+    EXPECT_TRUE(session.Wait(std::chrono::seconds(20)).has_value()) << session.output();
+    for (const pid_t p : {run, child}) {
+      if (!ProcessEnded(p)) ::kill(p, SIGKILL);
+    }
+  }
+}
+
 // An editor's text with quotes is the user's shell's: its variables are expanded, its
 // quotes keep a folder's blank, and the file's path is one argument after the rest.
 TEST_F(ChildrenTest, AnEditorWithQuotesIsRunByTheUsersShell) {

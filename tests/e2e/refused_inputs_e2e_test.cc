@@ -171,13 +171,12 @@ TEST_F(RefusedInputsTest, CommandLineWordsThatAreNotUtf8AreBadInput) {
   for (const Row& row : rows) ExpectRefused(row);
 }
 
-// The bearer token with such bytes once ended the program (exit 134) on a header gRPC
-// cannot send; the endpoint and the overrides would have been dialled.
+// The endpoint and the overrides would have been dialled. The bearer token with such bytes
+// is refused as a token from any source is (token_sources_e2e_test.cc).
 TEST_F(RefusedInputsTest, VariablesThatReachCallsAreBadInput) {
   const std::string sound = "        parent-id: " + std::string(kProject) + "\n";
   std::vector<Row> rows;
-  for (const char* name :
-       {"QUORIX_IAM_TOKEN", "QUORIX_ENDPOINT", "XRQ_OVERRIDE_RESOLVERS", "QUORIX_OIDC_CLIENT_ID"}) {
+  for (const char* name : {"QUORIX_ENDPOINT", "XRQ_OVERRIDE_RESOLVERS", "QUORIX_OIDC_CLIENT_ID"}) {
     rows.push_back({.name = name,
                     .config = sound,
                     .env = {{name, "v1.\xff"}},

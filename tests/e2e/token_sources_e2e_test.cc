@@ -206,12 +206,16 @@ TEST_F(TokenSourcesTest, TheMetadataServicesTokenIsRefusedWhereItIsReceived) {
   WriteProfile("token-endpoint: " + metadata.Url(vosdk::auth::kIMDSTokenPath) + "\n");
   for (const TokenText& t : TokenTexts()) {
     SCOPED_TRACE(t.name);
+    // JSON is UTF-8: an answer holding other bytes is no JSON, and refused as one.
+    const bool utf8 = quorix::IsValidUtf8(t.text);
     {
       std::lock_guard lock(mu);
-      answer = nlohmann::json{{"access_token", t.text}}.dump();
+      answer = utf8 ? nlohmann::json{{"access_token", t.text}}.dump()
+                    : "{\"access_token\": \"" + t.text + "\"}";
     }
-    ExpectRefused(ListDisks(),
-                  std::string("decode IMDS token response: ") + kIssuedTokenRefusal + t.fault);
+    ExpectRefused(ListDisks(), std::string("decode IMDS token response: ") +
+                                   (utf8 ? kIssuedTokenRefusal + t.fault
+                                         : std::string("the answer is not JSON: line 1")));
   }
   {
     std::lock_guard lock(mu);
@@ -225,7 +229,11 @@ TEST_F(TokenSourcesTest, AnExchangedTokenIsRefusedWhereItIsIssuedAndNeverCached)
   for (const TokenText& t : TokenTexts()) {
     SCOPED_TRACE(t.name);
     tokens_.SetIssuedToken(kAccount, t.text);
-    ExpectRefused(ListDisks(), std::string("exchange token: ") + kIssuedTokenRefusal + t.fault);
+    // The answer's string field must be UTF-8: one that is not fails to be read at all.
+    ExpectRefused(ListDisks(), quorix::IsValidUtf8(t.text)
+                                   ? std::string("exchange token: ") + kIssuedTokenRefusal + t.fault
+                                   : std::string("exchange token: rpc error: code = Internal desc "
+                                                 "= cannot read the service's answer"));
     EXPECT_THAT(ReadFile(CachePath()), Not(HasSubstr("tok-good")));
   }
   tokens_.SetIssuedToken(kAccount, kTokenInside);
@@ -244,10 +252,16 @@ TEST_F(TokenSourcesTest, ACachedTokenNoCallCanCarryIsReplaced) {
   const size_t at = written.find(line);
   ASSERT_NE(at, std::string::npos) << written;
   int issued = 0;
+  std::vector<std::pair<std::string, std::string>> plants;
+  for (const TokenText& t : TokenTexts()) plants.emplace_back(t.name, YamlQuoted(t.text));
+  // A hand edit may leave bytes that are not UTF-8 as they stand, in the file's text.
   for (const TokenText& t : TokenTexts()) {
-    SCOPED_TRACE(t.name);
+    if (!quorix::IsValidUtf8(t.text)) plants.emplace_back(t.name + ", unquoted", t.text);
+  }
+  for (const auto& [name, value] : plants) {
+    SCOPED_TRACE(name);
     std::string planted = written;
-    planted.replace(at, line.size(), "token: " + YamlQuoted(t.text) + "\n");
+    planted.replace(at, line.size(), "token: " + value + "\n");
     WriteFile(CachePath(), planted);
     const std::string fresh = "v1.issued-" + std::to_string(++issued);
     tokens_.SetIssuedToken(kAccount, fresh);

@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
 #include "base/testing/error_matchers.h"
+#include "base/utf8.h"
 #include "vosdk/auth/name_wrapper.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/log_capture.h"
@@ -105,6 +107,11 @@ TEST_F(FileCachedTokenerTest, AStoredTokenNoHeaderCanCarryIsReplaced) {
     if (!u.token.empty()) stored.push_back(u.token);
   }
   for (const testing::TokenText& t : testing::TokenTexts()) stored.push_back(t.text);
+  // A token that is not UTF-8 leaves a file no reader can take: it is purged as a whole.
+  const auto not_utf8 = std::count_if(stored.begin(), stored.end(), [](const std::string& token) {
+    return !quorix::IsValidUtf8(token);
+  });
+  ASSERT_GT(not_utf8, 0);
   for (const std::string& token : stored) {
     SCOPED_TRACE(token.substr(0, 20));
     ASSERT_THAT(Other().Set({}, kName, BearerToken{token, clock.Now() + seconds(3600)}), IsOk());
@@ -116,7 +123,9 @@ TEST_F(FileCachedTokenerTest, AStoredTokenNoHeaderCanCarryIsReplaced) {
   }
   EXPECT_EQ(inner->token_calls, acquired);
   EXPECT_THAT(logs->Matching("cached token cannot be sent, requesting a new one"),
-              ::testing::SizeIs(acquired));
+              ::testing::SizeIs(acquired - not_utf8));
+  EXPECT_THAT(logs->Matching("failed to unmarshal cache file, purging cache"),
+              ::testing::SizeIs(not_utf8));
   EXPECT_THAT(logs->Matching("reason=\"the value holds a NUL byte\""), ::testing::SizeIs(1));
   for (const std::string& line : logs->Lines()) {
     EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr(testing::kTokenInside)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/error_matchers.h"
+#include "base/utf8.h"
 #include "vosdk/auth/testing/fake_clock.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/auth/testing/log_capture.h"
@@ -23,6 +24,7 @@ using ::testing::ElementsAre;
 using testing::FakeClock;
 using ::testing::HasSubstr;
 using testing::HttpTestServer;
+using ::testing::Not;
 using testing::RecordingMetrics;
 
 // A metadata service that answers from a script, one entry per request (the last one
@@ -162,6 +164,16 @@ TEST_F(IMDSTokenizerTest, AnIssuedTokenNoHeaderCanCarryIsRefused) {
   }
   for (const testing::TokenText& t : testing::TokenTexts()) {
     SCOPED_TRACE(t.name);
+    if (!quorix::IsValidUtf8(t.text)) {
+      // JSON is UTF-8: an answer holding other bytes is no JSON, and refused as one, with
+      // the byte's place but never the token.
+      Serve({{200, R"({"access_token": ")" + t.text + "\"}"}});
+      const quorix::Result<BearerToken> got = Make()->BearerToken({});
+      EXPECT_THAT(got, IsErrorWithMessage(HasSubstr(
+                           "decode IMDS token response: the answer is not JSON: line 1, column")));
+      EXPECT_THAT(got, IsErrorWithMessage(Not(HasSubstr(testing::kTokenInside))));
+      continue;
+    }
     Serve({{200, nlohmann::json{{"access_token", t.text}}.dump()}});
     EXPECT_THAT(Make()->BearerToken({}),
                 IsErrorWithMessage(std::string("decode IMDS token response: ") +

@@ -50,11 +50,14 @@ std::string_view TokenFault(std::string_view token) {
 quorix::Status CheckToken(std::string_view source, std::string_view token) {
   const std::string_view fault = TokenFault(token);
   if (fault.empty()) return quorix::Ok();
-  return quorix::Fail(quorix::Error(fmt::format("{}: {}", source, fault)));
+  return quorix::Fail(quorix::Error::Of(UnsendableToken{}, fmt::format("{}: {}", source, fault)));
 }
 
 quorix::Status CheckIssuedToken(const BearerToken& t) {
-  if (IsEmpty(t)) return quorix::Fail(quorix::Error("the token the service issued is empty"));
+  if (IsEmpty(t)) {
+    return quorix::Fail(
+        quorix::Error::Of(UnsendableToken{}, std::string("the token the service issued is empty")));
+  }
   return CheckToken("the token the service issued cannot be sent in a request header", t.token);
 }
 

@@ -68,14 +68,21 @@ std::string_view TrimToken(std::string_view text);
 /// would fail with.
 std::string_view TokenFault(std::string_view token);
 
-/// Fails with "<source>: <TokenFault>", naming where the token came from but never the
-/// token, when it cannot be sent; for a token given as text ("QUORIX_IAM_TOKEN",
-/// "invalid token file: <path>").
+/// The kind of CheckToken's and CheckIssuedToken's failures: a token no call can carry,
+/// from whatever source (the variable, a token file, the metadata service, the exchange).
+/// The run's exit code counts it as a failed authentication however it is wrapped, so one
+/// fault of a token has one exit code.
+struct UnsendableToken : quorix::ErrorKind {};
+
+/// Fails with "<source>: <TokenFault>" (UnsendableToken), naming where the token came from
+/// but never the token, when it cannot be sent; for a token given as text
+/// ("QUORIX_IAM_TOKEN", "invalid token file: <path>").
 quorix::Status CheckToken(std::string_view source, std::string_view token);
 
-/// TokenFault of a token a service issued: "the token the service issued is empty", or
-/// "the token the service issued cannot be sent in a request header: <TokenFault>". Each
-/// source puts it in the words of its own failures ("exchange token: ...").
+/// TokenFault of a token a service issued (UnsendableToken): "the token the service issued
+/// is empty", or "the token the service issued cannot be sent in a request header:
+/// <TokenFault>". Each source puts it in the words of its own failures ("exchange token:
+/// ...").
 quorix::Status CheckIssuedToken(const BearerToken& t);
 
 /// Same text and the same expiry instant.

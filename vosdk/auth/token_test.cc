@@ -174,7 +174,14 @@ TEST(BearerTokenTest, ATokenMustFitARequestHeader) {
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     SCOPED_TRACE(u.name);
     EXPECT_THAT(CheckIssuedToken(BearerToken{u.token, kNow}), quorix::IsErrorWithMessage(u.error));
+    EXPECT_THAT(CheckIssuedToken(BearerToken{u.token, kNow}),
+                quorix::IsErrorKind<UnsendableToken>());
     EXPECT_NE(TokenFault(u.token), "");
+  }
+  // One kind for every refusal, given as text or issued, that the exit code tells by.
+  for (const testing::TokenText& t : testing::TokenTexts()) {
+    SCOPED_TRACE(t.name);
+    EXPECT_THAT(CheckToken("QUORIX_IAM_TOKEN", t.text), quorix::IsErrorKind<UnsendableToken>());
   }
 }
 

@@ -48,11 +48,13 @@ constexpr int kMaxReceiveMessageBytes = 32 << 20;
 
 Error Internal(Error e) { return Error::Of(errors::InternalError{}, std::move(e)); }
 
-// The variables whose texts a run hands to its calls: the bearer token (a header), the
-// endpoint and the resolver overrides (where calls are dialled), the sign-in client ID (a
-// request of the sign-in). Each is judged before the configuration is read.
-constexpr const char* kCallVariables[] = {"QUORIX_IAM_TOKEN", "QUORIX_ENDPOINT",
-                                          "XRQ_OVERRIDE_RESOLVERS", "QUORIX_OIDC_CLIENT_ID"};
+// The variables whose texts a run hands to its calls: the endpoint and the resolver
+// overrides (where calls are dialled), the sign-in client ID (a request of the sign-in).
+// Each is judged before the configuration is read. The bearer token of QUORIX_IAM_TOKEN is
+// not among them: it is judged where every token is, by its source (vosdk/auth/token.h),
+// so that its fault is the one of a token from any other source.
+constexpr const char* kCallVariables[] = {"QUORIX_ENDPOINT", "XRQ_OVERRIDE_RESOLVERS",
+                                          "QUORIX_OIDC_CLIENT_ID"};
 
 Status CheckCallVariables(const Environment& env) {
   for (const char* name : kCallVariables) {

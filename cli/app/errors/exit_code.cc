@@ -9,6 +9,7 @@
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/configerror/config_error.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/detail.h"
@@ -160,6 +161,9 @@ int ExitCode(const Error& err) {
   // Before the configuration's problems: a lock file or a left copy of config.yaml is no
   // fault of its content.
   if (IsFileWriteFault(err)) return 5;
+  // A token no call can carry is a failed authentication whichever source gave it and
+  // whatever judged the run's input before.
+  if (err.Is<vosdk::auth::UnsendableToken>()) return 7;
   // The configuration file refused for its kind or size is a configuration problem like
   // any other of that file.
   if (IsConfigurationProblem(err)) return 4;

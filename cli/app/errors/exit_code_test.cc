@@ -15,6 +15,7 @@
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
+#include "vosdk/auth/token.h"
 #include "vosdk/config/config.h"
 #include "vosdk/configerror/config_error.h"
 #include "vosdk/conn/metadata.h"
@@ -75,6 +76,8 @@ TEST(ExitCodeTest, EveryRule) {
                                     "lock /h/.kube/config: another process holds it and has not "
                                     "let go of it after 10 s");
 
+  const Status unsendable = vosdk::auth::CheckToken("QUORIX_IAM_TOKEN", "v1.\xff");
+
   struct Row {
     std::string name;
     Error err;
@@ -123,6 +126,11 @@ TEST(ExitCodeTest, EveryRule) {
       {"cancelled", NewCancelledByUserError(plain), 6},
       {"connection around cancel", NewConnectionError(NewCancelledByUserError(plain)), 6},
       {"connection", NewConnectionError(plain), 8},
+      // A token no call can carry, however it is wrapped.
+      {"unsendable token", Error::Wrap("get from wrapped tokener", unsendable.error()), 7},
+      {"unsendable token as bad input", NewBadInputError(unsendable.error()), 7},
+      {"unsendable token in configuration", vosdk::config::NewError(unsendable.error()), 7},
+      {"issued token", Auth(vosdk::auth::CheckIssuedToken({}).error()), 7},
       // Authentication: configuration and file problems are 4, anything else 7.
       {"auth, missing file", Auth(Error::Wrap("read token", missing_file)), 4},
       {"auth, denied file", Auth(denied_file), 4},

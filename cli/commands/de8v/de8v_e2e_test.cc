@@ -371,6 +371,39 @@ TEST_F(CredentialsTest, AKubectlThatNeverEndsIsStoppedAndNamed) {
   }
 }
 
+// A kubectl that answers its version at once and exits, leaving a child of its own that
+// holds its output (as version managers and wrappers do): the run goes on with the answer,
+// writes the entry, and the child left ends with the run's check.
+TEST_F(CredentialsTest, AKubectlThatAnswersAndLeavesAChildHoldingItsOutputIsUsed) {
+  const std::string bin = cli_.HomePath("wrapped-bin");
+  const std::string pids = cli_.HomePath("left.pids");
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/kubectl") << "#!/bin/sh\nsleep 100000 &\necho $! >> '" << pids
+                                  << "'\necho '{\"clientVersion\": {\"gitVersion\": "
+                                     "\"v1.30.1\"}}'\n";
+  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  e2e::RunResult r =
+      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
+                               "kubeconfig '" +
+                               KubeconfigPath() + "'."));
+  EXPECT_THAT(ReadFile(KubeconfigPath()), HasSubstr("quorix-de8v-k8s-1-e00c1"));
+  std::istringstream started(ReadFile(pids));
+  int count = 0;
+  for (pid_t pid = 0; started >> pid; ++count) {
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+      gone = e2e::ProcessEnded(pid);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << pid << " outlived the run";
+    if (!gone) ::kill(pid, SIGKILL);
+  }
+  EXPECT_EQ(count, 1) << "kubectl never ran";
+}
+
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
 // replacing it: the folder and the file are the user's, private, and the user's kubectl
 // reads every entry and authenticates through the plugin, which reads the user's

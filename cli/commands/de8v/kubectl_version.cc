@@ -196,6 +196,10 @@ Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
   // One that never ends (a wrapper waiting for input, a hung shim) would hold the run
   // without bound, saying nothing.
   run.time_limit = kKubectlVersionTimeLimit;
+  // Its exit ends it, not the end of its output: a child it left running may hold that
+  // open for as long as it lives.
+  run.read_after_exit = kKubectlAnswerGrace;
+  run.output_whole = [&] { return !FirstFault(output).has_value(); };
   auto result = RunChild(run);
   if (!result && result.error().Is<ChildTimedOut>()) {
     return Fail(

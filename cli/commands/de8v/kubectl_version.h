@@ -38,11 +38,17 @@ inline constexpr size_t kKubectlVersionOutputBound = 1 << 20;
 /// reads nothing but its own build, and answers in a fraction of a second.
 inline constexpr std::chrono::seconds kKubectlVersionTimeLimit{5};
 
+/// How long, once kubectl has exited, its output is read on while it is no whole JSON
+/// answer: what a child it left (a version manager's, a wrapper's) still writes.
+inline constexpr std::chrono::milliseconds kKubectlAnswerGrace{1000};
+
 /// Runs kubectl from the PATH of `env` and checks its version; a kubectl that cannot be
 /// started or fails is the error, and so is one that prints more than
 /// kKubectlVersionOutputBound or has not ended after kKubectlVersionTimeLimit (it is
 /// stopped there, with what it started in its process group: "kubectl version did not end
-/// within 5 s: <path> was stopped; it is not kubectl, or not one this can use").
+/// within 5 s: <path> was stopped; it is not kubectl, or not one this can use"). The check
+/// ends once kubectl has exited and its answer is whole (or kKubectlAnswerGrace later),
+/// whatever it left running holds its output: that is stopped with kubectl's group.
 Status CheckKubectlVersion(std::ostream& warn, const Environment& env,
                            const std::function<bool()>& cancelled = {});
 

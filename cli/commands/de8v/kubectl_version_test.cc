@@ -1,8 +1,18 @@
 #include "cli/commands/de8v/kubectl_version.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "base/error_matchers.h"
 
 namespace quorix::cli::de8v {
 namespace {
@@ -81,6 +91,115 @@ TEST(KubectlVersionTest, AnOutputThatIsNoJsonIsToldWhereItStops) {
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().Message(), "kubectl version printed no valid JSON: " + c.error);
     EXPECT_EQ(warn.str(), "");
+  }
+}
+
+// A folder with a stand-in kubectl, first on the PATH the check is given.
+class KubectlStandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kubectl-version-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The version check of a kubectl that runs `body`.
+  Status Check(const std::string& body, std::ostream& warn) {
+    std::ofstream(Path("kubectl"), std::ios::trunc) << "#!/bin/sh\n" << body;
+    ::chmod(Path("kubectl").c_str(), 0755);
+    return CheckKubectlVersion(warn, Environment::Of({{"PATH", dir_.string() + ":/usr/bin:/bin"}}));
+  }
+
+  // Whether each process whose ID the stand-in wrote to `file` has ended, within a bound
+  // that only one that was never stopped reaches.
+  void ExpectEnded(const std::string& file) {
+    std::ifstream ids(Path(file));
+    int count = 0;
+    for (pid_t pid = 0; ids >> pid; ++count) {
+      bool gone = false;
+      for (int i = 0; i < 400 && !gone; ++i) {
+        gone = ::kill(pid, 0) != 0 || Zombie(pid);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      EXPECT_TRUE(gone) << pid << " outlived the check";
+      if (!gone) ::kill(pid, SIGKILL);
+    }
+    EXPECT_GT(count, 0) << "the stand-in never ran";
+  }
+
+  static bool Zombie(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+  }
+
+  std::filesystem::path dir_;
+};
+
+constexpr char kAnswer[] = R"({"clientVersion":{"gitVersion":"v1.30.1"}})";
+
+// A kubectl that answers and exits is used at once, whatever it leaves running with its
+// output (a version manager's or a wrapper's child): the check does not wait for that
+// child, which ends with kubectl's group. One the child's own words make whole is read
+// until it is.
+TEST_F(KubectlStandInTest, AKubectlThatAnswersIsUsedWhateverItLeavesHoldingItsOutput) {
+  const std::string left = "echo $! >> '" + Path("left") + "'\n";
+  const std::string go = Path("go");
+  const struct {
+    std::string name, body;
+  } cases[] = {
+      {"alone", "echo $$ >> '" + Path("left") + "'\necho '" + kAnswer + "'\n"},
+      {"leaving a child", "sleep 300 &\n" + left + "echo '" + kAnswer + "'\n"},
+      {"leaving one that ignores SIGTERM",
+       "(trap '' TERM; exec sleep 300) &\n" + left + "echo '" + kAnswer + "'\n"},
+      {"whose child ends the answer",
+       "(until [ -e '" + go + "' ]; do sleep 0.01; done; echo '\"}}'; exec sleep 300) &\n" + left +
+           "printf '{\"clientVersion\":{\"gitVersion\":\"v1.30.1'\n: > '" + go + "'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path("left"));
+    std::filesystem::remove(go);
+    std::ostringstream warn;
+    EXPECT_THAT(Check(c.body, warn), quorix::IsOk());
+    EXPECT_EQ(warn.str(), "");
+    ExpectEnded("left");
+  }
+}
+
+// Only a kubectl that does not end is stopped, after kKubectlVersionTimeLimit, and named;
+// one that prints on and on is stopped at the output's bound; one that exits with an answer
+// that never becomes whole is told so, its child stopped.
+TEST_F(KubectlStandInTest, AKubectlThatDoesNotEndOrAnswerIsStoppedAndNamed) {
+  const std::string pids = "echo $$ >> '" + Path("ran") + "'\n";
+  const struct {
+    std::string name, body, error;
+  } cases[] = {
+      {"never ends", pids + "exec sleep 300\n",
+       "kubectl version did not end within 5 s: " + Path("kubectl") +
+           " was stopped; it is not kubectl, or not one this can use"},
+      {"never ends, its output closed", pids + "exec sleep 300 >/dev/null 2>&1\n",
+       "kubectl version did not end within 5 s: " + Path("kubectl") +
+           " was stopped; it is not kubectl, or not one this can use"},
+      {"prints on and on", pids + "exec yes '{}'\n",
+       "kubectl version printed more than 1024 KiB, more than a version takes: " + Path("kubectl") +
+           " is not kubectl, or not one this can read"},
+      {"half an answer, a child holding the rest",
+       "sleep 300 &\necho $! >> '" + Path("ran") + "'\nprintf '{\"clientVersion\": {'\n",
+       "kubectl version printed no valid JSON: line 1, column 20: the output ends before its "
+       "JSON does"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path("ran"));
+    std::ostringstream warn;
+    EXPECT_THAT(Check(c.body, warn), quorix::IsErrorWithMessage(c.error));
+    ExpectEnded("ran");
   }
 }
 

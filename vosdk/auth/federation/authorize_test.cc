@@ -10,6 +10,7 @@
 #include <streambuf>
 
 #include "base/testing/error_matchers.h"
+#include "base/utf8.h"
 #include "tests/testmain/own_pid_namespace.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/callback_server.h"
@@ -278,8 +279,9 @@ TEST(FederationTokenerTest, AnIssuedTokenNoCallCanUseIsRefused) {
   cases.push_back({"sound", "v1.signed-in part", ""});
   for (const testing::UnsendableToken& u : cases) {
     SCOPED_TRACE(u.name);
-    // An empty token is no grant at all: the provider's answer is refused before.
-    if (u.token.empty()) continue;
+    // An empty token is no grant at all: the provider's answer is refused before. Nor can a
+    // provider's JSON answer hold bytes that are not UTF-8 (its encoder refuses them).
+    if (u.token.empty() || !quorix::IsValidUtf8(u.token)) continue;
     Provider provider(Provider::Mode::kGrant, u.token);
     SharedText shown;
     std::ostream out(&shown);

@@ -20,6 +20,8 @@ inline constexpr char kIssuedTokenRefusal[] =
 
 /// What refuses a token that holds a byte other than printable ASCII.
 inline constexpr char kNotPrintable[] = "the value holds a byte other than printable ASCII";
+/// What refuses a token that holds bytes that are not UTF-8, whatever its source.
+inline constexpr char kNotUtf8[] = "the value is not valid UTF-8";
 /// What refuses a token of white space only where it is taken as it stands; once trimmed, an
 /// empty variable counts as unset and an empty file is the empty token.
 inline constexpr char kEmptyFault[] = "the value is empty";
@@ -46,6 +48,7 @@ inline const std::vector<TokenText>& TokenTexts() {
       {"DEL inside", head + "\x7f" + tail, kNotPrintable, kNotPrintable},
       {"non-ASCII inside", head + "\xc3\xa9" + tail, kNotPrintable, kNotPrintable},
       {"TAB inside", head + "\t" + tail, kNotPrintable, kNotPrintable},
+      {"a byte not UTF-8 inside", head + "\xff" + tail, kNotUtf8, kNotUtf8},
       {"empty once trimmed", "\xc2\xa0 \xe3\x80\x80", kNotPrintable, kEmptyFault},
       // Unicode white space at an end, which trimming removes.
       {"U+00A0 last", head + tail + "\xc2\xa0", kNotPrintable, ""},
