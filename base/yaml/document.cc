@@ -545,9 +545,14 @@ bool FlowCloses(std::string_view text, size_t open) {
     } else if ((c == '"' || c == '\'') &&
                (blank(i - 1) ||
                 std::string_view("[{,:?").find(text[i - 1]) != std::string_view::npos)) {
-      for (++i; i < text.size() && text[i] != c; ++i) {
-        if (c == '"' && text[i] == '\\') ++i;
-        if (c == '\'' && i + 1 < text.size() && text[i] == '\'' && text[i + 1] == '\'') ++i;
+      // To the closing quote: past escapes, and past a doubled single quote, which is one.
+      for (++i; i < text.size(); ++i) {
+        if (c == '"' && text[i] == '\\') {
+          ++i;
+        } else if (text[i] == c) {
+          if (c != '\'' || i + 1 >= text.size() || text[i + 1] != '\'') break;
+          ++i;
+        }
       }
     } else if (c == '[' || c == '{') {
       ++depth;

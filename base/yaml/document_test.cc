@@ -197,6 +197,7 @@ TEST(DocumentTest, FaultsAreToldAtThemselvesAndWhatIsNeverClosedWhereItOpens) {
       {"a: [b, {c: d}\n", 1, 4, kSequence},
       {"a: &x !t [b\n", 1, 10, kSequence},
       {"a: [\"x]\", 'y]' # ]\n", 1, 4, kSequence},
+      {"a: ['x'']', \"\\\"]\"\n", 1, 4, kSequence},
       {"a:\n  - [x, [y]\n  - z\n", 2, 5, kSequence},
       {"[a: b, c\n", 1, 1, kSequence},
       {"a: {x: 1\nb: 3\n", 1, 4, kMapping},
