@@ -172,6 +172,7 @@ TEST_F(MalformedYamlTest, EveryYamlTellsAFaultWhereItStands) {
       {"a mark before a top-level key", bom + "extra: 1\n", 1, 1, kBom},
       {"a tab after an indented line", "extra:\n    a: 1\n\tb: 2\n", 3, 1, kTab},
       {"a tab after spaces", "extra:\n    a: 1\n    \tb: 2\n", 3, 5, kTab},
+      {"a tab after fewer spaces", "extra:\n        a: 1\n    \tb: 2\n", 3, 5, kTab},
       {"an unclosed flow sequence", "extra: [a, b\nother: 1\n", 1, 8,
        "flow sequence without a closing bracket"},
       {"an unclosed flow mapping", "extra: {a: 1\nother: 1\n", 1, 8,
