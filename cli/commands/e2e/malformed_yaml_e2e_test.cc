@@ -227,7 +227,17 @@ TEST_F(MalformedYamlTest, EveryYamlTellsAFaultWhereItStands) {
       fs::remove(road.path);
     }
   }
-  // A mark that starts the file is the stream's own, and the setting after it stays.
+  // A mark before a profile's key, where it once made the key another and the setting
+  // read as unset, exit 0; a mark that starts the file is the stream's own.
+  for (const std::string& line : {bom + "        parent-id: ", "        " + bom + "parent-id: "}) {
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" + line +
+                     std::string(kProject) + "\n");
+    RunResult r = cli_.Run({"config", "get", "parent-id"});
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr(fmt::format("Error: config: yaml: line 5, column {}: {}\n",
+                                             line.starts_with(bom) ? 1 : 9, kBom)));
+  }
   cli_.WriteConfig(bom + "default: dev\nprofiles:\n    dev:\n        parent-id: " +
                    std::string(kProject) + "\n");
   RunResult r = cli_.Run({"config", "get", "parent-id"});
