@@ -14,6 +14,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/args.h"
 #include "cli/core/execute.h"
+#include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
 #include "cli/terminal/console.h"
@@ -97,6 +98,33 @@ TEST(RunRecordOfTheRootTest, EachRunDecidesItsOwn) {
   EXPECT_FALSE(second.seen.debug);
   EXPECT_FALSE(cli::RunRecordOf(first.root->TreeContext()).no_progress);
   EXPECT_FALSE(cli::RunRecordOf(first.root->TreeContext()).debug);
+}
+
+// The topic of `help` is shown in the help run's context: its help reads the record the
+// run's flags decided, there and in the run's call context (where what the help files for
+// the run's end is kept), as the help of the line with --help does; not the tree's.
+TEST(RunRecordOfTheRootTest, TheTopicOfHelpReadsTheRunsRecord) {
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{"--no-progress", "help", "get"},
+        std::vector<std::string>{"help", "get", "--no-progress"},
+        std::vector<std::string>{"get", "--help", "--no-progress"}}) {
+    SCOPED_TRACE(line[1]);
+    Tree tree;
+    RunRecord shown, shown_to_calls;
+    bool in_a_run = false;
+    tree.root->ChildNamed("get")->SetHelpFunc([&](Command& cmd, cli::Args, std::ostream&) {
+      in_a_run = cli::RunOf(cmd) != nullptr;
+      if (!in_a_run) return;
+      shown = cli::RunRecordOf(cmd.GetContext());
+      shown_to_calls = cli::RunRecordOf(cli::RunCallContext(cmd.GetContext()));
+    });
+    tree.root->AddDefaultCommands();
+    ASSERT_THAT(tree.Run(line), IsOk());
+    ASSERT_TRUE(in_a_run);
+    EXPECT_TRUE(shown.no_progress);
+    EXPECT_TRUE(shown_to_calls.no_progress);
+    EXPECT_FALSE(cli::RunRecordOf(tree.root->TreeContext()).no_progress);
+  }
 }
 
 // A run that fails before its flags are parsed reports in what their defaults decide, with

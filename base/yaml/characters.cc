@@ -106,6 +106,11 @@ std::optional<CharacterFault> FindCharacterFault(std::string_view text) {
       return Fault(text, pos, 1, "invalid Unicode character");
     }
     if (!IsPrintable(code)) return Fault(text, pos, width, "control characters are not allowed");
+    // A mark past the start would become part of a key or value, a setting lost unseen.
+    if (code == 0xFEFF && pos > 0) {
+      return CharacterFault{
+          .offset = pos, .problem = "a byte order mark is allowed only at the start of the stream"};
+    }
     pos += width;
   }
   return std::nullopt;

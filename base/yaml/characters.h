@@ -1,7 +1,8 @@
 // The characters a YAML stream may hold: well-formed UTF-8 of printable characters (tab,
 // line breaks, NEL and the rest of Unicode but the C0 and C1 controls, DEL, the
-// surrogates and U+FFFE/U+FFFF). The parser reads what it is given; this is the check
-// before it, so that no byte a file may not hold reaches a caller's tree.
+// surrogates and U+FFFE/U+FFFF), a byte order mark only as its first character. The parser reads
+// what it is given; this is the check before it, so that no byte a file may not hold reaches a
+// caller's tree.
 //
 //   FindCharacterFault("a: b\x01")   // {.offset = 4, .problem = "control characters are
 //                                    //  not allowed: \x01"}
@@ -25,8 +26,9 @@ struct CharacterFault {
 /// The first fault of `text`, or none. The problems: "invalid leading UTF-8 octet",
 /// "incomplete UTF-8 octet sequence", "invalid trailing UTF-8 octet" (shown from the lead
 /// to the octet that does not continue it), "invalid length of a UTF-8 sequence" (an
-/// overlong form), "invalid Unicode character" (a surrogate or past U+10FFFF) and "control
-/// characters are not allowed".
+/// overlong form), "invalid Unicode character" (a surrogate or past U+10FFFF), "control
+/// characters are not allowed" and, for a U+FEFF anywhere but at offset 0, "a byte order
+/// mark is allowed only at the start of the stream".
 std::optional<CharacterFault> FindCharacterFault(std::string_view text);
 
 /// `text` with each byte that starts no well-formed UTF-8 sequence replaced by a stand-in

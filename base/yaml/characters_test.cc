@@ -26,6 +26,12 @@ TEST(FindCharacterFaultTest, TellsTheFirstCharacterAStreamMayNotHold) {
       {"a\xc2\x80", 1, "control characters are not allowed: \xc2\x80"},
       {"a\xef\xbf\xbe", 1, "control characters are not allowed: \xef\xbf\xbe"},
       {"ok\nthen \x01 and \x02", 8, "control characters are not allowed: \x01"},
+      // A byte order mark starts a stream or stands nowhere, in a value neither.
+      {"a: 1\n\xef\xbb\xbf  b: 2\n", 5,
+       "a byte order mark is allowed only at the start of the stream"},
+      {"a: \"x\xef\xbb\xbfy\"", 5, "a byte order mark is allowed only at the start of the stream"},
+      {"\xef\xbb\xbf\xef\xbb\xbf", 3,
+       "a byte order mark is allowed only at the start of the stream"},
   };
   for (const auto& f : faults) {
     SCOPED_TRACE(f.text);
@@ -35,7 +41,7 @@ TEST(FindCharacterFaultTest, TellsTheFirstCharacterAStreamMayNotHold) {
     EXPECT_EQ(fault->problem, f.problem);
   }
   for (const std::string& text :
-       {""s, "a:\tb\r\n"s, "\xc2\x85\xc2\xa0\xef\xbb\xbf\xf0\x9f\x98\x80"s}) {
+       {""s, "a:\tb\r\n"s, "\xef\xbb\xbf\xc2\x85\xc2\xa0\xef\xbf\xbd\xf0\x9f\x98\x80"s}) {
     EXPECT_FALSE(FindCharacterFault(text).has_value()) << text;
   }
 }

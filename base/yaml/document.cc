@@ -264,7 +264,67 @@ int IndentationIndicator(std::string_view text, size_t at) {
   return 0;
 }
 
-// The parser's error told as what is wrong where the user would look: an unclosed quote at
+// Whether the parser's problem is a tab where indentation stands; it has several words for
+// it, placed at the tab or past it.
+bool IsTabIndentation(std::string_view problem) {
+  return problem.find("tab") != std::string_view::npos &&
+         (problem.find("indent") != std::string_view::npos ||
+          problem.find("Indent") != std::string_view::npos ||
+          problem.find("indend") != std::string_view::npos);
+}
+
+constexpr std::string_view kTabIndentation = "tab character may not be used as indentation";
+
+// The column, counted from 1, of the first tab among the blanks that start `line`; none
+// when a tab stands nowhere in them.
+std::optional<int> LeadingTabColumn(std::string_view text, const LineSpan& line) {
+  for (size_t i = line.start; i < line.end && (text[i] == ' ' || text[i] == '\t'); ++i) {
+    if (text[i] == '\t') return static_cast<int>(i - line.start) + 1;
+  }
+  return std::nullopt;
+}
+
+// The column, less one, of what the block collection of `line` holds there: the first
+// character past its indentation and any "- " and "? " of entries.
+size_t EntryIndent(std::string_view text, const LineSpan& line) {
+  size_t key = line.start + IndentOf(text, line);
+  while (key + 1 < line.end && (text[key] == '-' || text[key] == '?') && text[key + 1] == ' ') {
+    key += 2;
+    while (key < line.end && text[key] == ' ') ++key;
+  }
+  return key - line.start;
+}
+
+// A plain scalar the parser took as a key over several lines because a line below it
+// stands indented by a tab (no deeper than the line the scalar starts on but for it): that
+// tab, at the first such line among the scalar's lines; none when the scalar's lines are
+// indented by spaces, and the key over several lines is the fault.
+std::optional<ParserError> TabUnderMultilineKey(std::string_view text,
+                                                const std::vector<LineSpan>& lines, int line) {
+  if (line < 1 || static_cast<size_t>(line) > lines.size()) return std::nullopt;
+  const size_t indent = EntryIndent(text, lines[line - 1]);
+  for (size_t n = line; n < lines.size(); ++n) {
+    const LineSpan& next = lines[n];
+    if (IsBlankLine(text, next)) continue;
+    const size_t spaces = IndentOf(text, next);
+    if (next.start + spaces < next.end && text[next.start + spaces] == '\t' && spaces <= indent) {
+      return ParserError{.line = static_cast<int>(n) + 1,
+                         .column = static_cast<int>(spaces) + 1,
+                         .problem = std::string(kTabIndentation)};
+    }
+    // A line the scalar does not go on with, or the one its key ends on.
+    const std::string_view rest = text.substr(next.start, next.end - next.start);
+    if (spaces <= indent || rest.find(": ") != std::string_view::npos ||
+        rest.find(":\t") != std::string_view::npos || rest.back() == ':') {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The parser's error told as what is wrong where the user would look: a tab as
+// indentation at the tab (the parser names the character after it, or the key a tab made
+// go on over the next line); an unclosed quote at
 // the quote (the parser says a scalar it takes to go on over the next lines is wrongly
 // indented, and places the end of the text after the quote); a block scalar's first line of
 // text indented less than its indentation indicator asks, at that line, and its line of
@@ -273,6 +333,20 @@ int IndentationIndicator(std::string_view text, size_t at) {
 // key, less one), 0 at the top.
 ParserError Explained(std::string_view text, ParserError error, int parent_indent) {
   const std::vector<LineSpan> lines = LinesOf(text);
+  if (IsTabIndentation(error.problem)) {
+    if (error.line >= 1 && static_cast<size_t>(error.line) <= lines.size()) {
+      if (const std::optional<int> tab = LeadingTabColumn(text, lines[error.line - 1])) {
+        return {.line = error.line, .column = *tab, .problem = std::string(kTabIndentation)};
+      }
+    }
+    return error;
+  }
+  if (error.problem == "invalid multiline plain key") {
+    if (std::optional<ParserError> tab = TabUnderMultilineKey(text, lines, error.line)) {
+      return *tab;
+    }
+    return error;
+  }
   for (const std::string_view style : {"double", "single"}) {
     const std::string quoted = fmt::format("{}-quoted scalar", style);
     const bool indented = error.problem == "wrongly indented " + quoted;
@@ -288,14 +362,9 @@ ParserError Explained(std::string_view text, ParserError error, int parent_inden
     std::string problem = quoted + " without closing quote";
     if (indented) {
       // Its key's column: the line's first character past any "- " and "? ".
-      const LineSpan& own = lines[opened.line - 1];
-      size_t key = own.start + IndentOf(text, own);
-      while (key + 1 < own.end && (text[key] == '-' || text[key] == '?') && text[key + 1] == ' ') {
-        key += 2;
-        while (key < own.end && text[key] == ' ') ++key;
-      }
+      const size_t key = EntryIndent(text, lines[opened.line - 1]);
       for (size_t n = opened.line; n < lines.size(); ++n) {
-        if (!IsBlankLine(text, lines[n]) && IndentOf(text, lines[n]) <= key - own.start) {
+        if (!IsBlankLine(text, lines[n]) && IndentOf(text, lines[n]) <= key) {
           problem += fmt::format(" before line {}, which is not indented under its key", n + 1);
           break;
         }
@@ -434,6 +503,66 @@ std::optional<size_t> FlowTooDeepAt(std::string_view text, int max_depth) {
   return std::nullopt;
 }
 
+// Where the bracket of a flow collection that starts at `offset` (at its first property,
+// if any) stands; none when there is none: a flow pair's mapping ("[k: v]") has none.
+std::optional<size_t> FlowOpener(std::string_view text, size_t offset) {
+  size_t i = offset;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '&' || c == '!') {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
+             text[i] != '\r') {
+        ++i;
+      }
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (i < text.size() && (text[i] == '[' || text[i] == '{')) return i;
+  return std::nullopt;
+}
+
+// Whether the flow collection whose bracket stands at `open` is closed before the text
+// ends: brackets counted, quoted scalars and comments passed over (inside a flow
+// collection no plain scalar holds a bracket). A document marker ends it unclosed: the
+// next document's brackets are not its own.
+bool FlowCloses(std::string_view text, size_t open) {
+  const auto blank = [&](size_t i) {
+    return text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r';
+  };
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c == '-' || c == '.') && (text[i - 1] == '\n' || text[i - 1] == '\r') &&
+        (text.substr(i, 3) == "---" || text.substr(i, 3) == "...") &&
+        (i + 3 == text.size() || blank(i + 3))) {
+      return false;
+    }
+    if (c == '#' && blank(i - 1)) {
+      while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+    } else if ((c == '"' || c == '\'') &&
+               (blank(i - 1) ||
+                std::string_view("[{,:?").find(text[i - 1]) != std::string_view::npos)) {
+      // To the closing quote: past escapes, and past a doubled single quote, which is one.
+      for (++i; i < text.size(); ++i) {
+        if (c == '"' && text[i] == '\\') {
+          ++i;
+        } else if (text[i] == c) {
+          if (c != '\'' || i + 1 >= text.size() || text[i + 1] != '\'') break;
+          ++i;
+        }
+      }
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if ((c == ']' || c == '}') && --depth == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Node::IsNull() const {
@@ -549,6 +678,24 @@ Result<Document> Document::Parse(std::string_view text, const ParseOptions& opti
           const Node& inner = *open.back();
           const bool at_key = inner.kind == Node::Kind::kMapping && inner.items.size() % 2 == 1;
           parent_indent = (at_key ? inner.items.back()->column : inner.column) - 1;
+        }
+        // A flow collection the text never closes is told where it opens, not where the
+        // text ends; a quote left open inside it is told at the quote.
+        if (error.problem.find("quoted scalar") == std::string::npos) {
+          const std::vector<LineSpan> lines = LinesOf(text);
+          for (size_t i = open.size(); i-- > 0;) {
+            if (open_block[i]) break;
+            const Node& flow = *open[i];
+            const std::optional<size_t> start = OffsetAt(text, lines, flow.line, flow.column);
+            const std::optional<size_t> bracket = start ? FlowOpener(text, *start) : std::nullopt;
+            if (!bracket) continue;
+            if (FlowCloses(text, *bracket)) break;
+            const TextPosition opens = TextPositionAt(text, *bracket);
+            return Fail(ProblemAt(opens.line, opens.column,
+                                  flow.kind == Node::Kind::kSequence
+                                      ? "flow sequence without a closing bracket"
+                                      : "flow mapping without a closing brace"));
+          }
         }
         const ParserError told = Explained(text, error, parent_indent);
         return Fail(ProblemAt(told.line, told.column, told.problem));

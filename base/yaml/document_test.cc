@@ -1,5 +1,6 @@
 #include "base/yaml/document.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,9 @@ TEST(DocumentTest, ReadsValidDocumentsAsYamlReadsThem) {
       {"a: 'one\n  two  \n\n  three '\n", "{a: 'one two\nthree '}"},
       {"a: \"x\\\"\\\"y\"\n", "{a: 'x\"\"y'}"},
       {"k: |\n  lit\nf: >-\n  a\n  b\n", "{k: 'lit\n', f: 'a b'}"},
+      {"\xef\xbb\xbf"
+       "a: b\n",
+       "{a: b}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -82,7 +86,7 @@ TEST(DocumentTest, RefusesInvalidDocumentsWithTheirPlace) {
       {"p:\n  endpoint: \"api.example\ninvalid\"\n", "line 2, column 13: "},
       {"a: b: c\n", "line 1, column 5: "},
       {"[a, b]]\n", "line 1, column 7: "},
-      {"a: [b\n", "line 2, column 1: "},
+      {"a: [b\n", "line 1, column 4: "},
       {"- a\nb: c\n", "line 2, column 1: "},
       {"a: \"\\q\"\n", "line 1, column 5: "},
       {"a:\n\tb: 1\n", "line 2, column 1: "},
@@ -156,6 +160,65 @@ TEST(DocumentTest, FaultsAreToldAsWhatIsWrongWhereItIs) {
     SCOPED_TRACE(c.text);
     EXPECT_THAT(Document::Parse(c.text), IsErrorWithMessage(std::string(c.error)));
   }
+}
+
+// A fault is told at itself, and what is never closed where it opens: a byte order mark
+// past the stream's start (which would join a key), a tab as indentation (which the parser
+// names a character later, or as the key it made go on over the lines), a flow collection
+// left open (which the parser tells at the text's end).
+TEST(DocumentTest, FaultsAreToldAtThemselvesAndWhatIsNeverClosedWhereItOpens) {
+  constexpr std::string_view kBom = "a byte order mark is allowed only at the start of the stream";
+  constexpr std::string_view kTab = "tab character may not be used as indentation";
+  constexpr std::string_view kSequence = "flow sequence without a closing bracket";
+  constexpr std::string_view kMapping = "flow mapping without a closing brace";
+  const struct {
+    std::string text;
+    int line;
+    int column;
+    std::string_view problem;
+  } cases[] = {
+      {"p:\n  a:\n    endpoint: x\n\xef\xbb\xbf    parent-id: y\n", 4, 1, kBom},
+      {"p:\n  a:\n    endpoint: x\n    \xef\xbb\xbfparent-id: y\n", 4, 5, kBom},
+      {"a: \"x\xef\xbb\xbfy\"\n", 1, 6, kBom},
+      {"\xef\xbb\xbf\xef\xbb\xbf"
+       "a: b\n",
+       1, 2, kBom},
+      {"p:\n  a:\n    endpoint: x\n\tparent-id: y\n", 4, 1, kTab},
+      {"p:\n  a:\n    endpoint: x\n    \tparent-id: y\n", 4, 5, kTab},
+      {"p:\n  a:\n    endpoint: x\n\n    \tparent-id: y\n", 5, 5, kTab},
+      {"p:\n    \tq: r\n", 2, 5, kTab},
+      {"a:\n  b: x\n \t c: y\n", 3, 2, kTab},
+      {"a:\n  b:\n  - x\n\t- y\n", 4, 1, kTab},
+      {"a: 1\n\tb: 2\n", 2, 1, kTab},
+      {"- a: x\n  \tb: y\n", 2, 3, kTab},
+      {"a: |\n  x\n\ty\n", 3, 1, kTab},
+      {"a: [b\n", 1, 4, kSequence},
+      {"p:\n  a:\n    endpoint: [a, b\n    parent-id: y\n", 3, 15, kSequence},
+      {"a: [b, {c: d}\n", 1, 4, kSequence},
+      {"a: &x !t [b\n", 1, 10, kSequence},
+      {"a: [\"x]\", 'y]' # ]\n", 1, 4, kSequence},
+      {"a: ['x'']', \"\\\"]\"\n", 1, 4, kSequence},
+      {"a:\n  - [x, [y]\n  - z\n", 2, 5, kSequence},
+      {"[a: b, c\n", 1, 1, kSequence},
+      {"a: {x: 1\nb: 3\n", 1, 4, kMapping},
+      {"a: [b, {c: d\n", 1, 8, kMapping},
+      // Faults of their own where nothing is left open, and a key over several lines
+      // indented by spaces, stay as the parser tells them.
+      {"{x: 1 y: 2}\n", 1, 8, "missing comma in flow mapping"},
+      {"a: [ \"abc\n", 1, 6, "double-quoted scalar without closing quote"},
+      {"a: x\n  y: 1\n\tb: 2\n", 1, 4, "invalid multiline plain key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_THAT(
+        Document::Parse(c.text),
+        IsErrorWithMessage(fmt::format("line {}, column {}: {}", c.line, c.column, c.problem)));
+  }
+  // A mark after the first document, which a reader of only that one never reads.
+  EXPECT_THAT(Document::Parse("a: 1\n---\n\xef\xbb\xbf"
+                              "b: 2\n",
+                              {.first_only = true}),
+              IsOk());
 }
 
 // Nodes start where they are written: a quoted scalar at its quote, a node with properties
@@ -320,8 +383,13 @@ TEST(DocumentTest, OnlyTheFirstDocumentIsReadWhenAsked) {
     ASSERT_THAT(doc, IsOk()) << text;
     EXPECT_EQ(doc->root()->items[0]->value, "a") << text;
   }
-  EXPECT_THAT(Document::Parse("a: [1\n", {.first_only = true}),
-              IsErrorWithMessage(::testing::StartsWith("line 2, column 1: ")));
+  // A flow collection left open is told where it opens, the next document's brackets
+  // not its own.
+  for (const char* text : {"a: [1\n", "a: [1\n---\nb: ]\n"}) {
+    EXPECT_THAT(Document::Parse(text, {.first_only = true}),
+                IsErrorWithMessage("line 1, column 4: flow sequence without a closing bracket"))
+        << text;
+  }
   auto empty = Document::Parse("# only a comment\n", {.first_only = true});
   ASSERT_THAT(empty, IsOk());
   EXPECT_EQ(empty->root(), nullptr);

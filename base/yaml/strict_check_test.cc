@@ -122,8 +122,8 @@ TEST(StrictCheckTest, RefusesWhatNoReaderTakes) {
     std::string error;
   };
   const Case cases[] = {
-      {"unclosed flow sequence", "a: [1, 2\nb: 3\n", "line 3, column 1: "},
-      {"unclosed flow mapping", "a: {x: 1\nb: 3\n", "line 2, column 2: "},
+      {"unclosed flow sequence", "a: [1, 2\nb: 3\n", "line 1, column 4: "},
+      {"unclosed flow mapping", "a: {x: 1\nb: 3\n", "line 1, column 4: "},
       {"tab as indentation", "a:\n\tb: 1\n", "line 2, column 1: "},
       {"a key too long for a simple key", "p:\n    " + std::string(1025, 'k') + ": 1\n",
        "line 2, column 5: a key on its value's line longer than 1024 characters"},

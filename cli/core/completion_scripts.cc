@@ -350,6 +350,9 @@ struct Shell {
   std::string_view name;
   std::string (*script)(std::string_view, bool);
   std::string_view load;  // how to load it, for the long help
+  // What the shell needs before that line loads the script, for the long help: the one
+  // place a newcomer learns why the line fails.
+  std::string_view needs;
 };
 
 // Adds the command of each shell to `completion`.
@@ -403,20 +406,26 @@ void AddShellCommands(Command& completion, std::string_view program,
                       const CompletionOptions& options) {
   const bool no_desc_flag = !options.disable_no_desc_flag && !options.disable_descriptions;
   const Shell shells[] = {
-      {"bash", BashCompletionScript, "source <({0} completion bash)"},
-      {"zsh", ZshCompletionScript, "source <({0} completion zsh)"},
-      {"fish", FishCompletionScript, "{0} completion fish | source"},
+      {"bash", BashCompletionScript, "source <({0} completion bash)",
+       "The script needs bash 4 or later, and nothing loaded before it.\n"},
+      {"zsh", ZshCompletionScript, "source <({0} completion zsh)",
+       "The script needs the completion system of zsh, loaded before it: without it, zsh "
+       "answers \"command not found: compdef\". If your start-up file does not load it, put "
+       "this line before that one:\n\n\tautoload -U compinit; compinit\n"},
+      {"fish", FishCompletionScript, "{0} completion fish | source",
+       "The script needs fish 3.1 or later, and nothing loaded before it.\n"},
       {"powershell", PowerShellCompletionScript,
-       "{0} completion powershell | Out-String | Invoke-Expression"},
+       "{0} completion powershell | Out-String | Invoke-Expression",
+       "The script needs PowerShell 5 or later, and nothing loaded before it.\n"},
   };
   for (const Shell& shell : shells) {
     auto sub = std::make_unique<Command>(Text::Borrowed(shell.name));
     sub->SetShort(fmt::format("Generate the autocompletion script for {}", shell.name));
     sub->SetLong(fmt::format(
         "Generate the autocompletion script for the {0} shell.\n\nTo load completions in your "
-        "current shell session:\n\n\t{1}\n\nTo load completions for every new session, add that "
-        "line to the start-up file of your shell.\n",
-        shell.name, fmt::format(fmt::runtime(shell.load), program)));
+        "current shell session:\n\n\t{1}\n\n{2}\nTo load completions for every new session, "
+        "add that line to the start-up file of your shell.\n",
+        shell.name, fmt::format(fmt::runtime(shell.load), program), shell.needs));
     sub->SetArgsValidator(NoArgs);
     sub->SetValidArgsFunction(NoFileCompletions);
     Command* raw = sub.get();

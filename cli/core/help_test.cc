@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/testing/error_matchers.h"
+#include "cli/core/annotations.h"
+#include "cli/core/context.h"
+#include "cli/core/line_run.h"
 #include "cli/core/testing/test_tree.h"
 
 namespace quorix::cli {
@@ -105,6 +111,42 @@ TEST_F(HelpTest, HelpCommand) {
   EXPECT_THAT(tree_.out.str(), HasSubstr("Usage:\n  quorix disk [command]\n"));
   ASSERT_THAT(tree_.Run({"help", "nope"}).status, IsOk());
   EXPECT_THAT(tree_.out.str(), ::testing::StartsWith("Unknown help topic \"nope\"\nUsage:\n"));
+}
+
+// The topic of `help` is shown in the help run's context, as the topic's help reads it
+// (where what the help files for the run's end is kept): what the caller handed the run and
+// what its steps added, not the tree's, directly and through an alias. After the run the
+// topic reads the tree's context again.
+TEST_F(HelpTest, TheTopicIsShownInTheHelpRunsContext) {
+  static const ContextKey<std::string> kKey;
+  Command& root = *tree_.root;
+  root.SetContext(Context().WithValue(kKey, std::string("tree")));
+  root.SetPersistentPreRun([](Command& c, Args) -> Status {
+    RunOf(c)->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+step"));
+    return Ok();
+  });
+  Command& get = *root.ChildNamed("disk")->ChildNamed("get");
+  Command& alias = root.AddCommand(std::make_unique<Command>("vols"));
+  alias.SetAnnotation(kAliasOf, "disk");
+  std::vector<std::string> seen;
+  const auto record = [&](Command& c, Args, std::ostream&) {
+    seen.push_back(std::string(c.Name()) + ":" +
+                   (RunOf(c) != nullptr ? *c.GetContext().Value(kKey) : "no run"));
+  };
+  get.SetHelpFunc(record);
+  alias.SetHelpFunc(record);
+  root.AddDefaultCommands();
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"help", "disk", "get"},
+                                               {"help", "disks", "get"},
+                                               {"help", "vols", "get"}}) {
+    const ExecuteResult r =
+        ExecuteLine(root, ResolveRun(root, line), Context().WithValue(kKey, std::string("handed")));
+    ASSERT_THAT(r.status, IsOk()) << line[1];
+  }
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"get:handed+step", "get:handed+step", "vols:handed+step"}));
+  EXPECT_EQ(RunOf(get), nullptr);
+  EXPECT_EQ(*get.TreeContext().Value(kKey), "tree");
 }
 
 TEST_F(HelpTest, GroupsOfCommands) {

@@ -256,4 +256,19 @@ ResolvedLine Resolve(const Command& from, Args args) {
   return line;
 }
 
+std::optional<ResolvedLine> ResolveHelpTopic(const ResolvedLine& line) {
+  if (line.request != nullptr || line.command == nullptr) return std::nullopt;
+  const Command& root = line.command->Root();
+  if (root.HelpCommand() == nullptr || line.command != root.HelpCommand()) return std::nullopt;
+  // The topic is the help command's arguments, as its run is given them: its flags and
+  // their values parsed out.
+  std::vector<std::string> topic;
+  for (size_t i = 0; i < line.words.size(); ++i) {
+    if (line.roles[i] == WordRole::kArgument || line.roles[i] == WordRole::kAfterEnd) {
+      topic.push_back(line.words[i]);
+    }
+  }
+  return Resolve(root, topic);
+}
+
 }  // namespace quorix::cli

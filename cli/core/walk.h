@@ -21,6 +21,8 @@
 #ifndef QUORIX_CLI_CORE_WALK_H_
 #define QUORIX_CLI_CORE_WALK_H_
 
+#include <optional>
+
 #include "cli/core/command.h"
 #include "cli/core/resolved_line.h"
 
@@ -28,6 +30,11 @@ namespace quorix::cli {
 
 /// Walks `args` from `from`; see the file comment.
 ResolvedLine Resolve(const Command& from, Args args);
+
+/// The walk of the topic a line of the root's `help` command asks about: its arguments
+/// walked from the root, as `help WORDS` asks what `WORDS --help` does. None when the line
+/// reaches no help command or is a completion request.
+std::optional<ResolvedLine> ResolveHelpTopic(const ResolvedLine& line);
 
 }  // namespace quorix::cli
 

@@ -188,7 +188,9 @@ TEST_F(UnmarshalInputTest, Failures) {
        "read protojson from positional arguments: "},
       {"{", "", "read protojson from positional arguments: "},
       {"nope: 1", "", "read protoyaml from positional arguments: 1:1: unknown field \"nope\""},
-      {"size_bytes: [", "", "read protoyaml from positional arguments: line 2, column 1"},
+      {"size_bytes: [", "",
+       "read protoyaml from positional arguments: line 1, column 13: flow sequence without a "
+       "closing bracket"},
   };
   for (const Case& c : cases) {
     const Status s = UnmarshalInput(no_stdin_, c.positional, &spec, c.file, env_);

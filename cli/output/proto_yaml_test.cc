@@ -139,7 +139,7 @@ TEST(ProtoYamlTest, ErrorsNameThePlace) {
       {"any: {name: x}", "1:6: any: missing \"@type\" in google.protobuf.Any"},
       {"any: {'@type': nope}", "1:16: any: unknown message type \"nope\""},
       {"[1, 2]", "1:1: expected a mapping for quorix.cli.iotest.Everything"},
-      {"a: [", "line 2, column 1"},
+      {"a: [", "line 1, column 4: flow sequence without a closing bracket"},
       {"a: 1\n---\nb: 2", "more than one document"},
       {"x: *nowhere", "unknown anchor \"nowhere\""},
   };

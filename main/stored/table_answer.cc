@@ -1,5 +1,6 @@
 #include "main/stored/table_answer.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "cli/core/command.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
+#include "cli/core/walk.h"
 #include "main/stored/tree_table.h"
 
 namespace quorix::entry {
@@ -122,6 +124,11 @@ bool CompletionComputes(const ResolvedLine& line, const Command::FlagScope& scop
 
 bool TableAnswers(const ResolvedLine& line) {
   if (PreflightAsksAStandIn(line)) return false;
+  // The check of a help line reads its topic's line (preflight.h).
+  if (const std::optional<ResolvedLine> topic = ResolveHelpTopic(line);
+      topic && PreflightAsksAStandIn(*topic)) {
+    return false;
+  }
   if (!line.status || line.command == nullptr) return true;  // the walk's error
   const Command& cmd = *line.command;
   const Command::FlagScope scope(cmd);

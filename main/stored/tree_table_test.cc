@@ -308,6 +308,8 @@ TEST(TreeTableTest, TheWalkDecidesWhichTreeRunsTheLine) {
   struct Case {
     std::vector<std::string> args;
     bool table;
+    // The stand-in is the one the check before the run asks (preflight.h), not the run.
+    bool in_the_check = false;
   };
   const Case cases[] = {
       {{"compute", "disk", "get", "--help"}, true},
@@ -321,6 +323,11 @@ TEST(TreeTableTest, TheWalkDecidesWhichTreeRunsTheLine) {
       {{"compute", "disk", "list", "--format", "json", "--help"}, true},
       {{"compute", "disk", "get", "--help", "--id", "x"}, false},
       {{"no-such-command", "--help"}, true},  // the walk's error
+      // The check of a help line's topic, as of that line with --help: below a group
+      // whose argument check is the live tree's, the live tree checks it.
+      {{"help", "no-such-command"}, true},
+      {{"help", "compute", "disk", "lst"}, false, true},
+      {{"compute", "disk", "lst", "--help"}, false, true},
       {{"__complete", "compute", "disk", "list", "--format", ""}, true},
       {{"__complete", "compute", "disk", "list", "--format="}, true},
       {{"__complete", "compute", "di"}, true},
@@ -347,7 +354,9 @@ TEST(TreeTableTest, TheWalkDecidesWhichTreeRunsTheLine) {
                                   out.str().starts_with(":1\n");
     // A line given to the live tree would have reached a stand-in here; one the table
     // answers reaches none.
-    if (c.args.front() != "no-such-command") EXPECT_EQ(stand_in_reached, !c.table) << out.str();
+    if (c.args.front() != "no-such-command" && !c.in_the_check) {
+      EXPECT_EQ(stand_in_reached, !c.table) << out.str();
+    }
   }
 }
 

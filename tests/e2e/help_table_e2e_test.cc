@@ -54,6 +54,47 @@ TEST(HelpTableTest, HelpIsTheSameWhicheverTreeAnswers) {
   }
 }
 
+// `help` with words that name no command says so as the line of those words asking for
+// help does: the unknown word, the suggestion and the exit code of bad input, where it once
+// showed the root's help, exit 0. Under an alias and after global flags too.
+TEST(HelpTableTest, HelpOfWordsThatNameNoCommandSaysSoAsTheirLineDoes) {
+  CliRunner cli;
+  struct Case {
+    std::vector<std::string> help;
+    std::vector<std::string> line;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"help", "comptue"},
+       {"comptue", "--help"},
+       "Error: unknown command \"comptue\" for \"quorix\", did you mean \"compute\" ?\n"},
+      {{"help", "compute", "disk", "lst"},
+       {"compute", "disk", "lst", "--help"},
+       "Error: unknown command \"lst\" for \"quorix compute disk\", did you mean \"list\" ?\n"},
+      {{"help", "compute", "v1", "dsk"},
+       {"compute", "v1", "dsk", "--help"},
+       "Error: unknown command \"dsk\" for \"quorix compute v1\""},
+      {{"--format", "json", "help", "comptue"},
+       {"--format", "json", "comptue", "--help"},
+       "Error: unknown command \"comptue\" for \"quorix\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.help.back());
+    RunResult help = cli.Run(c.help);
+    RunResult line = cli.Run(c.line);
+    EXPECT_EQ(help.exit_code, 2) << help.err;
+    EXPECT_EQ(help.out, "");
+    EXPECT_THAT(help.err, HasSubstr(c.error));
+    EXPECT_EQ(help.exit_code, line.exit_code);
+    EXPECT_EQ(help.out, line.out);
+    EXPECT_EQ(help.err, line.err);
+  }
+  // Words that name a command still show its help.
+  RunResult r = cli.Run({"help", "compute", "disk", "list"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("quorix compute disk list"));
+}
+
 // What the program writes to a pipe comes from the help pages stored at build time, also
 // through an alias; on a terminal wide enough for the same width it renders the page, with
 // styles. Without the styles the two are the same page.

@@ -140,7 +140,7 @@ TEST(ConfigTest, ValuesOfTheWrongShapeAreDecodingErrors) {
             "yaml: line 1: profiles: cannot decode a sequence into a mapping of profiles"},
            {"profiles:\n  p: text\n",
             "yaml: line 2: profiles.p: cannot decode a string into a profile"},
-           {"profiles:\n  p: {\n", "yaml: line 3, column 1: did not find expected node content"},
+           {"profiles:\n  p: {\n", "yaml: line 2, column 6: flow mapping without a closing brace"},
        }) {
     Config config = NewConfig();
     config.default_profile = "kept";
@@ -176,7 +176,8 @@ TEST(ConfigTest, TextsThatYamlRefusesAreRefusedWithTheirPlace) {
        "yaml: line 6, column 5: key \"a\" given twice (first at line 2, column 5)"},
       {"a key twice", "default: a\ndefault: b\nprofiles: {}\n",
        "yaml: line 2, column 1: key \"default\" given twice"},
-      {"unclosed flow collection", "profiles: {a: {endpoint: api.a}\n", "yaml: line 2, column 1: "},
+      {"unclosed flow collection", "profiles: {a: {endpoint: api.a}\n",
+       "yaml: line 1, column 11: flow mapping without a closing brace"},
       {"tab as indentation", "profiles:\n    a:\n\tendpoint: api.a\n" + b, "yaml: line 3, column "},
       {"a second document", "profiles:\n" + b + "---\nprofiles: {}\n", "yaml: line 4, column 1: "},
   };

@@ -206,7 +206,7 @@ TEST(KubeconfigTest, ParseErrors) {
       {"a key twice", keep + "current-context: keepme\ncurrent-context: other\n",
        "parse kubeconfig: line 15, column 1: key \"current-context\" given twice"},
       {"unclosed flow collection", "preferences: {colors: true\n" + keep,
-       "parse kubeconfig: line 2, column "},
+       "parse kubeconfig: line 1, column 14: flow mapping without a closing brace"},
       {"tab as indentation", "preferences:\n\tcolors: true\n" + keep,
        "parse kubeconfig: line 2, column "},
   };

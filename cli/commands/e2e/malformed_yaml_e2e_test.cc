@@ -5,6 +5,7 @@
 // keys wins), and a rewrite once wrote back what it had read, losing the rest. Each run must be
 // refused with the line and column of the fault and its reader's exit code, the file left
 // byte for byte, nothing sent to the platform and nothing made in the home directory.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
       {"a key twice", [](const std::string& keep) { return "extra: 1\n" + keep + "extra: 2\n"; },
        [](const std::string& keep) { return Lines(keep) + 2; }},
       {"unclosed flow collection", [](const std::string& keep) { return "extra: {a: 1\n" + keep; },
-       [](const std::string&) { return 2; }},
+       [](const std::string&) { return 1; }},
       {"tab as indentation", [](const std::string& keep) { return "extra:\n\ta: 1\n" + keep; },
        [](const std::string&) { return 2; }},
   };
@@ -144,6 +145,104 @@ TEST_F(MalformedYamlTest, EveryRewrittenFileRefusesWhatYamlRefuses) {
       fs::remove(path);
     }
   }
+}
+
+// Every YAML the program reads (the configuration, the kubeconfig, a request's --file, the
+// job-run configuration), holding a fault a reader once told elsewhere or not at all: a
+// byte order mark past the start made part of a key (the setting lost, exit 0, or an
+// unknown key without a place), a tab as indentation told a column past the tab, a flow
+// collection or a quote left open told at the end of the file. Each is told at the fault,
+// or where what is never closed opens, with its reader's exit code, before any call.
+TEST_F(MalformedYamlTest, EveryYamlTellsAFaultWhereItStands) {
+  const int kubeconfig_refusal = KubeconfigRefusal();
+  ASSERT_NE(kubeconfig_refusal, 0);
+  const std::string bom = "\xef\xbb\xbf";
+  struct Fault {
+    std::string name;
+    std::string lines;  // after the file's own lines
+    int line;           // counted from the first of `lines`
+    int column;
+    std::string problem;
+  };
+  const std::string kBom = "a byte order mark is allowed only at the start of the stream";
+  const std::string kTab = "tab character may not be used as indentation";
+  const Fault faults[] = {
+      {"a mark before a key's indentation", "extra:\n    a: 1\n" + bom + "    b: 2\n", 3, 1, kBom},
+      {"a mark after a key's indentation", "extra:\n    a: 1\n    " + bom + "b: 2\n", 3, 5, kBom},
+      {"a mark before a top-level key", bom + "extra: 1\n", 1, 1, kBom},
+      {"a tab after an indented line", "extra:\n    a: 1\n\tb: 2\n", 3, 1, kTab},
+      {"a tab after spaces", "extra:\n    a: 1\n    \tb: 2\n", 3, 5, kTab},
+      {"a tab after fewer spaces", "extra:\n        a: 1\n    \tb: 2\n", 3, 5, kTab},
+      {"an unclosed flow sequence", "extra: [a, b\nother: 1\n", 1, 8,
+       "flow sequence without a closing bracket"},
+      {"an unclosed flow mapping", "extra: {a: 1\nother: 1\n", 1, 8,
+       "flow mapping without a closing brace"},
+      {"an unclosed quote", "extra: \"a\n", 1, 8, "double-quoted scalar without closing quote"},
+  };
+  struct Road {
+    std::string name;
+    std::string path;
+    std::string head;  // the file's own lines
+    std::vector<std::string> words;
+    int exit_code;
+  };
+  const std::string run_config = cli_.HomePath("q.yaml");
+  const std::string document = cli_.HomePath("disk.yaml");
+  const Road roads[] = {
+      {"configuration",
+       cli_.HomePath(".quorix/config.yaml"),
+       "default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n        parent-id: " +
+           std::string(kProject) + "\n",
+       {"config", "get", "parent-id"},
+       4},
+      {"kubeconfig", cli_.HomePath(".kube/config"), "apiVersion: v1\nkind: Config\n",
+       kGetCredentials, kubeconfig_refusal},
+      {"--file",
+       document,
+       "metadata:\n  name: a\n",
+       {"compute", "disk", "create", "--file", document},
+       2},
+      {"job-run configuration",
+       run_config,
+       "entry: main.py\nplatform: cpu-d3\n",
+       {"ai", "job", "run", "--run-config", run_config, "--detach"},
+       3},
+  };
+  std::ofstream(cli_.HomePath("main.py")) << "print('hello')\n";
+  for (const Road& road : roads) {
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(road.name + " / " + fault.name);
+      cli_.WriteConfig(DevProfileConfig(kProject));
+      fs::create_directories(fs::path(road.path).parent_path());
+      // A mark at the very start is the stream's own: it stands after the file's lines.
+      std::ofstream(road.path, std::ios::binary) << road.head + fault.lines;
+      RunResult r = cli_.Run(road.words);
+      EXPECT_EQ(r.exit_code, road.exit_code) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_THAT(r.err,
+                  HasSubstr(fmt::format("line {}, column {}: {}\n", Lines(road.head) + fault.line,
+                                        fault.column, fault.problem)));
+      EXPECT_THAT(platform_->Calls(), IsEmpty());
+      platform_->ClearCalls();
+      fs::remove(road.path);
+    }
+  }
+  // A mark before a profile's key, where it once made the key another and the setting
+  // read as unset, exit 0; a mark that starts the file is the stream's own.
+  for (const std::string& line : {bom + "        parent-id: ", "        " + bom + "parent-id: "}) {
+    cli_.WriteConfig("default: dev\nprofiles:\n    dev:\n        endpoint: api.test\n" + line +
+                     std::string(kProject) + "\n");
+    RunResult r = cli_.Run({"config", "get", "parent-id"});
+    EXPECT_EQ(r.exit_code, 4) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr(fmt::format("Error: config: yaml: line 5, column {}: {}\n",
+                                             line.starts_with(bom) ? 1 : 9, kBom)));
+  }
+  cli_.WriteConfig(bom + "default: dev\nprofiles:\n    dev:\n        parent-id: " +
+                   std::string(kProject) + "\n");
+  RunResult r = cli_.Run({"config", "get", "parent-id"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kProject) + "\n");
 }
 
 // Configurations that a reader of text alone reads as something else: a profile merged from a base

@@ -79,7 +79,10 @@ std::string SuggestedFlags(Command& cmd, std::string_view flag) {
   return DidYouMean(ClosestNames(candidates, flag), "--", false);
 }
 
-PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
+namespace {
+
+// The check of a line as it stands; see the file comment.
+PreflightResult CheckLine(const ResolvedLine& line) {
   const std::vector<std::string>& args = line.words;
   if (line.request != nullptr || line.command == nullptr ||
       (!args.empty() &&
@@ -125,6 +128,16 @@ PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
                                   Quote(path), SuggestedCommands(*cmd, args[i]), HelpHint(path)))};
   }
   return {};
+}
+
+}  // namespace
+
+PreflightResult PreflightUnknownCommand(const ResolvedLine& line) {
+  // `help WORDS` is checked as `WORDS --help` is: a word that names no command is told,
+  // with its suggestions, not answered by the root's help. The topic's own "help" is the
+  // help's, as `help --help` shows it.
+  if (const std::optional<ResolvedLine> topic = ResolveHelpTopic(line)) return CheckLine(*topic);
+  return CheckLine(line);
 }
 
 PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::string> args) {

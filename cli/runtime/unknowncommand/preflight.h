@@ -10,9 +10,10 @@
 //       $ quorix --help
 //
 // The first unknown word or flag from the left is reported; what follows "--" is never
-// looked at, and neither is a line that starts with "help", "completion" or the hidden
-// completion commands. A word below a command without children is a positional argument,
-// left to the command's own check.
+// looked at, and neither is a line that starts with "completion" or the hidden completion
+// commands. A line of the root's `help` is checked as the line of its topic
+// (ResolveHelpTopic, walk.h): `help computr` as `computr --help`. A word below a command without
+// children is a positional argument, left to the command's own check.
 #ifndef QUORIX_CLI_RUNTIME_UNKNOWNCOMMAND_PREFLIGHT_H_
 #define QUORIX_CLI_RUNTIME_UNKNOWNCOMMAND_PREFLIGHT_H_
 

@@ -185,6 +185,42 @@ TEST_F(UnknownCommandPreflightTest, UnknownCommandsAndFlags) {
 
 // Through an alias the check reads on from its original, as the run does, and names the
 // path typed: the same error as the line without the alias.
+// `help WORDS` is checked as `WORDS --help`: an unknown word is told with the same text
+// and at the same command, where the help once showed the root's help; words that name a
+// command, or that the help's own words read, pass.
+TEST_F(UnknownCommandPreflightTest, AHelpLineIsCheckedAsTheLineOfItsTopic) {
+  root_->AddDefaultCommands();
+  const struct {
+    std::vector<std::string> help;
+    std::vector<std::string> line;
+  } cases[] = {
+      {{"help", "computr"}, {"computr", "--help"}},
+      {{"help", "compute", "instanse"}, {"compute", "instanse", "--help"}},
+      {{"help", "cmp", "instances", "lst"}, {"cmp", "instances", "lst", "--help"}},
+      // Global flags before the help, or among its words, are not its topic.
+      {{"--profile", "x", "help", "compute", "ins"}, {"--profile", "x", "compute", "ins", "-h"}},
+      {{"help", "-v", "compute", "ins"}, {"compute", "ins", "-v", "-h"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.help));
+    const auto want = Walk(c.line);
+    ASSERT_NE(want.first, "");
+    EXPECT_EQ(Walk(c.help), want);
+  }
+  for (const std::vector<std::string>& line :
+       std::vector<std::vector<std::string>>{{"help"},
+                                             {"help", "compute", "instance", "create"},
+                                             {"help", "cmp", "instances"},
+                                             {"help", "version", "extra"},
+                                             {"help", "help", "nonsense"},
+                                             {"help", "completion", "nonsense"},
+                                             {"help", "--", "compute"}}) {
+    EXPECT_EQ(Walk(line).first, "") << ::testing::PrintToString(line);
+  }
+  EXPECT_THAT(Walk({"help", "--", "computr"}).first,
+              ::testing::StartsWith("unknown command \"computr\" for \"quorix\""));
+}
+
 TEST_F(UnknownCommandPreflightTest, ThroughAnAliasAsWithoutIt) {
   Command& compute = *root_->Commands().front();
   compute.AddCommand(aliasing::NewAlias(*compute.ChildNamed("instance"), "vm"));

@@ -148,7 +148,8 @@ TEST_F(RunConfigTest, RefusesWhatItCannotRead) {
   const Case cases[] = {
       {"", "parse config " + path + ": end of input before a YAML document"},
       {"  \n\n", "parse config " + path + ": end of input before a YAML document"},
-      {"image: [a\n", "parse config " + path + ": line 2, column 1: "},
+      {"image: [a\n",
+       "parse config " + path + ": line 1, column 8: flow sequence without a closing bracket"},
       {"just text\n", "config " + path + " must be a YAML mapping"},
       {"- a\n- b\n", "config " + path + " must be a YAML mapping"},
       {"---\n", "config " + path + " must be a YAML mapping"},
