@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "proto/late_types.h"
+#include "proto/runtime_files.h"
 
 namespace quorix::proto {
 namespace internal {
@@ -335,6 +336,7 @@ extern "C" __attribute__((weak)) const bool quorix_lazy_schema_descriptors;
 }  // namespace
 
 bool internal::DeferRuntimeFile(const DescriptorTable* table) {
+  NoteRuntimeFile(table);
   if (&quorix_lazy_schema_descriptors == nullptr || registering || deferred_count == kMaxDeferred) {
     return false;
   }
