@@ -3,6 +3,8 @@
 // the whole schema. Each suite runs in a process of its own, which starts as quorix does:
 // nothing registered.
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/descriptor_database.h>
 #include <google/protobuf/generated_message_reflection.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/json_util.h>
@@ -24,6 +26,12 @@ namespace quorix::entry {
 namespace {
 
 namespace pb = google::protobuf;
+
+// Whether `file` is registered (in the generated pool's database).
+bool IsRegisteredFile(const std::string& file) {
+  pb::FileDescriptorProto proto;
+  return pb::DescriptorPool::internal_generated_database()->FindFileByName(file, &proto);
+}
 
 std::string FileOf(std::string_view name) {
   const auto* table = proto::internal::SchemaTableOf(name);
@@ -176,6 +184,28 @@ TEST(LateTypesTest, ATypeOutsideTheRunsFilesRegistersNothingOnceThreadsRun) {
   stop = true;
   reader.join();
   EXPECT_EQ(proto::RegisteredSchemaFiles(), registered);
+  EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
+}
+
+// What a run names to register if it starts a thread registers then, before the thread,
+// and nothing of it before; names given once threads run register nothing.
+TEST(DeferredRunSchemaTest, RegistersAtTheFirstThreadOnly) {
+  ASSERT_EQ(proto::RegisteredSchemaFiles(), 0u);
+  const size_t at_start = 0;
+  constexpr std::string_view kCalls[] = {"quorix.iam.v1.TokenExchangeService"};
+  proto::DeferRunSchema(kCalls);
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), at_start);
+  EXPECT_FALSE(IsRegisteredFile("quorix/iam/v1/token_exchange_service.proto"));
+  proto::Thread([] {}).join();
+  EXPECT_TRUE(IsRegisteredFile("quorix/iam/v1/token_exchange_service.proto"));
+  // The run's own files, not the whole schema.
+  EXPECT_GT(proto::RegisteredSchemaFiles(), at_start);
+  EXPECT_LT(proto::RegisteredSchemaFiles() * 4, proto::SchemaFileCount());
+  EXPECT_EQ(proto::DeferredRuntimeFiles(), 0u);
+  constexpr std::string_view kLate[] = {"quorix.compute.v1.DiskService"};
+  proto::DeferRunSchema(kLate);
+  proto::Thread([] {}).join();
+  EXPECT_FALSE(IsRegisteredFile("quorix/compute/v1/disk_service.proto"));
   EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
 }
 
