@@ -220,6 +220,7 @@ function(quorix_proto_schema target)
   add_library(${target}_code STATIC ${batched} ${QUORIX_PROTO_OUT}/quorix_descriptor_index.cc
                                     ${QUORIX_PROTO_ROOT}/descriptors.cc
                                     ${QUORIX_PROTO_ROOT}/late_types.cc
+                                    ${QUORIX_PROTO_ROOT}/runtime_files.cc
                                     ${QUORIX_PROTO_ROOT}/schema_names.cc)
   if(QUORIX_SANITIZE)
     # protoc's own output keeps AddressSanitizer's checks of every access but leaves out

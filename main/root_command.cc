@@ -167,9 +167,9 @@ cli::GlobalOptions& BindGlobalFlags(Command& root) {
   f.BoolVar(&values->color_switch, "color",
             cli::RunRecordOf(root.TreeContext()).styling.color_switch, "Enable colored output.");
   // Each run decides its own of the values as its line left them. And what of the schema a
-  // hand-written command's calls need, before its threads start.
+  // hand-written command's calls need, registered once its first thread is to start.
   root.SetFlagsParsed([values](const Command& cmd, const cli::Context& run) {
-    if (auto calls = cmd.Annotation(cli::kApiCalls)) cli::RegisterAnnotatedCalls(*calls);
+    if (auto calls = cmd.Annotation(cli::kApiCalls)) cli::DeferAnnotatedCalls(*calls);
     return DecideRun(cmd.Root(), *values, run);
   });
   g.format = &values->format;

@@ -3,23 +3,35 @@
 // the whole schema. Each suite runs in a process of its own, which starts as quorix does:
 // nothing registered.
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/descriptor_database.h>
 #include <google/protobuf/generated_message_reflection.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/util/json_util.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "proto/descriptors.h"
+#include "proto/late_types.h"
 #include "proto/thread.h"
+#include "quorix/iam/v1/service_account.pb.h"
 
 namespace quorix::entry {
 namespace {
 
 namespace pb = google::protobuf;
+
+// Whether `file` is registered (in the generated pool's database).
+bool IsRegisteredFile(const std::string& file) {
+  pb::FileDescriptorProto proto;
+  return pb::DescriptorPool::internal_generated_database()->FindFileByName(file, &proto);
+}
 
 std::string FileOf(std::string_view name) {
   const auto* table = proto::internal::SchemaTableOf(name);
@@ -173,6 +185,85 @@ TEST(LateTypesTest, ATypeOutsideTheRunsFilesRegistersNothingOnceThreadsRun) {
   reader.join();
   EXPECT_EQ(proto::RegisteredSchemaFiles(), registered);
   EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
+}
+
+// What a run names to register if it starts a thread registers then, before the thread,
+// and nothing of it before; names given once threads run register nothing.
+TEST(DeferredRunSchemaTest, RegistersAtTheFirstThreadOnly) {
+  ASSERT_EQ(proto::RegisteredSchemaFiles(), 0u);
+  const size_t at_start = 0;
+  constexpr std::string_view kCalls[] = {"quorix.iam.v1.TokenExchangeService"};
+  proto::DeferRunSchema(kCalls);
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), at_start);
+  EXPECT_FALSE(IsRegisteredFile("quorix/iam/v1/token_exchange_service.proto"));
+  proto::Thread([] {}).join();
+  EXPECT_TRUE(IsRegisteredFile("quorix/iam/v1/token_exchange_service.proto"));
+  // The run's own files, not the whole schema.
+  EXPECT_GT(proto::RegisteredSchemaFiles(), at_start);
+  EXPECT_LT(proto::RegisteredSchemaFiles() * 4, proto::SchemaFileCount());
+  EXPECT_EQ(proto::DeferredRuntimeFiles(), 0u);
+  constexpr std::string_view kLate[] = {"quorix.compute.v1.DiskService"};
+  proto::DeferRunSchema(kLate);
+  proto::Thread([] {}).join();
+  EXPECT_FALSE(IsRegisteredFile("quorix/compute/v1/disk_service.proto"));
+  EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
+}
+
+// Once threads run, a type whose file the run did not register is built in the pool of
+// late types from its one file, found by its name: its imports are built when what reads
+// the type needs them (its fields' types), never those only its options name, and nothing
+// registers.
+TEST(LateTypeFilesTest, ALateTypeBuildsItsOwnFileAndWhatItsFieldsRead) {
+  proto::RegisterRunSchema({"quorix.compute.v1.DiskService"});
+  proto::PrepareSchemaForThreads();
+  const size_t registered = proto::RegisteredSchemaFiles();
+  const pb::Descriptor* type = proto::FindMessageTypeByName("quorix.iam.v1.ServiceAccount");
+  ASSERT_NE(type, nullptr);
+  EXPECT_NE(type->file()->pool(), pb::DescriptorPool::generated_pool());
+  EXPECT_EQ(proto::internal::LateFilesDecoded(), 1u);
+  EXPECT_TRUE(proto::internal::IsLateFileBuilt("quorix/iam/v1/service_account.proto"));
+  const char* const kFieldFiles[] = {"quorix/common/v1/metadata.proto",
+                                     "google/protobuf/timestamp.proto"};
+  const char* const kOptionFiles[] = {"buf/validate/validate.proto", "quorix/annotations.proto"};
+  for (const char* file : kFieldFiles) EXPECT_FALSE(proto::internal::IsLateFileBuilt(file)) << file;
+  // Asked again, it is the type built.
+  EXPECT_EQ(proto::FindMessageTypeByName("quorix.iam.v1.ServiceAccount"), type);
+  EXPECT_EQ(proto::internal::LateFilesDecoded(), 1u);
+
+  iam::v1::ServiceAccount account;
+  account.mutable_metadata()->set_id("serviceaccount-e00late1");
+  account.mutable_metadata()->set_name("late");
+  account.mutable_metadata()->mutable_created_at()->set_seconds(1714557600);
+  account.mutable_spec()->set_description("built late");
+  const pb::Message* prototype = proto::PrototypeOf(*type);
+  ASSERT_NE(prototype, nullptr);
+  std::unique_ptr<pb::Message> late(prototype->New());
+  ASSERT_TRUE(late->ParseFromString(account.SerializeAsString()));
+  std::string late_json;
+  ASSERT_TRUE(proto::MessageToJson(*late, &late_json, {}).ok());
+  for (const char* file : kFieldFiles) EXPECT_TRUE(proto::internal::IsLateFileBuilt(file)) << file;
+  for (const char* file : kOptionFiles) {
+    EXPECT_FALSE(proto::internal::IsLateFileBuilt(file)) << file;
+  }
+  EXPECT_EQ(proto::RegisteredSchemaFiles(), registered);
+  EXPECT_EQ(proto::FilesRegisteredAfterThreads(), 0u);
+
+  // As the generated type prints it (its file registered here, after the late one).
+  std::string json;
+  ASSERT_TRUE(pb::util::MessageToJsonString(account, &json).ok());
+  EXPECT_EQ(late_json, json);
+}
+
+// A name of libprotobuf's own files decodes the one file that declares it; a name no
+// file declares decodes none.
+TEST(LateLibprotobufNamesTest, ANameOfLibprotobufDecodesOnlyItsFile) {
+  const pb::Descriptor* duration = proto::internal::FindLateMessageType("google.protobuf.Duration");
+  ASSERT_NE(duration, nullptr);
+  EXPECT_EQ(duration->file()->name(), "google/protobuf/duration.proto");
+  EXPECT_EQ(proto::internal::LateFilesDecoded(), 1u);
+  EXPECT_EQ(proto::internal::FindLateMessageType("google.rpc.RetryInfo"), nullptr);
+  EXPECT_EQ(proto::internal::FindLateMessageType("google.protobuf.NoSuchType"), nullptr);
+  EXPECT_EQ(proto::internal::LateFilesDecoded(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "proto/late_types.h"
+#include "proto/runtime_files.h"
 
 namespace quorix::proto {
 namespace internal {
@@ -299,7 +300,33 @@ void RegisterRunSchema(std::span<const std::string_view> full_names) {
   run_schema_known = true;
 }
 
+namespace {
+
+// The names a run deferred to its first thread (DeferRunSchema).
+std::mutex deferred_names_lock;
+std::vector<std::string> deferred_names;
+
+void RegisterDeferredRunSchema() {
+  std::vector<std::string> names;
+  {
+    std::lock_guard<std::mutex> lock(deferred_names_lock);
+    names.swap(deferred_names);
+  }
+  if (names.empty()) return;
+  std::vector<std::string_view> views(names.begin(), names.end());
+  RegisterRunSchema(views);
+}
+
+}  // namespace
+
+void DeferRunSchema(std::span<const std::string_view> full_names) {
+  if (threads_prepared.load()) return;
+  std::lock_guard<std::mutex> lock(deferred_names_lock);
+  deferred_names.insert(deferred_names.end(), full_names.begin(), full_names.end());
+}
+
 void PrepareSchemaForThreads() {
+  if (!threads_prepared.load()) RegisterDeferredRunSchema();
   if (!run_schema_known.load()) EnsureSchemaDescriptors();
   if (!threads_prepared.exchange(true)) registered_at_threads = RegisteredSchemaFiles();
 }
@@ -335,6 +362,7 @@ extern "C" __attribute__((weak)) const bool quorix_lazy_schema_descriptors;
 }  // namespace
 
 bool internal::DeferRuntimeFile(const DescriptorTable* table) {
+  NoteRuntimeFile(table);
   if (&quorix_lazy_schema_descriptors == nullptr || registering || deferred_count == kMaxDeferred) {
     return false;
   }

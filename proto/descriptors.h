@@ -23,7 +23,9 @@
 //   - a run that knows its needs (an API method's command: its service's file and what it
 //     imports, and the files its output, input and error handling look names up in; a
 //     hand-written command that calls the API: the services it calls) says so with
-//     RegisterRunSchema; PrepareForThreads then registers nothing more;
+//     RegisterRunSchema, or with DeferRunSchema for what only its first thread needs (the
+//     calls a run may make: registered by PrepareForThreads, so a run that makes none
+//     registers none); PrepareForThreads then registers nothing more;
 //   - any other run gets the whole schema from PrepareForThreads, as do the runs that walk
 //     all of it (docs, the census) from EnsureSchemaDescriptors.
 // Once threads are prepared, a lookup by name of a type whose file is not registered (the
@@ -112,8 +114,16 @@ google::protobuf::util::Status MessageToJson(
 void RegisterRunSchema(std::initializer_list<std::string_view> full_names);
 void RegisterRunSchema(std::span<const std::string_view> full_names);
 
-/// Called before anything that starts a thread (proto/thread.h): registers the whole
-/// schema unless the run registered its own (RegisterRunSchema). From then on lookups by
+/// What a run registers if it comes to start a thread: `full_names` are kept (copied), and
+/// the first PrepareSchemaForThreads registers them as RegisterRunSchema does. A run that
+/// names the calls it may make this way registers none of their files when it makes none
+/// (a help shown, a run that stops before its call), as no call is made without gRPC's
+/// threads. Names kept once threads are prepared are dropped: nothing registers then.
+void DeferRunSchema(std::span<const std::string_view> full_names);
+
+/// Called before anything that starts a thread (proto/thread.h): registers what the run
+/// deferred (DeferRunSchema), then the whole schema unless the run registered its own
+/// (RegisterRunSchema). From then on lookups by
 /// name register nothing; a file that generated code still registers on first use counts
 /// in FilesRegisteredAfterThreads.
 void PrepareSchemaForThreads();

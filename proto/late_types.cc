@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "proto/runtime_files.h"
 #include "proto/schema_names.h"
 
 namespace quorix::proto::internal {
@@ -24,33 +25,32 @@ namespace pb = google::protobuf;
 using ::google::protobuf::internal::DescriptorTable;
 
 // The encoded files of the schema and of everything they import (libprotobuf's own files
-// among them), answered from the descriptor tables: constant data, so lookups from any
-// thread are safe. The pool that reads it serialises its own builds.
+// among them), answered from the descriptor tables: constant data. The pool asks for a file
+// by a name it declares, which the schema's name table answers (or, for a name of
+// libprotobuf's, the few files of libprotobuf's the program links), and by file name only
+// for an import of a file it was handed before; so the tables of those imports are all it
+// needs to know by name, and no index of every file is made. The pool calls in under its
+// own lock; the lock here keeps that true of any caller.
 class SchemaFiles : public pb::DescriptorDatabase {
  public:
-  SchemaFiles() {
-    std::vector<const DescriptorTable*> stack(kSchemaTables, kSchemaTables + kSchemaTableCount);
-    while (!stack.empty()) {
-      const DescriptorTable* table = stack.back();
-      stack.pop_back();
-      if (table == nullptr || !by_name_.emplace(table->filename, table).second) continue;
-      for (int i = 0; i < table->num_deps; ++i) stack.push_back(table->deps[i]);
-    }
-  }
-
   bool FindFileByName(const std::string& filename, pb::FileDescriptorProto* output) override {
-    auto it = by_name_.find(filename);
-    return it != by_name_.end() && Decode(*it->second, output);
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = imports_.find(filename);
+    return it != imports_.end() && Serve(*it->second, output);
   }
 
   bool FindFileContainingSymbol(const std::string& symbol,
                                 pb::FileDescriptorProto* output) override {
-    if (const DescriptorTable* table = SchemaTableOf(symbol)) return Decode(*table, output);
+    std::lock_guard<std::mutex> lock(mu_);
+    if (const DescriptorTable* table = SchemaTableOf(symbol)) return Serve(*table, output);
     // libprotobuf's own files, which the name table does not list: a dozen at most, read
     // only for a name that is no schema file's.
-    for (const auto& [name, table] : by_name_) {
-      if (!name.starts_with("google/protobuf/")) continue;
-      if (Decode(*table, output) && Declares(*output, symbol)) return true;
+    // A file that declares it holds its last part as text: only such a file is decoded.
+    const std::string_view last = LastPart(symbol);
+    for (const DescriptorTable* table : RuntimeFileTables()) {
+      if (std::string_view(table->descriptor, table->size).find(last) == std::string_view::npos)
+        continue;
+      if (Decode(*table, output) && Declares(*output, symbol)) return Serve(*table, output);
     }
     return false;
   }
@@ -59,9 +59,31 @@ class SchemaFiles : public pb::DescriptorDatabase {
     return false;
   }
 
+  // How many files were decoded for the pool.
+  size_t Decoded() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return served_;
+  }
+
  private:
   static bool Decode(const DescriptorTable& table, pb::FileDescriptorProto* output) {
     return output->ParseFromArray(table.descriptor, table.size);
+  }
+
+  // Decodes `table` into `output` and learns the tables of its imports by name.
+  bool Serve(const DescriptorTable& table, pb::FileDescriptorProto* output) {
+    if (!Decode(table, output)) return false;
+    ++served_;
+    for (int i = 0; i < table.num_deps; ++i) {
+      if (const DescriptorTable* dep = table.deps[i]) imports_.emplace(dep->filename, dep);
+    }
+    return true;
+  }
+
+  // "Timestamp" of "google.protobuf.Timestamp" ("seconds" of a name of its field).
+  static std::string_view LastPart(std::string_view symbol) {
+    const size_t dot = symbol.rfind('.');
+    return dot == std::string_view::npos ? symbol : symbol.substr(dot + 1);
   }
 
   // Whether `file` declares `symbol` or the top-level element it is part of.
@@ -79,12 +101,24 @@ class SchemaFiles : public pb::DescriptorDatabase {
     return false;
   }
 
-  std::map<std::string, const DescriptorTable*, std::less<>> by_name_;
+  std::mutex mu_;
+  std::map<std::string_view, const DescriptorTable*> imports_;
+  size_t served_ = 0;
+};
+
+// A pool over those files. It builds a file's imports only when something reads a type
+// they declare (a field's message type), as the generated pool does: the files come from
+// the generated code, which the compiler checked, so nothing a build of the imports would
+// find wrong is left to find.
+struct LatePool : pb::DescriptorPool {
+  explicit LatePool(SchemaFiles* files) : pb::DescriptorPool(files) {
+    InternalSetLazilyBuildDependencies();
+  }
 };
 
 struct LateTypes {
   SchemaFiles files;
-  pb::DescriptorPool pool{&files};
+  LatePool pool{&files};
   pb::DynamicMessageFactory factory{&pool};
   std::unique_ptr<pb::util::TypeResolver> resolver{
       pb::util::NewTypeResolverForDescriptorPool("type.googleapis.com", &pool)};
@@ -114,5 +148,11 @@ const pb::Message* LatePrototype(const pb::Descriptor& type) {
 }
 
 pb::util::TypeResolver* LateTypeResolver() { return Late().resolver.get(); }
+
+size_t LateFilesDecoded() { return Late().files.Decoded(); }
+
+bool IsLateFileBuilt(const std::string& filename) {
+  return Late().pool.InternalIsFileLoaded(filename);
+}
 
 }  // namespace quorix::proto::internal

@@ -17,6 +17,8 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/type_resolver.h>
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quorix::proto::internal {
@@ -34,6 +36,11 @@ const google::protobuf::Message* LatePrototype(const google::protobuf::Descripto
 /// A resolver of type URLs ("type.googleapis.com/<full name>") over the pool of late
 /// types, for libprotobuf's JSON conversions: it finds every type of the schema.
 google::protobuf::util::TypeResolver* LateTypeResolver();
+
+/// For tests: how many files were decoded for the pool of late types, and whether it built
+/// the file `filename`.
+size_t LateFilesDecoded();
+bool IsLateFileBuilt(const std::string& filename);
 
 }  // namespace quorix::proto::internal
 

@@ -6,6 +6,7 @@
 // warnings trailer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,8 +19,11 @@
 #include "quorix/common/v1/warning.pb.h"
 #include "quorix/compute/v1/instance.pb.h"
 #include "quorix/iam/v1/service_account.pb.h"
+#include "quorix/iam/v2/project.pb.h"
+#include "quorix/iam/v2/tenant.pb.h"
 #include "quorix/vpc/v1/network.pb.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/pty/pty_session.h"
 #include "tests/tlsserver/test_ca.h"
 
 namespace quorix::e2e {
@@ -50,6 +54,11 @@ class SchemaRegistrationTest : public FakePlatformTest {
                           const std::string& input = "") {
     std::remove(report_.c_str());
     *result = cli_.Run(words, input);
+    return Read();
+  }
+
+  // What the last run reported.
+  Registration Read() const {
     Registration r;
     std::ifstream in(report_);
     std::string line;
@@ -315,6 +324,69 @@ TEST_F(SchemaRegistrationTest, AHandWrittenCommandRegistersOnlyWhatItCalls) {
     ASSERT_TRUE(got.read) << "the run wrote no report: " << r.err;
     EXPECT_LT(got.registered * 4, got.files) << r.err;
     EXPECT_EQ(got.after_threads, 0u) << r.err;
+  }
+}
+
+// On a terminal, `profile create` asked for its name chooses the tenant and the project from
+// the listings, under a spinner: what those calls need is registered before the first of
+// its threads, none of it after.
+TEST_F(SchemaRegistrationTest, TheTenantAndProjectChoiceOnATerminalRegistersNothingAfterThreads) {
+  iam::v2::Tenant tenant;
+  tenant.mutable_metadata()->set_id("tenant-e00reg");
+  tenant.mutable_metadata()->set_name("registered");
+  tenant.mutable_status()->set_tenant_state(iam::v2::TenantStatus::ACTIVE);
+  platform_->Put(tenant);
+  iam::v2::Project project;
+  project.mutable_metadata()->set_id("project-e00reg");
+  project.mutable_metadata()->set_parent_id("tenant-e00reg");
+  project.mutable_metadata()->set_name("p");
+  project.mutable_status()->set_project_state(iam::v2::ProjectStatus::ACTIVE);
+  platform_->Put(project);
+  std::remove(report_.c_str());
+  auto s = quorix::testing::PtySession::Spawn(
+      {QuorixBinary(), "profile", "create", "--endpoint", "api.test", "--token-file",
+       "/nonexistent"},
+      {.cols = 120, .env = cli_.TerminalEnvironment("xterm-256color"), .cwd = cli_.Home()});
+  ASSERT_TRUE(s) << s.error().Message();
+  ASSERT_TRUE((*s)->WaitForText("Profile name")) << (*s)->output();
+  ASSERT_TRUE((*s)->Send("on-terminal\r"));
+  ASSERT_TRUE((*s)->WaitForText("Choose Tenant ID")) << (*s)->output();
+  ASSERT_TRUE((*s)->Send("\r"));
+  ASSERT_TRUE((*s)->WaitForText("Choose Project ID")) << (*s)->output();
+  ASSERT_TRUE((*s)->Send("\r"));
+  auto status = (*s)->Wait();
+  ASSERT_TRUE(status) << (*s)->output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << (*s)->output();
+  EXPECT_THAT((*s)->output(), HasSubstr("profile \"on-terminal\" configured and activated"));
+  EXPECT_EQ(platform_->Calls("/quorix.iam.v2.TenantService/List").size(), 1u);
+  EXPECT_EQ(platform_->Calls("/quorix.iam.v2.ProjectService/List").size(), 1u);
+  ExpectOwnFilesOnly(Read());
+}
+
+// A hand-written command names the calls it may make; a run of it that makes none (its
+// help shown, a profile saved without signing in) registers none of their files.
+TEST_F(SchemaRegistrationTest, AHandWrittenCommandThatMakesNoCallRegistersNothing) {
+  const std::string token = cli_.HomePath("token");
+  {
+    std::ofstream out(token);
+    out << "v1.file-token\n";
+  }
+  const std::vector<std::vector<std::string>> lines = {
+      {"ai", "create", "--help", "--debug"},
+      {"ai", "job", "create", "--help", "--debug"},
+      {"de8v", "v1", "cluster", "get-token", "--help", "--debug"},
+      {"de8v", "v1alpha1", "cluster", "get-credentials", "--help", "--debug"},
+      {"profile", "create", "--help"},
+      {"profile", "create", "unsigned", "--endpoint", "api.test", "--parent-id",
+       "project-e00reg0001", "--token-file", token, "--skip-auth"},
+  };
+  for (const std::vector<std::string>& words : lines) {
+    SCOPED_TRACE(::testing::PrintToString(words));
+    RunResult r;
+    const Registration got = RunAndRead(words, &r);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(got.read) << "the run wrote no report: " << r.err;
+    EXPECT_EQ(got.registered, 0u) << r.err;
   }
 }
 

@@ -1,7 +1,7 @@
 // quorix-fakeplatform: the fake platform as a program, for trying the CLI by hand.
 //
 //   quorix-fakeplatform --port 8443 [--plaintext] [--polls N] [--host 127.0.0.1] [--disks N]
-//                       [--page-delay MS] [--cluster ID]
+//                       [--page-delay MS] [--cluster ID] [--foreign-operation ID]
 //
 // It prints the settings that point the CLI at it and serves until interrupted. With
 // --disks its disk lists hold N generated disks more (benchmarks of long lists), each with
@@ -10,6 +10,9 @@
 // milliseconds late, as a service that takes its time over a page does. --cluster serves a
 // managed Kubernetes cluster of that ID in project-e00bench001, with a public endpoint and
 // the test CA, as get-credentials needs it (benchmarks of the kubeconfig's rewrite).
+// --foreign-operation answers every operation get with a done operation of that ID whose
+// request holds an IAM service account: an answer whose Any is of another service's file
+// (benchmarks of the types a run meets only once its threads run).
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,8 +24,10 @@
 #include <string>
 #include <string_view>
 
+#include "quorix/common/v1/operation.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/de8v/v1/cluster.pb.h"
+#include "quorix/iam/v1/service_account.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
 
@@ -35,7 +40,7 @@ void OnSignal(int) { stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: quorix-fakeplatform [--port N] [--host ADDRESS] [--plaintext] [--polls N] "
-               "[--disks N] [--page-delay MS] [--cluster ID]\n");
+               "[--disks N] [--page-delay MS] [--cluster ID] [--foreign-operation ID]\n");
   return 2;
 }
 
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
   size_t disks = 0;
   int page_delay_ms = 0;
   std::string cluster;
+  std::string foreign_operation;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -98,6 +104,8 @@ int main(int argc, char** argv) {
       if (!ParseInt(argv[++i], &page_delay_ms)) return Usage();
     } else if (arg == "--cluster" && has_value) {
       cluster = argv[++i];
+    } else if (arg == "--foreign-operation" && has_value) {
+      foreign_operation = argv[++i];
     } else if (arg == "--host" && has_value) {
       options.host = argv[++i];
     } else {
@@ -122,6 +130,23 @@ int main(int argc, char** argv) {
     control_plane->mutable_endpoints()->set_public_endpoint("https://" + options.host + ":6443");
     control_plane->mutable_auth()->set_cluster_ca_certificate(quorix::testing::TestCA().ca_pem);
     platform->Put(c);
+  }
+  if (!foreign_operation.empty()) {
+    quorix::iam::v1::ServiceAccount account;
+    account.mutable_metadata()->set_id("serviceaccount-e00bench001");
+    account.mutable_metadata()->set_parent_id("project-e00bench001");
+    account.mutable_metadata()->set_name("bench-account");
+    account.mutable_spec()->set_description("held by a disk operation");
+    quorix::common::v1::Operation op;
+    op.set_id(foreign_operation);
+    op.set_description("an operation holding a service account");
+    op.set_resource_id("serviceaccount-e00bench001");
+    op.mutable_request()->PackFrom(account);
+    op.mutable_status()->set_code(0);
+    op.mutable_created_at()->set_seconds(1714557600);
+    op.mutable_finished_at()->set_seconds(1714557660);
+    platform->Respond("/quorix.common.v1.OperationService/Get", op,
+                      quorix::fakeplatform::FakePlatform::kAlways);
   }
   if (page_delay_ms > 0) {
     platform->Delay("/quorix.compute.v1.DiskService/List",

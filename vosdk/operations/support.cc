@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <google/protobuf/descriptor.h>
-#include <google/protobuf/empty.pb.h>
 #include <google/protobuf/message.h>
 
 #include <algorithm>
@@ -31,7 +30,8 @@ std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobu
   if (!any || any->type_url().empty()) return nullptr;
   const std::string& url = any->type_url();
   const std::string name = url.substr(url.rfind('/') + 1);
-  if (name == google::protobuf::Empty::descriptor()->full_name()) return nullptr;
+  // By its name: asking Empty for its descriptor would build its file for nothing more.
+  if (name == "google.protobuf.Empty") return nullptr;
   const google::protobuf::Descriptor* type = quorix::proto::FindMessageTypeByName(name);
   if (!type) return nullptr;
   const google::protobuf::Message* prototype = quorix::proto::PrototypeOf(*type);

@@ -60,9 +60,11 @@ void ApplyChanges(const vosdk::config::Config& before, const vosdk::config::Conf
     }
     if (now == onto.profiles.end()) continue;
     bool copied = false;
+    const Profile& is = OrEmpty(profile);
+    const Profile& was_then = OrEmpty(*had);
     for (const vosdk::config::ProfileField& f : vosdk::config::ProfileFields()) {
-      const std::string& value = OrEmpty(profile).*f.member;
-      if (value == OrEmpty(*had).*f.member) continue;
+      const std::string& value = is.*f.member;
+      if (value == was_then.*f.member) continue;
       if (!copied) {
         now->second = now->second ? std::make_shared<Profile>(*now->second)
                                   : std::make_shared<Profile>(Profile{.name = name});

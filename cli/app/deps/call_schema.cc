@@ -8,7 +8,10 @@
 
 namespace quorix::cli {
 
-void RegisterCallSchema(std::span<const std::string_view> services) {
+namespace {
+
+// `services` and the names every call may look up once its threads run.
+std::vector<std::string_view> CallSchemaNames(std::span<const std::string_view> services) {
   // The names every call may look up once its threads run.
   constexpr std::string_view kEveryCall[] = {
       // An error's details and the status they come in.
@@ -23,17 +26,23 @@ void RegisterCallSchema(std::span<const std::string_view> services) {
   };
   std::vector<std::string_view> names(services.begin(), services.end());
   names.insert(names.end(), std::begin(kEveryCall), std::end(kEveryCall));
-  quorix::proto::RegisterRunSchema(names);
+  return names;
 }
 
-void RegisterAnnotatedCalls(std::string_view annotation) {
+}  // namespace
+
+void RegisterCallSchema(std::span<const std::string_view> services) {
+  quorix::proto::RegisterRunSchema(CallSchemaNames(services));
+}
+
+void DeferAnnotatedCalls(std::string_view annotation) {
   std::vector<std::string_view> services;
   for (size_t at = 0; at < annotation.size();) {
     const size_t end = std::min(annotation.find(' ', at), annotation.size());
     if (end > at) services.push_back(annotation.substr(at, end - at));
     at = end + 1;
   }
-  if (!services.empty()) RegisterCallSchema(services);
+  if (!services.empty()) quorix::proto::DeferRunSchema(CallSchemaNames(services));
 }
 
 }  // namespace quorix::cli

@@ -76,16 +76,16 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
     return Fail(Error("exactly one of '--internal' or '--external' must be set"));
   }
   // A file that cannot be read or parsed fails before the cluster is asked for; the
-  // rewrite below reads it again under the lock.
-  std::optional<std::string> current;
+  // rewrite below reads it again under the lock, and parses it again only where it no
+  // longer holds what was read here (another writer's change meanwhile).
+  std::optional<std::string> read;
   if (auto content = quorix::fs::ReadSettledFile(path, quorix::fs::kConfigFile); content) {
-    current = std::move(*content);
+    read = std::move(*content);
   } else if (!quorix::fs::IsNotExist(content.error())) {
     return Fail(quorix::fs::WithLeftCopy(path, content.error()));
   }
-  if (auto parsed = ParseKubeconfig(current); !parsed) {
-    return Fail(quorix::fs::WithLeftCopy(path, parsed.error()));
-  }
+  Result<KubeconfigNode> parsed = ParseKubeconfig(read);
+  if (!parsed) return Fail(quorix::fs::WithLeftCopy(path, parsed.error()));
 
   auto cluster = deps.get_cluster(o.id);
   if (!cluster) return Fail(cluster.error());
@@ -117,9 +117,8 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   // that fails takes away the folders made for it.
   const std::string dir = quorix::fs::DirName(path);
   if (struct stat st{}; ::stat(dir.c_str(), &st) != 0) {
-    auto config = ParseKubeconfig(current);
-    if (!config) return Fail(config.error());
-    if (auto name = UpdateKubeconfig(*config, update); !name) return Fail(name.error());
+    KubeconfigNode trial = *parsed;
+    if (auto name = UpdateKubeconfig(trial, update); !name) return Fail(name.error());
   }
   Result<MadeFolders> made = MadeFolders::Make(dir, 0755);
   if (!made) return Fail(told(made.error()));
@@ -133,7 +132,8 @@ Status RunGetCredentials(const GetCredentialsOptions& o, const GetCredentialsDep
   Status saved = quorix::fs::RewriteFile(
       path,
       [&](const std::optional<std::string>& current) -> Result<std::optional<std::string>> {
-        auto config = ParseKubeconfig(current);
+        // The change runs once: the tree read above is taken where the file is as read.
+        auto config = current == read ? std::move(parsed) : ParseKubeconfig(current);
         if (!config) return Fail(config.error());
         auto name = UpdateKubeconfig(*config, update);
         if (!name) return Fail(name.error());

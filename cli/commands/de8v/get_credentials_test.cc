@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/testing/error_matchers.h"
+#include "cli/commands/de8v/kubeconfig.h"
 #include "cli/core/abs_path.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -182,6 +183,36 @@ TEST_F(GetCredentialsTest, AFileThatDoesNotParseFailsBeforeTheClusterAndStays) {
   ASSERT_FALSE(s);
   EXPECT_THAT(asked_, IsEmpty());
   EXPECT_EQ(Read(), "clusters: [unclosed\n");
+}
+
+// The file is parsed (and strictly checked) once where it stays as read until the rewrite
+// takes its lock; where another writer changed it meanwhile (here while the cluster is
+// asked for), it is parsed again and that writer's change is kept.
+TEST_F(GetCredentialsTest, TheFileIsParsedAgainOnlyWhereItChangedSinceItWasRead) {
+  const std::string theirs = "apiVersion: v1\nkind: Config\npreferences:\n  colors: true\n";
+  struct Case {
+    std::string name;
+    bool changed;
+    size_t parses;
+  };
+  for (const Case& c : {Case{"as read", false, 1}, Case{"changed meanwhile", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home_ + "/.kube");
+    fs::create_directories(home_ + "/.kube");
+    std::ofstream(Kubeconfig()) << "apiVersion: v1\nkind: Config\n";
+    GetCredentialsDeps deps = Deps();
+    deps.get_cluster = [&](const std::string&) -> Result<::quorix::de8v::v1::Cluster> {
+      if (c.changed) std::ofstream(Kubeconfig()) << theirs;
+      return Cluster();
+    };
+    const size_t before = KubeconfigTextsParsed();
+    ASSERT_THAT(RunGetCredentials({.id = "c", .external = true, .external_given = true}, deps),
+                IsOk());
+    EXPECT_EQ(KubeconfigTextsParsed() - before, c.parses);
+    const std::string file = Read();
+    EXPECT_THAT(file, HasSubstr("current-context: quorix-de8v-demo-e00abc\n"));
+    EXPECT_EQ(file.find("colors: true") != std::string::npos, c.changed) << file;
+  }
 }
 
 TEST_F(GetCredentialsTest, TheChosenEndpointIsWrittenWithThePluginAndTheNote) {

@@ -1,5 +1,7 @@
 #include "cli/commands/de8v/kubeconfig.h"
 
+#include <atomic>
+
 #include "base/base64.h"
 #include "base/text.h"
 #include "base/text_fault.h"
@@ -11,6 +13,8 @@
 
 namespace quorix::cli::de8v {
 namespace {
+
+std::atomic<size_t> texts_parsed{0};
 
 constexpr char kNamePrefix[] = "quorix";
 
@@ -83,9 +87,12 @@ std::string ShortClusterID(std::string_view id) {
   return std::string(rest.substr(0, rest.find('-')));
 }
 
+size_t KubeconfigTextsParsed() { return texts_parsed.load(std::memory_order_relaxed); }
+
 Result<KubeconfigNode> ParseKubeconfig(const std::optional<std::string>& content) {
   KubeconfigNode config;
   if (content) {
+    texts_parsed.fetch_add(1, std::memory_order_relaxed);
     // kubectl refuses a file that is not UTF-8: refused where the first such byte stands.
     if (Status s = CheckDocumentUtf8(*content); !s) {
       return Fail(Error::Wrap("parse kubeconfig", s.error()));

@@ -5,6 +5,7 @@
 #ifndef QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_
 #define QUORIX_CLI_COMMANDS_DE8V_KUBECONFIG_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::string ShortClusterID(std::string_view id);
 /// other than a text is refused with its line and column: "parse kubeconfig: line 2,
 /// column 9: …".
 Result<KubeconfigNode> ParseKubeconfig(const std::optional<std::string>& content);
+
+/// How many texts ParseKubeconfig has parsed in this process (for tests that count a run's
+/// parses of its file).
+size_t KubeconfigTextsParsed();
 
 /// The configuration as the text of the file: block style at two spaces a level, a list
 /// one level under its key, texts by the rule of the program's files (`kConfigFileYaml`
