@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -18,6 +19,7 @@
 #include "base/fs/file_calls.h"
 #include "base/fs/file_lock.h"
 #include "base/fs/in_place_mark.h"
+#include "base/fs/temporary_names.h"
 #include "base/fs/write_target.h"
 #include "base/quote.h"
 #include "base/unique_fd.h"
@@ -45,17 +47,17 @@ bool StillThere(int fd, const std::string& path) {
 // `<target>.bak-<pid>-…` of a process that runs; the latest written when there are several.
 std::string LiveWritersCopy(const std::string& target) {
   const std::string dir = DirName(target);
-  const size_t slash = target.find_last_of('/');
-  const std::string prefix =
-      (slash == std::string::npos ? target : target.substr(slash + 1)) + ".bak-";
+  const std::vector<std::string> prefixes = WriterFilePrefixes(target, ".bak-");
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return "";
   std::string found;
   struct timespec latest {};
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view rest = name.substr(prefix.size());
+    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
+                                     [&](const std::string& p) { return name.starts_with(p); });
+    if (prefix == prefixes.end()) continue;
+    const std::string_view rest = name.substr(prefix->size());
     pid_t pid = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     if (ec != std::errc() || end == rest.data() + rest.size() || *end != '-' || pid <= 0) continue;

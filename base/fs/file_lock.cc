@@ -65,38 +65,49 @@ bool Marked(int fd) {
          std::string_view(head, static_cast<size_t>(n)) == kLockMark;
 }
 
-// Opens the new lock file `fd` to every user who may write the file it locks, `locked`,
-// and to no one else (write_access.h): a writer that finds the lock file a killed run of
-// another writer left opens it and takes it over as a run of that user would, and one who
-// may not write the file cannot hold the lock. Where the file system takes no ACL, only the
-// writers its mode can name. Nothing for no file.
-void OpenToWriters(FileCalls& calls, int fd, const std::string& locked) {
-  if (locked.empty()) return;
-  struct stat lock {
-  }, file{};
-  if (::fstat(fd, &lock) != 0 || ::stat(locked.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
-    return;
+// Opens the new lock file `fd` (found as `lock`) to every user who may write the file it
+// locks, and to no one else (FileWriters, write_access.h): a writer that finds the lock
+// file a killed run of another writer left opens it and takes it over as a run of that
+// user would, and one who may not write the file cannot hold the lock. A writer through a
+// group gives it that group and the set-group-ID bit, as it does its copy (save.cc), so
+// that the next writer knows it for a writer's. Where the file system takes no ACL (nor
+// has the file one), only the writers its mode can name. Nothing for no file.
+int OpenToWriters(FileCalls& calls, int fd, struct stat lock, FileWriters* writers) {
+  if (writers == nullptr || !writers->Exists()) return 0;
+  const FileAccess& access = writers->Access();
+  mode_t mark = 0;
+  if (lock.st_uid != writers->Found().st_uid && lock.st_uid == ::geteuid()) {
+    if (const std::optional<gid_t> through =
+            access.WritingGroup(lock.st_uid, GroupsOfThisProcess())) {
+      if (*through != lock.st_gid && calls.Fchown(fd, static_cast<uid_t>(-1), *through) != 0) {
+        return errno;
+      }
+      lock.st_gid = *through;
+      mark = S_ISGID;
+    }
   }
-  int opened;
-  do {
-    opened = ::open(locked.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (opened < 0 && errno == EINTR);
-  const UniqueFd readable(opened);
-  const FileAccess access =
-      readable.get() >= 0 ? FileAccess::Of(readable.get()) : FileAccess(file, {});
-  if (calls.Fchmod(fd, access.WritersMode(lock.st_uid, lock.st_gid)) != 0) return;
-  const std::vector<char> acl = access.WritersAcl(lock.st_uid, lock.st_gid);
-  if (!acl.empty()) (void)::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0);
+  const FileAccess::Grant grant =
+      access.GrantFor(lock.st_uid, lock.st_gid, FileAccess::Right::kWrite);
+  if ((lock.st_mode & 07777) != (grant.mode | mark) && calls.Fchmod(fd, grant.mode | mark) != 0) {
+    return errno;
+  }
+  if (!grant.acl.empty()) {
+    (void)::fsetxattr(fd, "system.posix_acl_access", grant.acl.data(), grant.acl.size(), 0);
+  }
+  return 0;
 }
 
 // Gives the new lock file `fd` its owner (when there is one), its access, its mark and its
 // lock: 0 or the errno value.
-int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner,
-            const std::string& locked) {
+int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner, FileWriters* writers) {
   if (owner) {
     if (const int err = GiveOwner(fd, *owner); err != 0) return err;
   }
-  OpenToWriters(calls, fd, locked);
+  if (writers != nullptr && writers->Exists()) {
+    struct stat lock {};
+    if (::fstat(fd, &lock) != 0) return errno;
+    if (const int err = OpenToWriters(calls, fd, lock, writers); err != 0) return err;
+  }
   for (size_t at = 0; at < kLockMark.size();) {
     const ssize_t n = calls.Write(fd, kLockMark.data() + at, kLockMark.size() - at);
     if (n < 0) {
@@ -118,12 +129,14 @@ int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner,
 // is made at the path and is for a moment unmarked there, which a waiter takes for another
 // program's and looks again.
 int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<FileOwner>& owner,
-                 const std::string& locked, std::optional<TransientFile>& registered) {
+                 FileWriters* writers, std::optional<TransientFile>& registered,
+                 std::string& failed) {
   const std::string temp = TemporaryName(path);
   std::optional<TransientFile> temp_registered(std::in_place, temp);
+  failed = temp;
   int fd = OpenRetried(calls, temp, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return -1;
-  int err = Prepare(calls, fd, owner, locked);
+  int err = Prepare(calls, fd, owner, writers);
   bool linked = false;
   {
     const EndingSignalHold hold;
@@ -142,13 +155,14 @@ int MakeLockFile(FileCalls& calls, const std::string& path, const std::optional<
     errno = err;
     return -1;
   }
+  failed = path;
   {
     const EndingSignalHold hold;
     fd = OpenRetried(calls, path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) return -1;
     registered.emplace(path);
   }
-  if (err = Prepare(calls, fd, owner, locked); err != 0) {
+  if (err = Prepare(calls, fd, owner, writers); err != 0) {
     {
       const EndingSignalHold hold;
       registered.reset();
@@ -202,9 +216,11 @@ quorix::Error ForeignLockFile(const std::string& path, std::chrono::milliseconds
 
 }  // namespace
 
+std::string LockFileName(const std::string& target) { return NameBeside(target, ".lock"); }
+
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path, LockWait& wait,
                                            const std::function<void()>& notice) {
-  return Acquire(path, kForeignLockPatience, wait, notice, "");
+  return Acquire(path, kForeignLockPatience, wait, notice, nullptr);
 }
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path) {
@@ -220,22 +236,36 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
         SayWhileWaiting(fmt::format("Warning: waiting for another quorix run to let go of {}\n",
                                     EscapeControlsInLine(path)));
       },
-      "");
+      nullptr);
 }
 
-quorix::Result<FileLock> FileLock::AcquireFor(const std::string& path, const std::string& locked,
+quorix::Result<FileLock> FileLock::AcquireFor(const std::string& path, FileWriters& locked,
                                               LockWait& wait, const std::function<void()>& notice) {
-  return Acquire(path, kForeignLockPatience, wait, notice, locked);
+  return Acquire(path, kForeignLockPatience, wait, notice, &locked);
 }
 
 quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            std::chrono::milliseconds patience, LockWait& wait,
                                            const std::function<void()>& notice,
-                                           const std::string& locked) {
+                                           FileWriters* writers) {
   FileCalls& calls = Calls();
   // A holder killed between the link and the removal of its temporary name left that name
-  // (and the lock file, which is taken below as any a killed holder left).
-  RemoveLeftTemporaryFiles(path);
+  // (and the lock file, which is taken below as any a killed holder left): removed whoever
+  // of the file's writers left it.
+  RemoveLeftTemporaryFiles(path, writers);
+  // What a user who may not write the file put at the lock's name (in a sticky folder, one
+  // the file's owner cannot remove) is no writer's lock: it is passed by, said once, and
+  // the file's writers exclude each other by the lock of the file itself (content_lock.h).
+  auto no_writers = [&](const struct stat& st) {
+    return writers != nullptr && writers->Exists() && !writers->MadeByWriter(st);
+  };
+  auto pass_by = [&](const struct stat& st) {
+    SayWhileWaiting(fmt::format(
+        "Warning: {} is not a lock of {}: it belongs to {}, who may not write the file; it is "
+        "left as it is, and the file itself is locked instead\n",
+        EscapeControlsInLine(path), EscapeControlsInLine(writers->path()), UserText(st.st_uid)));
+    return FileLock(-1, path, std::nullopt);
+  };
   // A lock file made in a folder of another user (a run as root in the user's home) is
   // theirs, so that their own runs can open it.
   const std::optional<FileOwner> owner = OwnerOfNewFileIn(DirName(path));
@@ -262,12 +292,26 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
     int fd = OpenLockFile(calls, path);
     if (fd < 0 && errno == ENOENT) {
       std::optional<TransientFile> registered;
-      fd = MakeLockFile(calls, path, owner, locked, registered);
+      std::string failed;
+      fd = MakeLockFile(calls, path, owner, writers, registered, failed);
       if (fd >= 0) return FileLock(fd, path, std::move(registered));
       if (errno == EEXIST) continue;
       // No lock file is there to wait for: the folder takes no new file (read-only,
-      // immutable, another user's), which no wait changes.
-      return quorix::Fail(PathError("open", path, errno));
+      // immutable, another user's), which no wait changes. Told of the lock file, as it
+      // holds for any name there, but for a name the file system does not take.
+      return quorix::Fail(PathError("open", errno == ENAMETOOLONG ? failed : path, errno));
+    }
+    if (fd < 0) {
+      const int err = errno;
+      struct stat found {};
+      if (::lstat(path.c_str(), &found) == 0 && no_writers(found)) return pass_by(found);
+      errno = err;
+    } else {
+      struct stat found {};
+      if (::fstat(fd, &found) == 0 && no_writers(found)) {
+        calls.Close(fd);
+        return pass_by(found);
+      }
     }
     if (fd < 0 && errno == ELOOP) {
       return quorix::Fail(quorix::Error::Of(

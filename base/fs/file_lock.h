@@ -9,10 +9,11 @@
 // place), so a file at the name without the mark is another program's, and is waited for a
 // while, then refused. One a killed run of this program left holds the mark and no lock: it
 // is taken and removed as usual, by a run of any user who may write the file it locks, to
-// whom alone a lock file is open (AcquireFor); one another user may not open is waited for,
-// then refused (its holder may live); the temporary name such a run may have left with it
-// (killed between the link and the name's removal) is removed by the next lock made there
-// by the same user (RemoveLeftTemporaryFiles, temporary_names.h).
+// whom alone a lock file is open (AcquireFor); one another writer may not open is waited
+// for, then refused (its holder may live), and one a user who may not write the file put
+// there is passed by. The temporary name such a run may have left with it (killed between
+// the link and the name's removal) is removed by the next writer of the file, whoever left
+// it (RemoveLeftTemporaryFiles, temporary_names.h).
 //
 // Removing it lets a waiter that opened the file before the removal be granted the lock
 // on a file no longer at the path, while a later process creates and locks a new one.
@@ -30,6 +31,7 @@
 #include "base/error.h"
 #include "base/fs/lock_wait.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/write_access.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -46,6 +48,10 @@ struct LockWaitExpired : quorix::ErrorKind {};
 /// How long a lock file that is not this program's, or that this user may not open, is
 /// waited for to go before the lock is refused.
 inline constexpr std::chrono::milliseconds kForeignLockPatience{5000};
+
+/// The lock file of the file at `target`: `<target>.lock`, or a shorter name derived from
+/// the file's where that would not fit in a folder (NameBeside, temporary_names.h).
+std::string LockFileName(const std::string& target);
 
 /// Holds the lock while it lives. Two FileLocks on one path exclude each other, in one
 /// process as in two.
@@ -69,10 +75,17 @@ class FileLock {
   static quorix::Result<FileLock> Acquire(const std::string& path);
   static quorix::Result<FileLock> Acquire(const std::string& path,
                                           std::chrono::milliseconds patience);
-  /// Acquire for the lock file of the file `locked`: a lock file made is open to every
-  /// user who may write that file and to no one else, so that one a killed run of any of
-  /// them left is taken over by the next.
-  static quorix::Result<FileLock> AcquireFor(const std::string& path, const std::string& locked,
+  /// Acquire for the lock file of the file whose writers are `locked` (write_access.h): a
+  /// lock file made is open to every user who may write that file and to no one else, so
+  /// that one a killed run of any of them left is taken over by the next, and the
+  /// temporary names any of them left are removed. What a user who may not write the file
+  /// put at the path (a lock file, marked or not, held or not, a symbolic link) is no
+  /// writer's lock and stops no writer: it is left as it is, said on standard error
+  /// ("Warning: <path> is not a lock of <file>: it belongs to <user>, who may not write the
+  /// file; it is left as it is, and the file itself is locked instead"), and the lock
+  /// returned holds nothing, the file's writers excluding each other by the lock of the
+  /// file itself (content_lock.h, which RewriteFile takes).
+  static quorix::Result<FileLock> AcquireFor(const std::string& path, FileWriters& locked,
                                              LockWait& wait, const std::function<void()>& notice);
 
   FileLock(FileLock&& other) noexcept;
@@ -89,7 +102,7 @@ class FileLock {
   static quorix::Result<FileLock> Acquire(const std::string& path,
                                           std::chrono::milliseconds patience, LockWait& wait,
                                           const std::function<void()>& notice,
-                                          const std::string& locked);
+                                          FileWriters* writers);
   FileLock(int fd, std::string path, std::optional<TransientFile> registered)
       : fd_(fd), path_(std::move(path)), registered_(std::move(registered)) {}
   int fd_;

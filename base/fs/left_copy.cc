@@ -52,40 +52,17 @@ bool SameContent(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Whether the file found as `copy`, named as a copy of the file found as `st`, can be the
-// copy of a write in place of that file: a file of one link whose owner could write the
-// file (its owner, root, or a user its mode or ACL lets write it, `access`). Anything else
-// is what another user who may write the folder put there, and is no copy.
-template <typename Access>
-bool CountsAsCopy(const struct stat& copy, const struct stat& st, Access access) {
-  if (copy.st_nlink != 1) return false;
-  if (copy.st_uid == st.st_uid) return true;
-  std::vector<gid_t> groups = GroupsOf(copy.st_uid);
-  // Made by a member of its group (a write in place, save.cc), whether or not an account
-  // record says so.
-  if ((copy.st_mode & S_ISGID) != 0) groups.push_back(copy.st_gid);
-  return access().MayWrite(copy.st_uid, groups);
-}
-
 // The first copy beside `target` that a write in place cut short by the end of its process
-// left and that differs from the file; those that hold what the file holds are removed.
-std::optional<std::string> LeftCopy(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return std::nullopt;
-  // Who may write the file, read only for a copy of another user than its owner: its ACL
-  // where this user may read the file, else its mode.
-  std::optional<FileAccess> access;
-  auto file_access = [&]() -> const FileAccess& {
-    if (!access) {
-      UniqueFd fd(OpenReading(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
-      access = fd.get() >= 0 ? FileAccess::Of(fd.get()) : FileAccess(st, {});
-    }
-    return *access;
-  };
+// left and that differs from the file; those that hold what the file holds are removed. A
+// copy counts only as a file of one link made by one of the file's writers (`writers`);
+// anything else is what another user who may write the folder put there, and is no copy.
+std::optional<std::string> LeftCopy(FileWriters& writers) {
+  const std::string& target = writers.path();
+  if (!writers.Exists()) return std::nullopt;
   std::optional<std::string> kept;
   ForEachLeftBehind(
       target, kCopyInfix,
-      [&](const struct stat& copy) { return CountsAsCopy(copy, st, file_access); },
+      [&](const struct stat& copy) { return copy.st_nlink == 1 && writers.MadeByWriter(copy); },
       [&](const std::string& copy) {
         if (kept) return;
         // Cut short before the file was touched, or after the old content was put back.
@@ -124,7 +101,8 @@ std::string CopyName(const std::string& target) { return WriterFileName(target, 
 
 quorix::Error WithLeftCopy(const std::string& path, quorix::Error e) {
   const std::string target = WriteTarget(path);
-  const std::optional<std::string> kept = LeftCopy(target);
+  FileWriters writers(target);
+  const std::optional<std::string> kept = LeftCopy(writers);
   if (!kept) return e;
   return quorix::Error::WithCause(
       fmt::format("{}; an earlier write of {} was cut short, and its content before that "
@@ -135,8 +113,13 @@ quorix::Error WithLeftCopy(const std::string& path, quorix::Error e) {
 }
 
 quorix::Status CheckInterruptedWrites(const std::string& path) {
-  const std::string target = WriteTarget(path);
-  const std::optional<std::string> kept = LeftCopy(target);
+  FileWriters writers(WriteTarget(path));
+  return CheckInterruptedWrites(writers);
+}
+
+quorix::Status CheckInterruptedWrites(FileWriters& writers) {
+  const std::string& target = writers.path();
+  const std::optional<std::string> kept = LeftCopy(writers);
   if (!kept) return quorix::Ok();
   return quorix::Fail(quorix::Error::Of(
       InterruptedWriteError{*kept},

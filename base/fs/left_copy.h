@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/fs/write_access.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -36,10 +37,9 @@ std::string CopyName(const std::string& target);
 /// incomplete; its content before that write is kept in <copy>: put that copy back in its
 /// place (cp -- <copy> <target> && rm -- <copy>) or remove it". The copies of live writers are
 /// left alone. A copy counts only as a regular file with a single link whose owner could
-/// write the file: the file's owner, root, or a user the file's mode or ACL lets write it
-/// (write_access.h; a member of the file's group is known by the account database or by
-/// the set-group-ID bit a writer gives its copy). Anything else is what another user who
-/// may write the folder put there, and is no copy.
+/// write the file (FileWriters::MadeByWriter, write_access.h; a member of a group is known
+/// by the account database or by the set-group-ID bit a writer gives its copy). Anything
+/// else is what another user who may write the folder put there, and is no copy.
 ///
 /// The advised commands are words of a POSIX shell that write the copy's content into the
 /// file itself, so that it keeps its inode, links, owner, mode and ACL, as a rename of the
@@ -47,6 +47,9 @@ std::string CopyName(const std::string& target);
 /// reads back the same bytes whatever they hold and the message shows them as they are
 /// (ShellWord, base/shell_word.h).
 quorix::Status CheckInterruptedWrites(const std::string& path);
+/// The same for the file whose writers are `writers` (its path from WriteTarget), asked
+/// once for every road of a write.
+quorix::Status CheckInterruptedWrites(FileWriters& writers);
 
 /// `e`, an error about the file at `path` (one that cannot be read or parsed), with the
 /// copy named that a write cut short left beside it (as CheckInterruptedWrites finds it)

@@ -15,8 +15,10 @@
 #include "base/fs/lock_wait.h"
 #include "base/fs/path_error.h"
 #include "base/fs/save.h"
+#include "base/fs/temporary_names.h"
 #include "base/fs/transient_files.h"
 #include "base/fs/whole_read.h"
+#include "base/fs/write_access.h"
 #include "base/fs/write_target.h"
 #include "base/quote.h"
 
@@ -29,15 +31,18 @@ using quorix::Status;
 namespace {
 
 // The lock file of the file `path` leads to, beside it.
-std::string LockFileOf(const std::string& path) { return WriteTarget(path) + ".lock"; }
+std::string LockFileOf(const std::string& path) { return LockFileName(WriteTarget(path)); }
 
-// The lock of the file `path` leads to when it is taken, waited for through `wait`; a link
-// that was pointed elsewhere meanwhile makes it start again on its new target.
-Result<FileLock> LockOf(const std::string& path, LockWait& wait) {
+// The lock of the file `path` leads to when it is taken, waited for through `wait`, with
+// that file's writers in `writers`; a link that was pointed elsewhere meanwhile makes it
+// start again on its new target.
+Result<FileLock> LockOf(const std::string& path, LockWait& wait,
+                        std::optional<FileWriters>& writers) {
   for (;;) {
     const std::string target = WriteTarget(path);
-    const std::string lock_file = target + ".lock";
-    Result<FileLock> lock = FileLock::AcquireFor(lock_file, target, wait, [&] {
+    const std::string lock_file = LockFileName(target);
+    writers.emplace(target);
+    Result<FileLock> lock = FileLock::AcquireFor(lock_file, *writers, wait, [&] {
       SayWhileWaiting(fmt::format("Warning: waiting for another quorix write of {} to finish\n",
                                   EscapeControlsInLine(target)));
     });
@@ -71,7 +76,10 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
   // process (a writer, a reader, anyone who may read the file), none for good.
   LockWait wait(patience ? WaitPatience{.patience = *patience} : WaitPatience{});
   const FileWriteScope scope;
-  Result<FileLock> lock = LockOf(path, wait);
+  // Who may write the file: one answer for its lock, the names its writers left beside it
+  // and the copies a write cut short left.
+  std::optional<FileWriters> writers;
+  Result<FileLock> lock = LockOf(path, wait, writers);
   if (!lock) {
     return quorix::Fail(
         told(RewriteStep::kLock, Error::Wrap("lock " + options.what, lock.error())));
@@ -91,7 +99,9 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
   auto apply = [&]() -> Status {
     // A file that a write cut short may have torn is no ground for a change; a cache goes
     // with the copy, as if there were none.
-    for (Status left = CheckInterruptedWrites(path); !left; left = CheckInterruptedWrites(path)) {
+    RemoveLeftTemporaryFiles(writers->path(), &*writers);
+    for (Status left = CheckInterruptedWrites(*writers); !left;
+         left = CheckInterruptedWrites(*writers)) {
       const auto* cut = left.error().As<InterruptedWriteError>();
       if (!on_dropped_copy || cut == nullptr) {
         return quorix::Fail(told(RewriteStep::kRead, left.error()));
@@ -103,6 +113,8 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
       if (Status removed = RemoveFileThroughLinks(path); !removed) {
         return quorix::Fail(told(RewriteStep::kRead, removed.error()));
       }
+      const std::string target = writers->path();
+      writers.emplace(target);
     }
     std::optional<std::string> current;
     if (Result<std::string> text = ReadWholeFile(path, options.kind); text) {
@@ -117,7 +129,10 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
     // The mode of the file now, not at the read: the change may have removed it.
     struct stat st {};
     if (options.keep_mode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (Status written = WriteFileAtomic(path, **next, mode, wait, options.save); !written) {
+    SaveOptions save = options.save;
+    // Its writers' left names already looked at, under the locks.
+    save.checked_writers = &*writers;
+    if (Status written = WriteFileAtomic(path, **next, mode, wait, save); !written) {
       return quorix::Fail(told(RewriteStep::kWrite, written.error()));
     }
     return quorix::Ok();

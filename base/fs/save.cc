@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -256,26 +257,14 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
   if (::fstat(temp.fd(), &made) != 0) return quorix::Fail(temp.Failed("stat", errno));
   // The file's readers and no others. With the file's owner and group, its mode and ACL;
   // where its ACL cannot be copied, its owner alone. Made by another user who may not give
-  // it away (a member of the file's group), the copy's owner is that user, who may read the
-  // file: its group only where it is the file's, and no one else. Where the user writes the
-  // file as a member of a group (the file's, or one its ACL names), the copy is of that
-  // group, with the set-group-ID bit, which the system keeps on a file only for a member of
-  // its group: a later writer reads it as that user's membership, which an account record
-  // may not tell (CheckInterruptedWrites).
-  const std::optional<gid_t> through =
-      made.st_uid == st.st_uid
-          ? std::nullopt
-          : FileAccess::Of(fd).WritingGroup(made.st_uid, GroupsOfThisProcess());
-  if (through && *through != st.st_gid) {
-    if (made.st_gid != *through && calls.Fchown(temp.fd(), static_cast<uid_t>(-1), *through) != 0) {
-      return quorix::Fail(temp.Failed("chown", errno));
-    }
-    // Open to that group only where it is the file's: an ACL's group reads what the ACL
-    // lets it, which the copy does not carry.
-    if (calls.Fchmod(temp.fd(), 0600 | S_ISGID) != 0) {
-      return quorix::Fail(temp.Failed("chmod", errno));
-    }
-  } else if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
+  // it away (a member of the file's group, a writer through its ACL), the copy's owner is
+  // that user, and it is open for reading to exactly the users who may read the file
+  // (FileAccess::GrantFor), so that the owner and every other writer can put it back.
+  // Where the user writes the file as a member of a group (the file's, or one its ACL
+  // names), the copy is of that group, with the set-group-ID bit, which the system keeps
+  // on a file only for a member of its group: a later writer reads it as that user's
+  // membership, which an account record may not tell (CheckInterruptedWrites).
+  if (made.st_uid == st.st_uid && made.st_gid == st.st_gid) {
     if (calls.Fchmod(temp.fd(), st.st_mode & 0666) != 0) {
       return quorix::Fail(temp.Failed("chmod", errno));
     }
@@ -284,9 +273,27 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
       return quorix::Fail(temp.Failed("chmod", errno));
     }
   } else {
-    const mode_t group = made.st_gid == st.st_gid ? (st.st_mode & 0040) | S_ISGID : 0;
-    if (calls.Fchmod(temp.fd(), 0600 | group) != 0) {
+    const FileAccess access = FileAccess::Of(fd);
+    const std::optional<gid_t> through =
+        made.st_uid == st.st_uid ? std::nullopt
+                                 : access.WritingGroup(made.st_uid, GroupsOfThisProcess());
+    gid_t group = made.st_gid;
+    if (through && *through != made.st_gid) {
+      if (calls.Fchown(temp.fd(), static_cast<uid_t>(-1), *through) != 0) {
+        return quorix::Fail(temp.Failed("chown", errno));
+      }
+      group = *through;
+    }
+    const bool member_mark = made.st_uid != st.st_uid && (through || group == st.st_gid);
+    const FileAccess::Grant readers = access.GrantFor(made.st_uid, group, FileAccess::Right::kRead);
+    if (calls.Fchmod(temp.fd(), readers.mode | (member_mark ? S_ISGID : 0)) != 0) {
       return quorix::Fail(temp.Failed("chmod", errno));
+    }
+    // Where the file system takes no ACL, neither has the file one: the mode says it all
+    // but for the file's owner, who reads it as its group or the others may.
+    if (!readers.acl.empty()) {
+      (void)::fsetxattr(temp.fd(), "system.posix_acl_access", readers.acl.data(),
+                        readers.acl.size(), 0);
     }
   }
   if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
@@ -397,14 +404,6 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   SyncDir(calls, target);
   return quorix::Ok();
 }
-// Removes the temporary files of `target` that writers which are gone left behind (a
-// writer killed between creating its file and the rename). Safe without the lock.
-void RemoveStaleTempFiles(const std::string& target) {
-  ForEachLeftBehind(
-      target, kTemporaryInfix, [](const struct stat&) { return true; },
-      [](const std::string& path) { ::unlink(path.c_str()); });
-}
-
 }  // namespace
 
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
@@ -416,9 +415,15 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
 quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode,
                                LockWait& wait, const SaveOptions& options) {
   const FileWriteScope scope;
-  const std::string target = WriteTarget(path);
-  RemoveStaleTempFiles(target);
-  if (quorix::Status left = CheckInterruptedWrites(target); !left) return left;
+  // Asked by the caller already (a rewrite, under the file's locks), or here.
+  std::optional<FileWriters> own;
+  FileWriters* writers = options.checked_writers;
+  if (writers == nullptr) {
+    writers = &own.emplace(WriteTarget(path));
+    RemoveLeftTemporaryFiles(writers->path(), writers);
+    if (quorix::Status left = CheckInterruptedWrites(*writers); !left) return left;
+  }
+  const std::string target = writers->path();
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) return quorix::Fail(PathError("stat", target, errno));

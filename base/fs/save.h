@@ -37,6 +37,7 @@
 #include <string_view>
 
 #include "base/fs/lock_wait.h"
+#include "base/fs/write_access.h"
 #include "base/result.h"
 
 namespace quorix::fs {
@@ -49,6 +50,11 @@ struct SaveOptions {
   /// torn as a write can leave it). Tests stop a process there, or look at what is on disk
   /// at that moment. Called on the saving thread; null does nothing.
   std::function<void(const std::string& temp, const std::string& target)> before_rename;
+  /// The writers of the file the path leads to (its path as WriteTarget gives it), asked by
+  /// a caller that has removed the temporary files its writers which are gone left and
+  /// found no copy left (CheckInterruptedWrites) under the file's locks, as RewriteFile
+  /// does: the save looks for neither again. Null: the save does both.
+  FileWriters* checked_writers = nullptr;
 };
 
 /// Makes the file at `path` (the file its links lead to) hold `data` with permissions

@@ -2,11 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -216,34 +218,67 @@ TEST(AtomicWriteTest, TheOwnersReadOnlyFileIsRefused) {
   EXPECT_EQ(ReadFile(path), "old\n");
 }
 
-// A member of the file's group writes it in place (it may not give a new file the owner's
-// name): the copy is that user's, open to the file's group only where it is the copy's
-// group too, never to a group or to others the file is closed to.
-TEST(AtomicWriteTest, AGroupMembersCopyIsOpenToNoOneTheFileIsClosedTo) {
+// Another user who may write the file writes it in place (it may not give a new file the
+// owner's name), killed with the copy made: a member of the file's group, a writer through
+// a group the file's ACL names. The copy is that user's, of the group it writes through
+// with the set-group-ID bit (which tells a later writer the membership), and open for
+// reading to exactly the users who may read the file: the owner, of no group the file
+// names, reads it, and a user the file is closed to does not.
+TEST(AtomicWriteTest, AnotherWritersCopyIsOpenToTheFilesReadersAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
   constexpr uid_t kOwner = 2000;
   constexpr gid_t kGroup = 2100;
-  constexpr uid_t kMember = 2001;
-  ForeignFolder folder(kOwner, kGroup, 0770);
-  ASSERT_FALSE(folder.dir.empty());
-  const std::string path = folder.Place("config.yaml", "old\n", kOwner, kGroup, 0660);
-  ASSERT_FALSE(path.empty());
-  const std::string report = RunAs(kMember, {kGroup}, [&]() -> std::string {
-    std::string copy_seen;
-    const SaveOptions options{.before_rename = [&](const std::string& copy, const std::string&) {
-      struct stat st {};
-      ::stat(copy.c_str(), &st);
-      copy_seen = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
-                  std::to_string(st.st_mode & 07777);
-    }};
-    quorix::Status s = WriteFileAtomic(path, "new\n", 0660, options);
-    if (!s) return s.error().Message();
-    return copy_seen;
-  });
-  EXPECT_EQ(report,
-            std::to_string(kMember) + ":" + std::to_string(kGroup) + " " + std::to_string(02640));
-  EXPECT_EQ(ReadFile(path), "new\n");
-  EXPECT_EQ(EntryNames(folder.dir), std::set<std::string>{"config.yaml"});
+  constexpr gid_t kAclGroup = 2300;
+  struct Case {
+    const char* what;
+    uid_t writer;
+    gid_t through;
+    const char* acl;  // for setfacl -m, or none
+    mode_t copy_mode;
+  };
+  const Case cases[] = {
+      {"member of the file's group", 2001, kGroup, nullptr, 02640},
+      {"writer through an ACL group", 3002, kAclGroup, "g:2300:rw", 02640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForeignFolder folder(kOwner, kGroup, 0777);
+    ASSERT_FALSE(folder.dir.empty());
+    const std::string path = folder.Place("config.yaml", "old\n", kOwner, kGroup, 0660);
+    ASSERT_FALSE(path.empty());
+    if (c.acl != nullptr) {
+      ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+      const std::string set = std::string("/usr/bin/setfacl -m ") + c.acl + " " + path;
+      if (std::system(set.c_str()) != 0) GTEST_SKIP() << "no ACLs here";
+    }
+    const std::string killed = RunAs(c.writer, {c.through}, [&]() -> std::string {
+      const SaveOptions options{.before_rename = [](const std::string&, const std::string&) {
+        ::kill(::getpid(), SIGKILL);
+      }};
+      quorix::Status s = WriteFileAtomic(path, "new, longer than the old\n", 0660, options);
+      return s ? "saved" : s.error().Message();
+    });
+    ASSERT_EQ(killed, "<child ended: 9>");
+    std::string copy;
+    for (const std::string& name : EntryNames(folder.dir)) {
+      if (name.starts_with("config.yaml.bak-")) copy = folder.dir + "/" + name;
+    }
+    ASSERT_FALSE(copy.empty()) << ::testing::PrintToString(EntryNames(folder.dir));
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.writer);
+    EXPECT_EQ(st.st_gid, c.through);
+    EXPECT_EQ(st.st_mode & 07777, c.copy_mode) << std::oct << st.st_mode;
+    auto reads = [&](uid_t uid, std::vector<gid_t> groups) {
+      return RunAs(uid, std::move(groups),
+                   [&]() -> std::string { return ReadFile(copy).value_or("<unread>"); });
+    };
+    EXPECT_EQ(reads(kOwner, {}), "old\n");
+    EXPECT_EQ(reads(c.writer, {c.through}), "old\n");
+    EXPECT_EQ(reads(4000, {}), "<unread>");
+    EXPECT_EQ(reads(4000, {kGroup}), "old\n");
+  }
 }
 
 }  // namespace

@@ -26,6 +26,33 @@ namespace {
 
 constexpr std::chrono::seconds kStartSlack{10};
 
+// The most a writer's file's suffix after its infix takes: a pid of up to 10 digits, `-`
+// and 16 hex digits.
+constexpr size_t kLongestWriterSuffix = 10 + 1 + 16;
+
+// A stable hash of a name (FNV-1a, 64 bits): the same in every process and version.
+uint64_t NameHash(std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// A stem for the name `base` that leaves `reserve` bytes of a name for a suffix: its first
+// bytes, cut before a UTF-8 continuation byte, `~` and 16 hex digits of its hash.
+std::string Stem(std::string_view base, size_t reserve) {
+  constexpr size_t kTail = 1 + 16;
+  size_t keep = kLongestName > reserve + kTail ? kLongestName - reserve - kTail : 0;
+  keep = std::min(keep, base.size());
+  while (keep > 0 && keep < base.size() &&
+         (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) {
+    --keep;
+  }
+  return fmt::format("{}~{:016x}", base.substr(0, keep), NameHash(base));
+}
+
 // The start of process `pid`, rounded down to the second; nullopt when there is no such
 // process, and the earliest time when it cannot be told (so that nothing is taken for
 // stale).
@@ -55,13 +82,41 @@ std::optional<std::chrono::system_clock::time_point> ProcessStart(pid_t pid) {
 
 }  // namespace
 
+std::string NameBeside(const std::string& path, std::string_view suffix, size_t longest_suffix) {
+  const size_t slash = path.find_last_of('/');
+  const size_t base_at = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view base = std::string_view(path).substr(base_at);
+  const size_t reserve = std::max(suffix.size(), longest_suffix);
+  if (base.size() + reserve <= kLongestName) return path + std::string(suffix);
+  return std::string(path.substr(0, base_at)) + Stem(base, reserve) + std::string(suffix);
+}
+
 std::string WriterFileName(const std::string& path, std::string_view infix) {
   uint64_t random = 0;
   if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     std::random_device device;
     random = (static_cast<uint64_t>(device()) << 32) ^ device();
   }
-  return fmt::format("{}{}{}-{:016x}", path, infix, ::getpid(), random);
+  const std::string suffix = fmt::format("{}{}-{:016x}", infix, ::getpid(), random);
+  // The full name wherever it fits, as every version names it; past that, the stem of the
+  // longest suffix of any pid.
+  if (const size_t slash = path.find_last_of('/');
+      path.size() - (slash == std::string::npos ? 0 : slash + 1) + suffix.size() <= kLongestName) {
+    return path + suffix;
+  }
+  return NameBeside(path, suffix, infix.size() + kLongestWriterSuffix);
+}
+
+std::vector<std::string> WriterFilePrefixes(const std::string& path, std::string_view infix) {
+  const size_t slash = path.find_last_of('/');
+  const std::string_view base =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::vector<std::string> prefixes = {std::string(base) + std::string(infix)};
+  const size_t reserve = infix.size() + kLongestWriterSuffix;
+  if (base.size() + reserve > kLongestName) {
+    prefixes.push_back(Stem(base, reserve) + std::string(infix));
+  }
+  return prefixes;
 }
 
 std::string TemporaryName(const std::string& path) { return WriterFileName(path, kTemporaryInfix); }
@@ -70,16 +125,16 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
                        const std::function<bool(const struct stat&)>& counts,
                        const std::function<void(const std::string& path)>& gone) {
   const std::string dir = DirName(target);
-  const size_t slash = target.find_last_of('/');
-  const std::string prefix =
-      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(infix);
+  const std::vector<std::string> prefixes = WriterFilePrefixes(target, infix);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   std::vector<std::string> found;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view rest = name.substr(prefix.size());
+    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
+                                     [&](const std::string& p) { return name.starts_with(p); });
+    if (prefix == prefixes.end()) continue;
+    const std::string_view rest = name.substr(prefix->size());
     const size_t dash = rest.find('-');
     if (dash == std::string_view::npos) continue;
     pid_t pid = 0;
@@ -100,13 +155,17 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
   for (const std::string& path : found) gone(path);
 }
 
-void RemoveLeftTemporaryFiles(const std::string& path) {
+void RemoveLeftTemporaryFiles(const std::string& path, FileWriters* writers) {
   const uid_t self = ::geteuid();
-  const std::optional<FileOwner> given = OwnerOfNewFileIn(DirName(path));
+  // Asked only for a name of another user, where there is one.
+  std::optional<std::optional<FileOwner>> given;
   ForEachLeftBehind(
       path, kTemporaryInfix,
       [&](const struct stat& st) {
-        return st.st_uid == self || (given && st.st_uid == given->uid);
+        if (st.st_uid == self) return true;
+        if (writers != nullptr && writers->MadeByWriter(st)) return true;
+        if (!given) given = OwnerOfNewFileIn(DirName(path));
+        return *given && st.st_uid == (*given)->uid;
       },
       [](const std::string& left) { ::unlink(left.c_str()); });
 }

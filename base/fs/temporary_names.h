@@ -3,7 +3,10 @@
 // save's temporary file (`.tmp-`, TemporaryName) or the copy of a write in place (`.bak-`,
 // left_copy.h). The pid tells a later writer whether the file's writer may still be
 // alive; the random part makes the name unguessable, and unique across processes that
-// share a pid (one per container).
+// share a pid (one per container). Where such a name, or a lock file's, would pass the
+// longest name a folder takes, the file's name in it gives way to a shorter stem derived
+// from it (NameBeside), the same for every writer, so that every name that can be saved
+// can have its lock and temporary names; names that fit keep their usual form.
 #ifndef QUORIX_BASE_FS_TEMPORARY_NAMES_H_
 #define QUORIX_BASE_FS_TEMPORARY_NAMES_H_
 
@@ -12,14 +15,34 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/fs/write_access.h"
 
 namespace quorix::fs {
 
 /// What stands between a file's name and the writer's pid in a temporary name.
 inline constexpr std::string_view kTemporaryInfix = ".tmp-";
 
-/// `<path><infix><pid>-<random>`, the random part 16 hex digits.
+/// The most bytes of one name in a folder (NAME_MAX of the file systems in use).
+inline constexpr size_t kLongestName = 255;
+
+/// `<path><suffix>`, a name beside the file at `path` for `suffix`, where its last part
+/// fits (kLongestName bytes); else `<stem><suffix>`, the stem derived from the file's own
+/// name alone: its first bytes (whole UTF-8 characters), `~` and 16 hex digits of a hash
+/// of the whole name, so that every writer of the file, of every version, makes the same
+/// name. Names that fit are never changed: other running versions of the program rely on
+/// them. `longest_suffix` is the most bytes the suffix may take where it varies (a pid in
+/// it), so that the stem is one for every such suffix.
+std::string NameBeside(const std::string& path, std::string_view suffix, size_t longest_suffix = 0);
+
+/// `<path><infix><pid>-<random>`, the random part 16 hex digits, NameBeside's shorter stem
+/// taking the place of the file's name where that would not fit.
 std::string WriterFileName(const std::string& path, std::string_view infix);
+
+/// The prefixes of the names WriterFileName(path, infix) gives, as names in the folder:
+/// the file's name and infix, and NameBeside's stem and infix where that may be used.
+std::vector<std::string> WriterFilePrefixes(const std::string& path, std::string_view infix);
 
 /// A name for a temporary file beside `path`: `<path>.tmp-<pid>-<random>`.
 std::string TemporaryName(const std::string& path);
@@ -35,10 +58,12 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
                        const std::function<void(const std::string& path)>& gone);
 
 /// Removes the files named as TemporaryName(path) would name them that writers which are
-/// gone left (killed before they could remove them): only those of this process's user, or
-/// of the user its new files there are given (file_owner.h), files a writer of this user
-/// made. Those of live writers stay.
-void RemoveLeftTemporaryFiles(const std::string& path);
+/// gone left (killed before they could remove them): those of this process's user, or of
+/// the user its new files there are given (file_owner.h), files a writer of this user made;
+/// and, for the names beside a file of `writers` (its lock file's), those any writer of
+/// that file made (FileWriters::MadeByWriter, the rule that tells a left copy). Those of
+/// live writers stay.
+void RemoveLeftTemporaryFiles(const std::string& path, FileWriters* writers = nullptr);
 
 }  // namespace quorix::fs
 

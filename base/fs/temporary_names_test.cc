@@ -91,5 +91,49 @@ TEST(TemporaryNamesTest, OnlyRegularFilesNamedSoAndTakenAreOffered) {
             (std::vector<std::string>{named + "-a", named + "-b", named + "-private"}));
 }
 
+// Names beside a file whose own name is so long that they would pass the longest name a
+// folder takes: each is made to fit from a stem the file's name alone decides (the same in
+// every process), cut at a whole UTF-8 character; those that fit keep their usual form. A
+// temporary name of a writer that is gone is offered under either form.
+TEST(TemporaryNamesTest, NamesTooLongForTheFolderAreMadeToFitAndFoundAgain) {
+  TempHome home;
+  struct Case {
+    size_t length;
+    bool lock_as_usual;
+  };
+  for (const Case c :
+       {Case{222, true}, Case{230, true}, Case{250, true}, Case{251, false}, Case{255, false}}) {
+    SCOPED_TRACE(c.length);
+    // A name of two-byte characters, one byte short of even, then `.yaml`.
+    std::string name;
+    while (name.size() + 2 <= c.length - 6) name += "\xc3\xa9";
+    name += std::string(c.length - 5 - name.size(), 'n') + ".yaml";
+    ASSERT_EQ(name.size(), c.length);
+    const std::string target = home.Path(name);
+    const std::string lock = NameBeside(target, ".lock");
+    const std::string lock_name = std::filesystem::path(lock).filename().string();
+    EXPECT_LE(lock_name.size(), kLongestName);
+    EXPECT_EQ(lock == target + ".lock", c.lock_as_usual);
+    EXPECT_EQ(NameBeside(target, ".lock"), lock);
+    for (const std::string& made : {TemporaryName(target), TemporaryName(lock)}) {
+      const std::string made_name = std::filesystem::path(made).filename().string();
+      EXPECT_LE(made_name.size(), kLongestName) << made_name;
+      EXPECT_EQ(std::filesystem::path(made).parent_path(), home.Dir());
+      // Whole characters only.
+      EXPECT_EQ(made_name.find("\xc3~"), std::string::npos);
+    }
+    const std::string mine = TemporaryName(target);
+    WriteFile(mine, "x");
+    ASSERT_TRUE(std::filesystem::exists(mine));
+    const std::string own_pid = "-" + std::to_string(::getpid()) + "-";
+    std::string gone = mine;
+    gone.replace(gone.rfind(own_pid), own_pid.size(), "-" + std::to_string(GonePid()) + "-");
+    std::filesystem::rename(mine, gone);
+    EXPECT_EQ(LeftBehind(target),
+              std::vector<std::string>{std::filesystem::path(gone).filename().string()});
+    std::filesystem::remove(gone);
+  }
+}
+
 }  // namespace
 }  // namespace quorix::fs::temporary_names_test

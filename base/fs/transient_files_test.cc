@@ -222,5 +222,32 @@ TEST(TransientFilesTest, RemovingNowTakesEveryRegisteredFileAndOnlyThose) {
   EXPECT_EQ(EntryNames(home.Dir()), std::set<std::string>{"forgotten.tmp"});
 }
 
+// Two signals that end the process arrive within one hold: each is acted on once the hold
+// goes, neither lost for the other. The first is passed on to a handler the program had
+// before the removal came (it says so and returns), the second ends the process. Run in a
+// fresh process, where the removal is not installed yet.
+TEST(TransientFilesTest, EverySignalOfAHoldIsActedOnOnceItGoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct sigaction told {};
+        told.sa_handler = [](int) {
+          constexpr char kLine[] = "SIGUSR1 handled\n";
+          (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        };
+        ::sigaction(SIGUSR1, &told, nullptr);
+        WatchEndingSignals();
+        {
+          const EndingSignalHold hold;
+          ::raise(SIGUSR1);
+          ::raise(SIGTERM);
+          constexpr char kLine[] = "held\n";
+          (void)!::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        }
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^held\nSIGUSR1 handled\n$");
+}
+
 }  // namespace
 }  // namespace quorix::fs::transient_files_test

@@ -1,5 +1,6 @@
 #include "base/fs/write_access.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/xattr.h>
@@ -23,6 +24,7 @@ constexpr uint16_t kGroup = 0x08;
 constexpr uint16_t kMask = 0x10;
 constexpr uint16_t kOther = 0x20;
 constexpr uint16_t kWrite = 0x02;
+constexpr uint16_t kRead = 0x04;
 // The most an attribute value takes on Linux (XATTR_SIZE_MAX).
 constexpr size_t kMaxAcl = 64 * 1024;
 
@@ -71,33 +73,43 @@ FileAccess::FileAccess(const struct stat& st, const std::vector<char>& acl)
 }
 
 bool FileAccess::MayWrite(uid_t uid, const std::vector<gid_t>& groups) const {
+  return Allows(uid, groups, kWrite);
+}
+
+bool FileAccess::MayRead(uid_t uid, const std::vector<gid_t>& groups) const {
+  return Allows(uid, groups, kRead);
+}
+
+bool FileAccess::Allows(uid_t uid, const std::vector<gid_t>& groups, uint16_t bit) const {
+  // Root may read and write any file (the execute bit is no question here).
   if (uid == 0) return true;
+  const mode_t owner_bit = bit == kWrite ? S_IWUSR : S_IRUSR;
   // The owner's bits are those of the ACL's owner entry.
-  if (uid == owner_) return (mode_ & S_IWUSR) != 0;
+  if (uid == owner_) return (mode_ & owner_bit) != 0;
   if (unreadable_acl_) return false;
   if (entries_.empty()) {
-    if (Member(group_, groups)) return (mode_ & S_IWGRP) != 0;
-    return (mode_ & S_IWOTH) != 0;
+    if (Member(group_, groups)) return (mode_ & (owner_bit >> 3)) != 0;
+    return (mode_ & (owner_bit >> 6)) != 0;
   }
   uint16_t mask = 0x07;
   for (const Entry& e : entries_) {
     if (e.tag == kMask) mask = e.perm;
   }
   for (const Entry& e : entries_) {
-    if (e.tag == kUser && e.id == uid) return (e.perm & mask & kWrite) != 0;
+    if (e.tag == kUser && e.id == uid) return (e.perm & mask & bit) != 0;
   }
   bool in_a_group = false;
   for (const Entry& e : entries_) {
     const bool named = (e.tag == kGroupObj && Member(group_, groups)) ||
                        (e.tag == kGroup && Member(static_cast<gid_t>(e.id), groups));
     if (!named) continue;
-    if ((e.perm & mask & kWrite) != 0) return true;
+    if ((e.perm & mask & bit) != 0) return true;
     in_a_group = true;
   }
   // A group entry that names the user refuses, whatever the others may.
   if (in_a_group) return false;
   for (const Entry& e : entries_) {
-    if (e.tag == kOther) return (e.perm & kWrite) != 0;
+    if (e.tag == kOther) return (e.perm & bit) != 0;
   }
   return false;
 }
@@ -125,76 +137,123 @@ std::optional<gid_t> FileAccess::WritingGroup(uid_t uid, const std::vector<gid_t
   return std::nullopt;
 }
 
-FileAccess::Writers FileAccess::WritersFor(uid_t owner, gid_t group) const {
-  Writers w;
-  if (unreadable_acl_) return w;
-  uint16_t mask = 0x07;
-  for (const Entry& e : entries_) {
-    if (e.tag == kMask) mask = e.perm;
-  }
+FileAccess::Grant FileAccess::GrantFor(uid_t owner, gid_t group, Right right) const {
+  const uint16_t bit = right == Right::kWrite ? kWrite : kRead;
+  // What the other file grants each user and group that may: read and write for a lock,
+  // read for a copy.
+  const uint16_t granted = right == Right::kWrite ? (kRead | kWrite) : kRead;
+  auto allows = [&](uid_t uid, const std::vector<gid_t>& groups) {
+    return Allows(uid, groups, bit);
+  };
+  // The users and groups this file names; every answer below is this file's own check,
+  // asked of one of them or of a user it names nowhere.
+  std::vector<uint32_t> users;
+  std::vector<uint32_t> groups;
   auto add = [](std::vector<uint32_t>& ids, uint32_t id) {
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   };
-  // This file's owner may write it by its owner's bits.
-  if (owner_ != owner && (mode_ & S_IWUSR) != 0) add(w.users, owner_);
-  bool group_writes = entries_.empty() && (mode_ & S_IWGRP) != 0;
-  w.others = (mode_ & S_IWOTH) != 0;
-  for (const Entry& e : entries_) {
-    const bool writes = (e.perm & (e.tag == kOther ? 0x07 : mask) & kWrite) != 0;
-    if (!writes) continue;
-    if (e.tag == kUser && e.id != owner) add(w.users, e.id);
-    if (e.tag == kGroupObj) group_writes = true;
-    if (e.tag == kGroup) {
-      if (e.id == group) {
-        w.owning_group = true;
-      } else {
-        add(w.groups, e.id);
-      }
+  if (owner_ != owner) add(users, owner_);
+  if (group_ != group) add(groups, group_);
+  if (!unreadable_acl_) {
+    for (const Entry& e : entries_) {
+      if (e.tag == kUser && e.id != owner) add(users, e.id);
+      if (e.tag == kGroup && e.id != group) add(groups, e.id);
     }
   }
-  if (group_writes) {
-    if (group_ == group) {
-      w.owning_group = true;
-    } else {
-      add(w.groups, group_);
-    }
-  }
-  // Any other user may write: so may the members of the other file's group, who would not
-  // be others there. (Those of a group this file refuses while others may write it are not
-  // refused again.)
-  if (w.others) w.owning_group = true;
-  std::sort(w.users.begin(), w.users.end());
-  std::sort(w.groups.begin(), w.groups.end());
-  return w;
-}
-
-mode_t FileAccess::WritersMode(uid_t owner, gid_t group) const {
-  const Writers w = WritersFor(owner, group);
-  return 0600 | (w.owning_group ? 0060 : 0) | (w.others ? 0006 : 0);
-}
-
-std::vector<char> FileAccess::WritersAcl(uid_t owner, gid_t group) const {
-  const Writers w = WritersFor(owner, group);
-  if (w.users.empty() && w.groups.empty()) return {};
-  std::vector<char> bytes;
+  // A user this file names nowhere, nor root.
+  uid_t anyone = static_cast<uid_t>(-2);
+  while (anyone == owner || std::find(users.begin(), users.end(), anyone) != users.end()) --anyone;
+  const bool others = allows(anyone, {});
+  const bool own_group = allows(anyone, {group});
+  Grant grant{static_cast<mode_t>(0600 | (own_group ? (granted << 3) : 0) | (others ? granted : 0)),
+              {}};
+  // The mode says it all where this file names no other user or group than the other
+  // file's owner and group, or where every one it names gets the others' answer, as the
+  // other file's own group does.
+  bool alike = own_group == others;
+  for (uint32_t id : users) alike = alike && allows(id, {}) == others;
+  for (uint32_t id : groups) alike = alike && allows(anyone, {static_cast<gid_t>(id)}) == others;
+  if ((users.empty() && groups.empty()) || alike) return grant;
+  std::sort(users.begin(), users.end());
+  std::sort(groups.begin(), groups.end());
+  std::vector<char>& bytes = grant.acl;
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
   };
-  auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+  auto entry = [&](uint16_t tag, bool may, uint32_t id) {
     put(tag, 2);
-    put(perm, 2);
+    put(may ? granted : 0, 2);
     put(id, 4);
   };
-  constexpr uint16_t kReadWrite = 0x06;
   constexpr uint32_t kNoId = 0xFFFFFFFF;
   put(kAclVersion, 4);
-  entry(kUserObj, kReadWrite, kNoId);
-  for (uint32_t id : w.users) entry(kUser, kReadWrite, id);
-  entry(kGroupObj, w.owning_group ? kReadWrite : 0, kNoId);
-  for (uint32_t id : w.groups) entry(kGroup, kReadWrite, id);
-  entry(kMask, kReadWrite, kNoId);
-  entry(kOther, w.others ? kReadWrite : 0, kNoId);
-  return bytes;
+  put(kUserObj, 2);
+  put(kRead | kWrite, 2);
+  put(kNoId, 4);
+  // Each named user by its own answer, those who may not included: a user this file
+  // refuses is refused the other file too, whatever group it is in.
+  for (uint32_t id : users) entry(kUser, allows(id, {}), id);
+  entry(kGroupObj, own_group, kNoId);
+  for (uint32_t id : groups) entry(kGroup, allows(anyone, {static_cast<gid_t>(id)}), id);
+  entry(kMask, true, kNoId);
+  entry(kOther, others, kNoId);
+  return grant;
+}
+
+FileWriters::FileWriters(std::string path, int fd, const struct stat& st)
+    : path_(std::move(path)), looked_(true), exists_(S_ISREG(st.st_mode)), st_(st) {
+  if (exists_ && (st.st_mode & 0022) != 0) access_.emplace(FileAccess::Of(fd));
+}
+
+void FileWriters::Look() {
+  if (looked_) return;
+  looked_ = true;
+  exists_ = ::stat(path_.c_str(), &st_) == 0 && S_ISREG(st_.st_mode);
+}
+
+bool FileWriters::Exists() {
+  Look();
+  return exists_;
+}
+
+const struct stat& FileWriters::Found() {
+  Look();
+  return st_;
+}
+
+const FileAccess& FileWriters::Access() {
+  Look();
+  if (!access_) {
+    // Neither the group class (an ACL's mask) nor the others may write: the owner alone
+    // may, whatever an ACL holds.
+    if ((st_.st_mode & 0022) == 0) {
+      access_.emplace(st_, std::vector<char>{});
+    } else {
+      int fd;
+      do fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      while (fd < 0 && errno == EINTR);
+      if (fd >= 0) {
+        access_.emplace(FileAccess::Of(fd));
+        ::close(fd);
+      } else {
+        access_.emplace(st_, std::vector<char>{});
+      }
+    }
+  }
+  return *access_;
+}
+
+bool FileWriters::MayWrite(uid_t uid, const std::vector<gid_t>& groups) {
+  if (!Exists()) return true;
+  return Access().MayWrite(uid, groups);
+}
+
+bool FileWriters::MadeByWriter(const struct stat& found) {
+  if (!Exists()) return true;
+  if (found.st_uid == st_.st_uid || found.st_uid == 0) return true;
+  std::vector<gid_t> groups = GroupsOf(found.st_uid);
+  if ((found.st_mode & S_ISGID) != 0) groups.push_back(found.st_gid);
+  return Access().MayWrite(found.st_uid, groups);
 }
 
 std::vector<gid_t> GroupsOfThisProcess() {

@@ -1,11 +1,13 @@
-// Whether a given user may write a file, judged from the file's owner, mode and ACL rather
-// than by trying: for a file found beside another (the copy a write in place keeps), which
-// counts only when its owner could have written the file it copies. Anyone who may write a
-// folder can put a file of any name in it; a user who may write the file itself can tear
-// it anyway.
+// Whether a given user may write (or read) a file, judged from the file's owner, mode and
+// ACL rather than by trying: for what is found beside the file (the copy a write in place
+// keeps, a writer's temporary name, a lock file), which counts only when its owner could
+// have written the file, and for what a writer makes beside it (a lock file open to the
+// file's writers alone, a copy open to its readers alone). Anyone who may write a folder
+// can put a file of any name in it; a user who may write the file itself can tear it
+// anyway. FileWriters is the one answer a rewrite asks for all of it.
 //
-//   FileAccess access = FileAccess::Of(fd);
-//   if (access.MayWrite(copy.st_uid, GroupsOf(copy.st_uid))) ...
+//   FileWriters writers(target);
+//   if (writers.MadeByWriter(copy)) ...
 //
 // The rules are the system's own for a process of that user: the owner's bits for the
 // owner; an ACL entry naming the user, within the ACL's mask; then the group bits (or the
@@ -19,6 +21,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace quorix::fs {
@@ -43,14 +47,26 @@ class FileAccess {
   /// user, or may not write at all.
   std::optional<gid_t> WritingGroup(uid_t uid, const std::vector<gid_t>& groups) const;
 
-  /// For another file of `owner` and `group` (a lock file of this one) that every user who
-  /// may write this file may read and write, and no one else: its mode, which grants its
-  /// group and the others only where they may write this file, and the bytes of the
-  /// `system.posix_acl_access` it needs for the writers its mode cannot name (empty: none),
-  /// set after the mode where the file system takes it. The owner's bits are read and
-  /// write whatever this file's are.
-  mode_t WritersMode(uid_t owner, gid_t group) const;
-  std::vector<char> WritersAcl(uid_t owner, gid_t group) const;
+  /// Whether a process of `uid`, a member of `groups`, may read the file.
+  bool MayRead(uid_t uid, const std::vector<gid_t>& groups) const;
+
+  /// What another file of `owner` and `group` is given so that exactly the users who may
+  /// write this file (kWrite: a lock file of this one, read and written) or read it
+  /// (kRead: the copy of its content, read) may do so to it, and no one else: derived
+  /// from MayWrite or MayRead, asked of each user and group this file's mode and ACL name
+  /// and of a user it names nowhere. `mode`: its permission bits (the owner's read and
+  /// write, its group's and the others' as they may); `acl`: the bytes of the
+  /// `system.posix_acl_access` it needs for the users and groups the mode cannot name, or
+  /// must refuse (empty where every one of them gets the others' answer), set after the
+  /// mode. (A member of the other file's group that this file names nowhere gets the
+  /// others' answer even where a group of theirs that this file refuses would refuse them
+  /// here: the other file's group entry decides for its members.)
+  enum class Right { kRead, kWrite };
+  struct Grant {
+    mode_t mode;
+    std::vector<char> acl;
+  };
+  Grant GrantFor(uid_t owner, gid_t group, Right right) const;
 
  private:
   struct Entry {
@@ -58,22 +74,56 @@ class FileAccess {
     uint16_t perm;
     uint32_t id;
   };
+  // The one check of MayWrite and MayRead, for the permission bit `bit`.
+  bool Allows(uid_t uid, const std::vector<gid_t>& groups, uint16_t bit) const;
+
   uid_t owner_;
   gid_t group_;
   mode_t mode_;
-  // Who may write this file, as named entries of an ACL for another file of `owner` and
-  // `group`: its users and groups (each once, in order), whether its owning group and the
-  // others may.
-  struct Writers {
-    std::vector<uint32_t> users;
-    std::vector<uint32_t> groups;
-    bool owning_group = false;
-    bool others = false;
-  };
-  Writers WritersFor(uid_t owner, gid_t group) const;
-
   std::vector<Entry> entries_;
   bool unreadable_acl_ = false;
+};
+
+/// Who may write the file at one path, the one answer asked of everything a writer finds
+/// or makes beside it: the lock file's access and whether a lock file found there is a
+/// writer's (file_lock.h), the temporary names to remove (temporary_names.h), the copies a
+/// save cut short left (left_copy.h). Looked at on the first question and kept: the file's
+/// ACL is read only where it could let another user than the owner write, that is where
+/// the mode's group class or others may (a file of mode 0600 or 0644 costs no ACL work).
+class FileWriters {
+ public:
+  /// The file at `path` (a path with no symbolic link left to follow, as WriteTarget gives).
+  explicit FileWriters(std::string path) : path_(std::move(path)) {}
+  /// The same, for the file open as `fd`, found as `st`, at `path`.
+  FileWriters(std::string path, int fd, const struct stat& st);
+
+  const std::string& path() const { return path_; }
+  /// Whether a regular file is there; where none is, anyone who may make it is its writer.
+  bool Exists();
+  /// The file as found (valid where Exists()).
+  const struct stat& Found();
+  /// Who may write it (valid where Exists()): only the answers of MayWrite and GrantFor
+  /// with Right::kWrite hold, its ACL left unread where it cannot matter to them.
+  const FileAccess& Access();
+  /// Whether a process of `uid`, a member of `groups`, may write it (anyone where there is
+  /// no file).
+  bool MayWrite(uid_t uid, const std::vector<gid_t>& groups);
+  /// Whether the file found as `found` (its lstat) beside it was made by a user who may
+  /// write it: its owner is the file's, root, or a user the file's mode or ACL lets write
+  /// it, a member of the groups the account database gives, or of the file's group where
+  /// it bears the set-group-ID bit, which the system keeps on a file only for a member of
+  /// its group and which a writer through a group gives what it makes beside the file (an
+  /// account record may not tell that membership). Anything else is what another user who
+  /// may write the folder put there. Anything, where there is no file.
+  bool MadeByWriter(const struct stat& found);
+
+ private:
+  void Look();
+  std::string path_;
+  bool looked_ = false;
+  bool exists_ = false;
+  struct stat st_ {};
+  std::optional<FileAccess> access_;
 };
 
 /// The groups of the user `uid` in the account database: the group of its record and those

@@ -187,10 +187,12 @@ TEST(WriteAccessTest, TheWritingGroupIsTheOneThatLetsTheUserWrite) {
   }
 }
 
-// A lock file of another owner and group is open for writing to exactly the users who may
-// write the file it locks, whether its mode or its ACL lets them (the lock's owner aside,
-// who made it).
-TEST(WriteAccessTest, ALockFileIsOpenToTheFilesWritersAlone) {
+// Another file of another owner and group (a lock file, the copy of the content) is open
+// for writing, or for reading, to exactly the users who may write, or read, the file it
+// serves, whether its mode or its ACL lets them or refuses them (a user the file names
+// read-only stays refused in a group that may; a named writer past the mask is no writer);
+// its owner aside, who made it. Where the mode can say it all, there is no ACL.
+TEST(WriteAccessTest, AnotherFileIsGrantedToTheFilesWritersOrReadersAlone) {
   constexpr uid_t kLockOwner = 3002;
   constexpr gid_t kLockGroup = 3100;
   struct Case {
@@ -198,39 +200,109 @@ TEST(WriteAccessTest, ALockFileIsOpenToTheFilesWritersAlone) {
     mode_t mode;
     std::vector<char> acl;
     gid_t lock_group;
+    bool mode_alone;  // for writing
+    uid_t lock_owner = kLockOwner;
   };
   const Case cases[] = {
-      {"private", 0600, {}, kLockGroup},
-      {"group writes, lock of another group", 0664, {}, kLockGroup},
-      {"group writes, lock of the file's group", 0664, {}, kGroup},
-      {"others write", 0666, {}, kLockGroup},
-      {"read-only owner", 0444, {}, kLockGroup},
-      {"ACL group", 0664, Acl({.named = {kGroupWrites}}), kLockGroup},
-      {"ACL user", 0660, Acl({.named = {kUserWrites}, .group = 6, .other = 0}), kGroup},
+      {"private", 0600, {}, kLockGroup, false},
+      {"private, the owner's lock of another group", 0600, {}, kLockGroup, true, kOwner},
+      {"group writes, the owner's lock", 0664, {}, kGroup, true, kOwner},
+      {"group writes, the owner's lock of another group", 0664, {}, kLockGroup, false, kOwner},
+      {"group writes, lock of another group", 0664, {}, kLockGroup, false},
+      {"group writes, lock of the file's group", 0664, {}, kGroup, false},
+      {"others write", 0666, {}, kLockGroup, true},
+      {"others write, the group may not", 0646, {}, kGroup, false},
+      {"read-only owner", 0444, {}, kLockGroup, true},
+      {"ACL group", 0664, Acl({.named = {kGroupWrites}}), kLockGroup, false},
+      {"ACL user", 0660, Acl({.named = {kUserWrites}, .group = 6, .other = 0}), kGroup, false},
+      {"named read-only, a member of a group that may", 0664,
+       Acl({.named = {{kNamedUser, 4, kUser}}, .group = 6}), kGroup, false},
+      {"named writer past the mask", 0644, Acl({.named = {kUserWrites}, .group = 6, .mask = 4}),
+       kGroup, false},
+      {"named group past the mask, others write", 0646,
+       Acl({.named = {kGroupWrites}, .mask = 4, .other = 6}), kGroup, false},
   };
   struct Who {
     uid_t uid;
     std::vector<gid_t> groups;
   };
-  const Who who[] = {{kOwner, {}},      {kOwner, {kGroup}},     {kUser, {}},
-                     {kUser, {kGroup}}, {kUser, {kOtherGroup}}, {4000, {}},
-                     {4000, {kGroup}},  {4000, {kOtherGroup}},  {4000, {kLockGroup}}};
+  const Who who[] = {{kOwner, {}},
+                     {kOwner, {kGroup}},
+                     {kUser, {}},
+                     {kUser, {kGroup}},
+                     {kUser, {kOtherGroup}},
+                     {kUser, {kGroup, kOtherGroup}},
+                     {4000, {}},
+                     {4000, {kGroup}},
+                     {4000, {kOtherGroup}},
+                     {4000, {kGroup, kOtherGroup}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const FileAccess file(FileOf(c.mode), c.acl);
-    struct stat lock {};
-    lock.st_uid = kLockOwner;
-    lock.st_gid = c.lock_group;
-    lock.st_mode = S_IFREG | file.WritersMode(kLockOwner, c.lock_group);
-    const std::vector<char> acl = file.WritersAcl(kLockOwner, c.lock_group);
-    if (!acl.empty()) lock.st_mode = (lock.st_mode & ~mode_t{0070}) | 0060;  // the ACL's mask
-    const FileAccess lock_access(lock, acl);
-    for (const Who& w : who) {
-      SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
-      EXPECT_EQ(lock_access.MayWrite(w.uid, w.groups), file.MayWrite(w.uid, w.groups));
+    for (const FileAccess::Right right : {FileAccess::Right::kWrite, FileAccess::Right::kRead}) {
+      const bool writes = right == FileAccess::Right::kWrite;
+      SCOPED_TRACE(writes ? "write" : "read");
+      const FileAccess::Grant grant = file.GrantFor(c.lock_owner, c.lock_group, right);
+      if (writes) EXPECT_EQ(grant.acl.empty(), c.mode_alone);
+      struct stat lock {};
+      lock.st_uid = c.lock_owner;
+      lock.st_gid = c.lock_group;
+      lock.st_mode = S_IFREG | grant.mode;
+      const FileAccess other(lock, grant.acl);
+      for (const Who& w : who) {
+        if (w.uid == c.lock_owner) continue;
+        SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
+        // A lock file is read and written by the file's writers alone, a copy read by its
+        // readers.
+        const bool may = writes ? file.MayWrite(w.uid, w.groups) : file.MayRead(w.uid, w.groups);
+        EXPECT_EQ(other.MayRead(w.uid, w.groups), may);
+        EXPECT_EQ(other.MayWrite(w.uid, w.groups), writes && may);
+      }
+      EXPECT_TRUE(other.MayWrite(c.lock_owner, {}));
     }
-    EXPECT_TRUE(lock_access.MayWrite(kLockOwner, {}));
   }
+}
+
+// Who may write a file at a path: the owner alone for a file the group class and others
+// may not write (its ACL left unread), the ACL's users where it lets them; and whether a
+// file found beside it was made by one of them (the set-group-ID bit telling a membership
+// no account record tells).
+TEST(WriteAccessTest, TheWritersOfAFileAtAPath) {
+  vosdk::config::testing::TempHome home;
+  const std::string path = home.Path("f");
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fchmod(fd, 0664), 0);
+  const std::vector<char> acl = Acl({.named = {kUserWrites, kGroupWrites}, .group = 4});
+  const bool acls = ::fsetxattr(fd, "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  ::close(fd);
+  if (!acls) GTEST_SKIP() << "no ACLs here";
+  FileWriters writers(path);
+  ASSERT_TRUE(writers.Exists());
+  const uid_t me = writers.Found().st_uid;
+  EXPECT_TRUE(writers.MayWrite(me, {}));
+  EXPECT_TRUE(writers.MayWrite(kUser, {}));
+  EXPECT_FALSE(writers.MayWrite(4000, {writers.Found().st_gid}));
+  struct stat found {};
+  found.st_uid = 4000;
+  found.st_gid = kOtherGroup;
+  found.st_mode = S_IFREG | 0600;
+  EXPECT_FALSE(writers.MadeByWriter(found));
+  found.st_mode |= S_ISGID;
+  EXPECT_TRUE(writers.MadeByWriter(found));
+  found.st_uid = kUser;
+  found.st_mode = S_IFREG | 0600;
+  EXPECT_TRUE(writers.MadeByWriter(found));
+
+  // Of mode 0644 the same ACL's named writers are past the mask: none is asked for.
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  FileWriters owner_alone(path);
+  EXPECT_FALSE(owner_alone.MayWrite(kUser, {}));
+  EXPECT_TRUE(owner_alone.MayWrite(me, {}));
+  // No file: whoever may make it.
+  FileWriters none(home.Path("missing"));
+  EXPECT_FALSE(none.Exists());
+  EXPECT_TRUE(none.MadeByWriter(found));
 }
 
 }  // namespace

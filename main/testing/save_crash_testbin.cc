@@ -25,6 +25,7 @@
 
 #include "base/fs/content_lock.h"
 #include "base/fs/file_calls.h"
+#include "base/fs/temporary_names.h"
 #include "main/entry.h"
 
 namespace {
@@ -32,6 +33,19 @@ int raised = 0;
 int pause_ms = 0;
 const char* pause_mark = nullptr;
 const char* stop_mark = nullptr;
+
+// Whether `from` names a temporary file of `to`, beside it (temporary_names.h, shorter
+// names included).
+bool IsTemporaryOf(std::string_view from, const std::string& to) {
+  const size_t slash = to.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : to.substr(0, slash + 1);
+  if (!from.starts_with(dir)) return false;
+  for (const std::string& prefix :
+       quorix::fs::WriterFilePrefixes(to, quorix::fs::kTemporaryInfix)) {
+    if (from.substr(dir.size()).starts_with(prefix)) return true;
+  }
+  return false;
+}
 
 // The system's calls, with `stop` called at the moment of a save (base/fs/save.h) where
 // its new content is complete and not yet in place: before the rename of a file's
@@ -67,7 +81,7 @@ class SteppedCalls : public quorix::fs::FileCalls {
     return FileCalls::Close(fd);
   }
   int Rename(const char* from, const char* to) override {
-    if (std::string_view(from).starts_with(std::string(to) + ".tmp-")) stop_();
+    if (IsTemporaryOf(from, to)) stop_();
     return FileCalls::Rename(from, to);
   }
 

@@ -406,6 +406,8 @@ struct OtherWriter {
 };
 constexpr OtherWriter kGroupMember{"group member", 2001, kGroup, 0664};
 constexpr OtherWriter kAclWriter{"writer through an ACL group", 3002, kAclGroup, 0644};
+constexpr OtherWriter kPrivateAclWriter{
+    "writer through an ACL group, of a file others may not read", 3002, kAclGroup, 0640};
 
 // The configuration, kTwoProfiles, laid out afresh in `home` for `writer`: the owner's, of
 // its group, in the owner's folder of that group (02775), with the ACL entries that let
@@ -432,8 +434,11 @@ void LayOutFor(const NobodysHome& home, const OtherWriter& writer) {
 
 // Another user who may write the file, killed at the cut: its copy is that user's, of the
 // group it writes through, with the set-group-ID bit the system keeps only for a member,
-// open to that group only where it is the file's and may read it; the copy is named to
-// root, to the owner and to that user alike, never a bare parse error of the torn file.
+// and open for reading to exactly the users who may read the file (the others too where
+// they may; the owner by an ACL entry where no other class lets it); the copy is named to
+// root, to the owner and to that user alike, never a bare parse error of the torn file, and
+// the advised restore, run by the owner, puts the file back; a user who may not read the
+// file may not read its copy either.
 TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
   NobodysHome home;
   if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
@@ -441,7 +446,8 @@ TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
     OtherWriter writer;
     mode_t copy_mode;
   };
-  for (const Case& c : {Case{kGroupMember, 02640}, Case{kAclWriter, 02600}}) {
+  for (const Case& c :
+       {Case{kGroupMember, 02644}, Case{kAclWriter, 02644}, Case{kPrivateAclWriter, 02640}}) {
     SCOPED_TRACE(c.writer.what);
     LayOutFor(home, c.writer);
     if (IsSkipped() || HasFatalFailure()) return;
@@ -478,6 +484,19 @@ TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
       EXPECT_THAT(r.err, HasSubstr(named));
     }
     EXPECT_EQ(ReadText(copy), kTwoProfiles);
+    RunResult stranger = home.RunAs(4000, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", copy});
+    EXPECT_EQ(stranger.exit_code == 0, (c.writer.file_mode & 0004) != 0) << stranger.err;
+
+    // The owner, of no group the file names, runs what it was told.
+    RunResult told = RunInHomeAs(kOwner, {}, home, cli_, QuorixBinary(), {"profile", "list"});
+    ASSERT_EQ(told.exit_code, 4) << told.err;
+    const std::string advised = AdvisedRestore(told.err);
+    ASSERT_FALSE(advised.empty()) << told.err;
+    RunResult restored = home.RunAs(kOwner, {}, cli_, "/bin/sh", {"-c", advised});
+    EXPECT_EQ(restored.exit_code, 0) << restored.err;
+    EXPECT_EQ(ReadText(path), kTwoProfiles);
+    RunResult listed = RunInHomeAs(kOwner, {}, home, cli_, QuorixBinary(), {"profile", "list"});
+    EXPECT_EQ(listed.exit_code, 0) << listed.err;
   }
 }
 
