@@ -448,6 +448,52 @@ int Listen(int port) {
   return fd;
 }
 
+// A listener on [::1]:`port`, or -1.
+int ListenV6(int port) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_port = htons(static_cast<uint16_t>(port));
+  addr.sin6_addr = in6addr_loopback;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An override address without a port was dialled at port 0 for an IP address ("ipv4:
+// 127.0.0.1:0: Connection refused", exit 20) and at 443 for a name: every host without a
+// port is dialled at 443, the platform's port, as the domain is.
+TEST_F(RefusedInputsTest, AnOverrideAddressWithoutAPortIsDialledAt443) {
+  const int v4 = Listen(443);
+  const int v6 = ListenV6(443);
+  if (v4 < 0 || v6 < 0) {
+    if (v4 >= 0) ::close(v4);
+    if (v6 >= 0) ::close(v6);
+    GTEST_SKIP() << "port 443 of loopback cannot be taken here";
+  }
+  for (const auto& [address, listener] : std::vector<std::pair<std::string, int>>{
+           {"127.0.0.1", v4}, {"[::1]", v6}, {"localhost", -1}}) {
+    SCOPED_TRACE(address);
+    cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", "*=" + address + ";insecure");
+    RunResult r = cli_.Run({"compute", "disk", "list", "--timeout", "1s"});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_THAT(r.err, Not(HasSubstr(":0:")));
+    // localhost may be either listener's.
+    int reached = 0;
+    for (int fd : listener >= 0 ? std::vector<int>{listener} : std::vector<int>{v4, v6}) {
+      for (int c; (c = ::accept(fd, nullptr, nullptr)) >= 0;) {
+        ::close(c);
+        ++reached;
+      }
+    }
+    EXPECT_GT(reached, 0) << r.err;
+  }
+  ::close(v4);
+  ::close(v6);
+}
+
 // "-1" was dialled as 65535, "abc" and "" as 0 (exit 20 after a connect attempt). Each is
 // refused before anything is dialled: the debug log has no connection, and a listener on
 // 65535 is never reached.
