@@ -63,10 +63,12 @@ void AppendAttr(std::string& out, std::string_view prefix, const Attr& attr, int
 
 class TextHandler : public Handler {
  public:
-  TextHandler(std::FILE* out, Level level) : out_(out), level_(level) {}
+  TextHandler(std::FILE* out, Level level, LineFilter filter)
+      : out_(out), level_(level), filter_(filter) {}
   bool Enabled(Level level) const override { return level >= level_; }
   void Handle(const Record& record) override {
     std::string line = FormatRecord(record, /*with_time=*/true);
+    if (filter_ != nullptr) line = filter_(line);
     line += '\n';
     std::lock_guard lock(mu_);
     std::fwrite(line.data(), 1, line.size(), out_);
@@ -76,6 +78,7 @@ class TextHandler : public Handler {
  private:
   std::FILE* out_;
   Level level_;
+  LineFilter filter_;
   std::mutex mu_;
 };
 
@@ -127,8 +130,8 @@ std::string FormatRecord(const Record& record, bool with_time) {
   return out;
 }
 
-std::shared_ptr<Handler> NewTextHandler(std::FILE* out, Level level) {
-  return std::make_shared<TextHandler>(out, level);
+std::shared_ptr<Handler> NewTextHandler(std::FILE* out, Level level, LineFilter filter) {
+  return std::make_shared<TextHandler>(out, level, filter);
 }
 
 void MemoryHandler::Handle(const Record& record) {

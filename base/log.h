@@ -111,9 +111,13 @@ class Handler {
   virtual void Handle(const Record& record) = 0;
 };
 
-/// A handler that writes key=value lines to `out` for records at or above `level`.
-/// Lines are written whole, so concurrent records do not interleave.
-std::shared_ptr<Handler> NewTextHandler(std::FILE* out, Level level);
+/// Rewrites a record's whole line before it is written (masks what must not be shown).
+using LineFilter = std::string (*)(std::string_view line);
+
+/// A handler that writes key=value lines to `out` for records at or above `level`, each
+/// through `filter` when one is given. Lines are written whole, so concurrent records do
+/// not interleave.
+std::shared_ptr<Handler> NewTextHandler(std::FILE* out, Level level, LineFilter filter = nullptr);
 
 /// A handler that keeps its text lines in memory (tests and captured diagnostics).
 class MemoryHandler : public Handler {

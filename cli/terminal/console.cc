@@ -16,6 +16,7 @@
 #include "cli/terminal/interactive/status_line.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/term/tty.h"
+#include "vosdk/proto/tokensanitizer/credential_mask.h"
 
 namespace quorix::cli::io {
 namespace {
@@ -76,7 +77,10 @@ void PrintErrorCMD(const Command& cmd, std::string_view text) {
 log::Logger CreateDefaultLogger(bool debug) {
   // Without --debug every run makes one: a logger that discards has nothing to say.
   if (!debug) return log::Logger();
-  log::Logger logger(log::NewTextHandler(stderr, log::Level::kDebug));
+  // Every line, the libraries' own among them (gRPC's traces print a call's headers), has
+  // its credentials masked where it is written.
+  log::Logger logger(
+      log::NewTextHandler(stderr, log::Level::kDebug, vosdk::tokensanitizer::MaskCredentials));
   logger.Debug("logger has been successfully setup");
   return logger;
 }

@@ -48,6 +48,31 @@ TEST(GrpcLogTest, AFailedHandshakeShowsGrpcLinesOnlyUnderDebug) {
   EXPECT_TRUE(platform->Calls("/quorix.compute.v1.DiskService/List").empty());
 }
 
+class GrpcTraceTest : public FakePlatformTest {};
+
+// gRPC's traces print a call's headers, as text and as a dump of their bytes: under
+// --debug its lines reached the log with the bearer token whole (18 lines of GRPC_TRACE=all).
+// Every line is masked where it is written, the library's as the program's own.
+TEST_F(GrpcTraceTest, NoLineOfAnyTraceHoldsTheTokenWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartPlatform("project-e00own0001"));
+  constexpr char kToken[] = "e2e-token-0123456789";
+  // The token's secret half as a dump prints it.
+  constexpr char kTokenDump[] = "30 31 32 33 34 35 36 37 38 39";
+  cli_.SetEnv("QUORIX_IAM_TOKEN", kToken);
+  cli_.SetEnv("GRPC_VERBOSITY", "debug");
+  for (const char* trace : {"all", "http", "channel"}) {
+    SCOPED_TRACE(trace);
+    cli_.SetEnv("GRPC_TRACE", trace);
+    RunResult r = cli_.Run({"compute", "disk", "list", "--debug"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("source=grpc"));
+    EXPECT_THAT(r.err, HasSubstr("Bearer e2e-token-**"));
+    EXPECT_THAT(r.err, Not(HasSubstr(kToken)));
+    EXPECT_THAT(r.err, Not(HasSubstr("0123456789")));
+    EXPECT_THAT(r.err, Not(HasSubstr(kTokenDump)));
+  }
+}
+
 class ServiceAnswerTest : public FakePlatformTest {};
 
 TEST_F(ServiceAnswerTest, AStringOfInvalidUtf8IsAnAnswerThatCannotBeReadWithoutTheLibrarysLine) {

@@ -345,17 +345,51 @@ TEST_F(RefusedInputsTest, TokenAndCredentialsFilesThatCannotBeSentWholeMakeNoCal
   for (const Row& row : rows) ExpectRefused(row);
 }
 
-// A roots file that holds no certificate (a writer's truncation read between its steps,
-// or what is no PEM at all) left gRPC without a secure channel: every call failed with
-// "Unavailable desc = empty address list" (exit 20). Now the first dial, the API call's or
-// the token exchange's, is refused naming the file and the variable, as bad input.
-TEST_F(RefusedInputsTest, ATlsRootsFileWithNoCertificateIsBadInputOnEveryRoad) {
+// A roots file gRPC trusts no certificate of (a writer's truncation read between its
+// steps, what is no PEM at all, a first certificate block that does not decode) left gRPC
+// without a secure channel: every call failed with "Unavailable desc = empty address list"
+// (exit 20). What is no regular file ended the program for a folder on ext4 (exit 134: its
+// size read as 2^63 - 1), and failed every call on tmpfs. Now the first dial, the API
+// call's or the token exchange's, is refused naming the file and the variable, as bad input.
+TEST_F(RefusedInputsTest, ATlsRootsFileGrpcTrustsNothingOfIsBadInputOnEveryRoad) {
   const std::string& ca = quorix::testing::TestCA().ca_pem;
   const std::string key = cli_.HomePath("sa.pem");
   std::ofstream(key) << vosdk::auth::testing::NewRSAKey().pkcs1_pem;
-  const std::map<std::string, std::string> files = {{"empty", ""},
-                                                    {"garbage", "not a certificate\n"},
-                                                    {"cut short", ca.substr(0, ca.size() / 2)}};
+  const std::string not_der = "-----BEGIN CERTIFICATE-----\nQUJDRA==\n-----END CERTIFICATE-----\n";
+  const size_t end = ca.find("-----END");
+  const std::map<std::string, std::string> texts = {
+      {"empty", ""},
+      {"garbage", "not a certificate\n"},
+      {"cut short", ca.substr(0, ca.size() / 2)},
+      {"a block that is no certificate", not_der},
+      {"that block ahead of a whole one", not_der + ca},
+      {"a certificate cut in its base64", ca.substr(0, end / 2) + "\n" + ca.substr(end)}};
+  struct File {
+    std::string name;
+    std::string path;
+    std::string why;
+  };
+  std::vector<File> files;
+  int n = 0;
+  for (const auto& [name, text] : texts) {
+    const std::string path = cli_.HomePath("roots-" + std::to_string(n++) + ".pem");
+    std::ofstream(path) << text;
+    files.push_back({name, path, "holds no PEM certificate"});
+  }
+  // A folder on the build's own file system (the working directory), where /tmp is a tmpfs.
+  const std::filesystem::path build_folder =
+      std::filesystem::current_path() / ("roots-folder-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(build_folder);
+  const std::string link = cli_.HomePath("roots-link");
+  std::filesystem::create_directory_symlink(build_folder, link);
+  for (const auto& [name, path] :
+       std::map<std::string, std::string>{{"a folder of the build", build_folder.string()},
+                                          {"the root folder", "/"},
+                                          {"a link to a folder", link},
+                                          {"a folder of the home", cli_.Home()}}) {
+    files.push_back({name, path, "not a regular file but a directory"});
+  }
+  files.push_back({"a device", "/dev/null", "not a regular file but a character device"});
   const std::map<std::string, std::string> roads = {
       {"the call", "        parent-id: " + std::string(kProject) + "\n"},
       {"the token exchange", "        parent-id: " + std::string(kProject) +
@@ -364,22 +398,39 @@ TEST_F(RefusedInputsTest, ATlsRootsFileWithNoCertificateIsBadInputOnEveryRoad) {
                                  "        public-key-id: publickey-e00refused\n"
                                  "        private-key-file-path: " +
                                  key + "\n"}};
-  int n = 0;
-  for (const auto& [file, text] : files) {
-    const std::string path = cli_.HomePath("roots-" + std::to_string(n++) + ".pem");
-    std::ofstream(path) << text;
+  for (const File& file : files) {
     for (const auto& [road, config] : roads) {
       std::map<std::string, std::optional<std::string>> env = {
-          {"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", path}};
+          {"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", file.path}};
       if (road != "the call") env["QUORIX_IAM_TOKEN"] = std::nullopt;
-      ExpectRefused({.name = file + ", " + road,
+      ExpectRefused({.name = file.name + ", " + road,
                      .config = config,
                      .env = env,
                      .exit_code = 2,
-                     .error = "TLS roots from GRPC_DEFAULT_SSL_ROOTS_FILE_PATH: read " + path +
-                              ": holds no PEM certificate\n"});
+                     .error = "TLS roots from GRPC_DEFAULT_SSL_ROOTS_FILE_PATH: read " + file.path +
+                              ": " + file.why + "\n"});
     }
   }
+  std::filesystem::remove_all(build_folder);
+}
+
+// The roots file is read only for a TLS dial: a line refused before any call, and a
+// plaintext call, neither read it nor fail for it.
+TEST_F(RefusedInputsTest, ATlsRootsFileIsReadOnlyForATlsDial) {
+  auto plain = fakeplatform::FakePlatform::Start({.tls = false});
+  ASSERT_NE(plain, nullptr);
+  cli_.WriteConfig(DevProfileConfig(kProject));
+  cli_.SetEnv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", "/");
+  RunResult early = cli_.Run({"compute", "disk", "list", "--no-such-flag"});
+  EXPECT_EQ(early.exit_code, 2) << early.err;
+  EXPECT_THAT(early.err, HasSubstr("no-such-flag"));
+  EXPECT_THAT(early.err, Not(HasSubstr("TLS roots")));
+
+  cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", "*=" + plain->address() + ";insecure");
+  RunResult plaintext = cli_.Run({"compute", "disk", "list"});
+  EXPECT_EQ(plaintext.exit_code, 0) << plaintext.err;
+  EXPECT_THAT(plaintext.err, Not(HasSubstr("TLS roots")));
+  EXPECT_EQ(plain->Calls(kListDisks).size(), 1u);
 }
 
 // A listener on 127.0.0.1:`port`, or -1 when the port is taken.
@@ -394,6 +445,52 @@ int Listen(int port) {
     return -1;
   }
   return fd;
+}
+
+// A listener on [::1]:`port`, or -1.
+int ListenV6(int port) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_port = htons(static_cast<uint16_t>(port));
+  addr.sin6_addr = in6addr_loopback;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An override address without a port was dialled at port 0 for an IP address ("ipv4:
+// 127.0.0.1:0: Connection refused", exit 20) and at 443 for a name: every host without a
+// port is dialled at 443, the platform's port, as the domain is.
+TEST_F(RefusedInputsTest, AnOverrideAddressWithoutAPortIsDialledAt443) {
+  const int v4 = Listen(443);
+  const int v6 = ListenV6(443);
+  if (v4 < 0 || v6 < 0) {
+    if (v4 >= 0) ::close(v4);
+    if (v6 >= 0) ::close(v6);
+    GTEST_SKIP() << "port 443 of loopback cannot be taken here";
+  }
+  for (const auto& [address, listener] : std::vector<std::pair<std::string, int>>{
+           {"127.0.0.1", v4}, {"[::1]", v6}, {"localhost", -1}}) {
+    SCOPED_TRACE(address);
+    cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", "*=" + address + ";insecure");
+    RunResult r = cli_.Run({"compute", "disk", "list", "--timeout", "1s"});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_THAT(r.err, Not(HasSubstr(":0:")));
+    // localhost may be either listener's.
+    int reached = 0;
+    for (int fd : listener >= 0 ? std::vector<int>{listener} : std::vector<int>{v4, v6}) {
+      for (int c; (c = ::accept(fd, nullptr, nullptr)) >= 0;) {
+        ::close(c);
+        ++reached;
+      }
+    }
+    EXPECT_GT(reached, 0) << r.err;
+  }
+  ::close(v4);
+  ::close(v6);
 }
 
 // "-1" was dialled as 65535, "abc" and "" as 0 (exit 20 after a connect attempt). Each is

@@ -1,5 +1,7 @@
 #include "vosdk/conn/blocking_call.h"
 
+#include <fmt/format.h>
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>
 #include <grpc/byte_buffer.h>
 #include <grpc/byte_buffer_reader.h>
@@ -10,6 +12,7 @@
 #include <grpcpp/impl/rpc_method.h>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,12 +76,26 @@ bool TakeBytes(grpc_byte_buffer* received, std::string& bytes) {
   return readable;
 }
 
+// How deep a message that failed to decode is read once more, to tell an answer nested
+// deeper than the library reads from bytes that are no message: far enough for any schema,
+// and little enough stack.
+constexpr int kProbedNesting = 1000;
+
 // The response decoded from gRPC's bytes, which it takes over; whether it decoded. The
 // decoding runs on the program's own copy of the bytes, where the sanitizer sees it.
-bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* response) {
+// `too_deep` tells a failure of valid bytes that nest deeper than the library's limit.
+bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* response,
+                  bool& too_deep) {
   std::string bytes;
   if (!TakeBytes(received, bytes)) return false;
-  return response->ParseFromString(bytes);
+  if (response->ParseFromString(bytes)) return true;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+  google::protobuf::io::CodedInputStream deeper(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                static_cast<int>(bytes.size()));
+  deeper.SetRecursionLimit(kProbedNesting);
+  std::unique_ptr<google::protobuf::MessageLite> probe(response->New());
+  too_deep = probe->ParseFromCodedStream(&deeper) && deeper.ConsumedEntireMessage();
+  return false;
 }
 
 // The failure of an answer that came but does not decode as `type`: the service's fault,
@@ -217,9 +234,16 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
   std::optional<std::string> undecoded;  // why an answer that came did not decode
   if (received != nullptr && done.success != 0) {
     ProtobufErrorCapture capture;
-    got_message = TakeResponse(received, response);
+    bool too_deep = false;
+    got_message = TakeResponse(received, response, too_deep);
     received = nullptr;
-    if (!got_message) undecoded = capture.first();
+    if (!got_message) {
+      undecoded = too_deep ? fmt::format(
+                                 "it nests messages deeper than {} levels, the most this "
+                                 "program reads",
+                                 google::protobuf::io::CodedInputStream::GetDefaultRecursionLimit())
+                           : capture.first();
+    }
   }
   grpc::Status status;
   {

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "proto/thread.h"
 #include "vosdk/conn/blocking_call.h"
+#include "vosdk/conn/dial_target.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::conn {
@@ -43,7 +44,7 @@ std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSet
   }
   // A channel starts gRPC's threads where no credentials object did yet.
   quorix::proto::PrepareForThreads();
-  return grpc::CreateCustomChannel(address, s.transport.creds, args);
+  return grpc::CreateCustomChannel(DialTarget(address), s.transport.creds, args);
 }
 
 }  // namespace

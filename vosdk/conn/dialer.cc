@@ -108,6 +108,7 @@ class PoolDialer : public Dialer {
     log.Debug("connecting to grpc server");
     const auto start = std::chrono::steady_clock::now();
     DialSettings settings = ResolveDialSettings(address, options_);
+    settings.transport = settings.transport.ForDial();
     // Without usable credentials gRPC makes no secure channel, and its calls fail without
     // saying why.
     if (settings.transport.unusable) return quorix::Fail(*settings.transport.unusable);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "vosdk/conn/dial_target.h"
 #include "vosdk/conn/resolver_chain.h"
 
 namespace vosdk::conn {
@@ -35,32 +36,6 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
     parts.push_back(s.substr(start, pos - start));
     start = pos + 1;
   }
-}
-
-// The resolver schemes of the dialler: an address "unix:/run/q.sock" or "dns:///h:443" is
-// its to read, not a host and a port.
-constexpr std::string_view kDiallerSchemes[] = {
-    "dns:", "unix:", "unix-abstract:", "ipv4:", "ipv6:", "vsock:"};
-
-// The port of a "host:port" or "[v6]:port" address, when it has one (it may be empty, as in
-// "h:"); none for a bare IPv6 address or an address of a dialler scheme.
-std::optional<std::string_view> PortOf(std::string_view address) {
-  for (std::string_view scheme : kDiallerSchemes) {
-    if (address.starts_with(scheme)) return std::nullopt;
-  }
-  if (address.starts_with('[')) {
-    const size_t close = address.find(']');
-    if (close == std::string_view::npos || close + 1 >= address.size() ||
-        address[close + 1] != ':') {
-      return std::nullopt;
-    }
-    return address.substr(close + 2);
-  }
-  const size_t colon = address.find(':');
-  if (colon == std::string_view::npos || address.find(':', colon + 1) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return address.substr(colon + 1);
 }
 
 // Why `port` is no port to dial, or empty: a port is 1-65535 in decimal digits. gRPC would

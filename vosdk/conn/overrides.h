@@ -37,7 +37,7 @@ struct Override {
 /// `port "<port>" is out of range 1-65535 in "<entry>"`,
 /// `options "insecure" and "no-tls-verify" are mutually exclusive in "<entry>"`. Addresses
 /// of the dialler's schemes ("unix:…", "dns:…") and ports that hold a placeholder are not
-/// judged.
+/// judged; an address without a port is dialled at 443 (dial_target.h).
 quorix::Result<std::vector<Override>> ParseOverrides(std::string_view text);
 
 /// A resolver and its dial options.

@@ -4,6 +4,7 @@
 // period, event type and destination oneofs) and cancel, each ending in the export read
 // after its operation.
 #include <gmock/gmock.h>
+#include <google/protobuf/struct.pb.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +64,50 @@ TEST_F(AuditCommandsTest, StartsOldHelpHeadsItsLevelsWithTheirComments) {
     EXPECT_THAT(help, HasSubstr(line));
   }
   EXPECT_TRUE(platform_->Calls().empty());
+}
+
+// An event's parameters nest as deep as its request did. The library reads 100 levels of
+// messages, each Struct in a Struct three of them (the Struct, its field's entry, the
+// Value), here 32 Structs deep at most: an answer nested deeper is whole, valid bytes the
+// program cannot read, and its error says so rather than blame the bytes; bytes that are no
+// message still are.
+TEST_F(AuditCommandsTest, AnAnswerNestedDeeperThanTheProgramReadsIsToldFromInvalidBytes) {
+  auto nested = [](int depth) {
+    pb::ListAuditEventResponse page;
+    pb::AuditEvent* event = page.add_items();
+    event->set_id("event-deep");
+    google::protobuf::Struct* at = event->mutable_request()->mutable_parameters();
+    for (int i = 1; i < depth; ++i) {
+      at = (*at->mutable_fields())["in"].mutable_struct_value();
+    }
+    (*at->mutable_fields())["leaf"].set_string_value("bottom");
+    return page.SerializeAsString();
+  };
+  const std::vector<std::string> list = {"audit-event", "list",
+                                         "--start",     "2025-04-01T00:00:00Z",
+                                         "--end",       "2025-04-02T00:00:00Z",
+                                         "--region",    "eu-north1",
+                                         "--format",    "json"};
+  platform_->Script(kEvents, {.body = nested(32)});
+  e2e::RunResult r = Run(list);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"bottom\""));
+  const std::string cannot =
+      "cannot read the service's answer (quorix.audit.v2.ListAuditEventResponse): ";
+  for (int depth : {33, 40, 300}) {
+    SCOPED_TRACE(depth);
+    platform_->Script(kEvents, {.body = nested(depth)});
+    r = Run(list);
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(cannot + "it nests messages deeper than 100 levels, the most "
+                                          "this program reads"));
+  }
+  std::string cut = nested(32);
+  cut.resize(cut.size() - 3);
+  platform_->Script(kEvents, {.body = cut});
+  r = Run(list);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(cannot + "its bytes are not a valid message"));
 }
 
 TEST_F(AuditCommandsTest, EventListPrintsJsonAndSendsTheFilterWholeButNeverLogsIt) {
