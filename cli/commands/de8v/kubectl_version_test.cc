@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/error_matchers.h"
+#include "base/testing/error_matchers.h"
 
 namespace quorix::cli::de8v {
 namespace {
