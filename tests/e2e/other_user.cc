@@ -68,13 +68,19 @@ void NobodysHome::GiveAll() const {
 }
 
 std::string NobodysHome::Reachable(const std::string& program) const {
-  const std::string reachable = dir_ + "/" + std::filesystem::path(program).filename().string();
+  std::lock_guard lock(copies_mu_);
+  auto [it, made] = copies_.try_emplace(program);
+  if (!made) return it->second;
+  // Made once a program, before the runs beside each other that start it: a copy written
+  // while another thread forks leaves its descriptor open in that child until it executes,
+  // and a run of the copy then fails with "Text file busy".
+  it->second = dir_ + "/" + std::filesystem::path(program).filename().string();
   std::error_code error;
-  std::filesystem::remove(reachable, error);
-  std::filesystem::create_hard_link(program, reachable, error);
-  if (error) std::filesystem::copy_file(program, reachable, error);
-  ::chmod(reachable.c_str(), 0755);
-  return reachable;
+  std::filesystem::remove(it->second, error);
+  std::filesystem::create_hard_link(program, it->second, error);
+  if (error) std::filesystem::copy_file(program, it->second, error);
+  ::chmod(it->second.c_str(), 0755);
+  return it->second;
 }
 
 std::string NobodysHome::CopyForAll(const std::string& source) const {
