@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -658,11 +659,28 @@ TEST_F(SaveInPlaceTest, ALockNameAKilledRunLeftIsRemovedByTheNextRun) {
   cli_.WriteConfig(kTwoProfiles);
   CliRunner traced("/usr/bin/strace");
   traced.SetEnv("HOME", cli_.Home());
-  // The first unlink of a save is that of the lock file's temporary name, right after the
-  // link: it is never made, and the run is killed.
-  RunResult killed = traced.Run({"-f", "-qq", "-o", "/dev/null", "-e",
-                                 "inject=unlink:when=1:error=EIO:signal=KILL", "--", QuorixBinary(),
-                                 "profile", "delete", "b"});
+  // The unlink of the lock file's temporary name comes right after its link: counted in a
+  // run traced first (a sanitizer's runtime unlinks a file of its own before the program
+  // starts), it is never made in the run after, which is killed there.
+  const std::string trace = cli_.HomePath("unlinks.trace");
+  RunResult dry = traced.Run({"-f", "-qq", "-o", trace, "-e", "trace=unlink,link", "--",
+                              QuorixBinary(), "profile", "delete", "b"});
+  ASSERT_EQ(dry.exit_code, 0) << dry.err;
+  int before_link = 0;
+  std::istringstream calls(ReadText(trace));
+  for (std::string line; std::getline(calls, line);) {
+    if (line.find("unlink(") == std::string::npos && line.find("link(") != std::string::npos &&
+        line.find("config.yaml.lock\"") != std::string::npos) {
+      break;
+    }
+    if (line.find("unlink(") != std::string::npos) ++before_link;
+  }
+  std::filesystem::remove(trace);
+  cli_.WriteConfig(kTwoProfiles);
+  RunResult killed = traced.Run(
+      {"-f", "-qq", "-o", "/dev/null", "-e",
+       "inject=unlink:when=" + std::to_string(before_link + 1) + ":error=EIO:signal=KILL", "--",
+       QuorixBinary(), "profile", "delete", "b"});
   ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
   const std::string dir = cli_.HomePath(".quorix");
   std::set<std::string> left = EntryNames(dir);
