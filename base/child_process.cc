@@ -19,6 +19,7 @@
 
 #include "base/exec_environment.h"
 #include "base/net/wait.h"
+#include "base/signal_chain.h"
 #include "base/unique_fd.h"
 #include "base/waited_children.h"
 
@@ -79,6 +80,7 @@ class SpawnSetup {
 class IgnoredSigpipe {
  public:
   IgnoredSigpipe() {
+    EnsureEndingHandler();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -99,6 +101,7 @@ class IgnoredInterrupts {
   IgnoredInterrupts() {
     std::lock_guard lock(mu_);
     if (holders_++ > 0) return;
+    EnsureEndingHandler();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
