@@ -74,7 +74,7 @@ void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]
 /// It is put in place at the first need, not at start: a run that starts no child, makes no
 /// transient file, holds no signal and changes no signal's action has nothing for it to do
 /// (it would pass every signal on to the default action), and putting it on some fifty
-/// signals is a tenth of the program's own start.
+/// signals costs some 8,000 instructions.
 void SetEndingHandlerInstall(void (*install)());
 
 /// Puts the program's ending handler in place (SetEndingHandlerInstall), when one is named.
