@@ -19,6 +19,7 @@
 
 #include "base/exec_environment.h"
 #include "base/net/wait.h"
+#include "base/signal_chain.h"
 #include "base/unique_fd.h"
 #include "base/waited_children.h"
 
@@ -172,6 +173,7 @@ Status ChildStarted(pid_t pid, UniqueFd& report, WaitedChild& registration) {
 class IgnoredSigpipe {
  public:
   IgnoredSigpipe() {
+    EnsureEndingHandler();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -192,6 +194,7 @@ class IgnoredInterrupts {
   IgnoredInterrupts() {
     std::lock_guard lock(mu_);
     if (holders_++ > 0) return;
+    EnsureEndingHandler();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "base/exec_environment.h"
+#include "base/signal_chain.h"
 #include "base/testing/error_matchers.h"
 
 namespace quorix {
@@ -271,6 +272,38 @@ TEST_F(ChildProcessTest, TheSignalsTheChildGets) {
   sigaction(SIGINT, &saved_int, nullptr);
   sigaction(SIGUSR2, &saved_usr2, nullptr);
   pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+}
+
+// What the program's ending handler found as it was put in place: by the first call, as
+// the program's install does its work once.
+struct EndingHandlerInstalls {
+  int calls = 0;
+  bool interrupt_ignored = false;  // SIGINT was ignored then
+};
+EndingHandlerInstalls installs;
+
+void RecordEndingHandlerInstall() {
+  if (installs.calls++ > 0) return;
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  installs.interrupt_ignored = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+}
+
+// The program's ending handler, which ends a child with the process, is put in place before
+// the child starts, and before the run ignores the interrupts that a child owning the
+// terminal gets: put on them, it is theirs again once the run gives them back.
+TEST_F(ChildProcessTest, TheProgramsEndingHandlerIsInPlaceBeforeTheChildAndItsIgnoredInterrupts) {
+  SetEndingHandlerInstall(&RecordEndingHandlerInstall);
+  for (const bool owns_terminal : {false, true}) {
+    SCOPED_TRACE(owns_terminal ? "owns the terminal" : "");
+    installs = {};
+    ChildOptions run = Shell("true");
+    run.owns_terminal = owns_terminal;
+    ASSERT_THAT(RunChild(run), IsOk());
+    EXPECT_GE(installs.calls, 1);
+    EXPECT_FALSE(installs.interrupt_ignored);
+  }
+  SetEndingHandlerInstall(nullptr);
 }
 
 // Whether `pid` has ended: gone, or a zombie its new parent has not reaped yet.

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace quorix {
@@ -35,18 +36,16 @@ struct sigaction ActionOf(SignalAction handler, const sigset_t& mask) {
   return act;
 }
 
-// Installs `act` on `sig` and keeps what it replaced, in one call; an ignored signal gets
-// its action back (there is nothing to chain to). The caller blocks `sig` meanwhile, so an
-// ignored signal that comes in between is discarded as the action is put back, never
-// handled.
+// Installs `act` on `sig` unless it is ignored (there is nothing to chain to), the action
+// it replaces kept first: a handler that another thread runs at once passes the signal on
+// to it. The one part of the program that may change an action meanwhile is the one
+// installing it (EnsureEndingHandler comes before any other).
 void Chain(int sig, const struct sigaction& act, struct sigaction (&previous)[NSIG]) {
   struct sigaction prev {};
-  if (::sigaction(sig, &act, &prev) != 0) return;
-  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) {
-    ::sigaction(sig, &prev, nullptr);
-    return;
-  }
+  if (::sigaction(sig, nullptr, &prev) != 0) return;
+  if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) return;
   previous[sig] = prev;
+  ::sigaction(sig, &act, nullptr);
 }
 
 }  // namespace
@@ -59,12 +58,7 @@ void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NS
   } else {
     mask = EndingHandlerMask();
   }
-  sigset_t just, before;
-  sigemptyset(&just);
-  sigaddset(&just, sig);
-  pthread_sigmask(SIG_BLOCK, &just, &before);
   Chain(sig, ActionOf(handler, mask), previous);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool IsEndingSignal(int sig) {
@@ -76,17 +70,23 @@ bool IsEndingSignal(int sig) {
 }
 
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]) {
-  // One action for every signal, made once: a start installs some fifty.
+  // One action for every signal, made once.
   const struct sigaction act = ActionOf(handler, EndingHandlerMask());
-  const int first_rt = SIGRTMIN, last_rt = SIGRTMAX;
-  sigset_t all, before;
-  sigemptyset(&all);
-  for (int sig : kEndingSignals) sigaddset(&all, sig);
-  for (int sig = first_rt; sig <= last_rt; ++sig) sigaddset(&all, sig);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
   for (int sig : kEndingSignals) Chain(sig, act, previous);
+  const int first_rt = SIGRTMIN, last_rt = SIGRTMAX;
   for (int sig = first_rt; sig <= last_rt; ++sig) Chain(sig, act, previous);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+namespace {
+
+constinit std::atomic<void (*)()> ending_handler_install{nullptr};
+
+}  // namespace
+
+void SetEndingHandlerInstall(void (*install)()) { ending_handler_install.store(install); }
+
+void EnsureEndingHandler() {
+  if (void (*install)() = ending_handler_install.load(); install != nullptr) install();
 }
 
 void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous,

@@ -64,8 +64,24 @@ sigset_t EndingHandlerMask();
 void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// ChainHandler on each ending signal (IsEndingSignal): kEndingSignals, then SIGRTMIN to
-/// SIGRTMAX.
+/// SIGRTMAX. Safe while other threads run: each action replaced is kept before the handler
+/// is in place.
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
+
+/// Names what puts the program's own ending handler in place, the one at the bottom of
+/// every chain (quorix's: the waited children's end and the transient files' removal,
+/// fs::WatchEndingSignals); `install` must do its work once however often it is called.
+/// It is put in place at the first need, not at start: a run that starts no child, makes no
+/// transient file, holds no signal and changes no signal's action has nothing for it to do
+/// (it would pass every signal on to the default action), and putting it on some fifty
+/// signals costs some 8,000 instructions.
+void SetEndingHandlerInstall(void (*install)());
+
+/// Puts the program's ending handler in place (SetEndingHandlerInstall), when one is named.
+/// Called before a child is registered and by every part of the program that puts an action
+/// of its own on a signal, before it does: the program's handler then lies under that
+/// action, and is back once the action is given back.
+void EnsureEndingHandler();
 
 /// Passes `sig` on to `previous`: to its handler, or, where that is the default action,
 /// runs `before_default` (when given) and ends the process by the signal (the default

@@ -200,6 +200,8 @@ void HoldWhileEnding() {
 }
 
 bool WaitedChild::Claim() {
+  // The program's handler ends the child with the process: in place before the child is.
+  EnsureEndingHandler();
   HoldWhileEnding();
   for (int i = 0; i < kWaitedSlots; ++i) {
     int expected = kSlotFree;

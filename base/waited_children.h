@@ -2,12 +2,13 @@
 // them outlives the process that such a signal ends; and what a job-control stop does: none
 // of them runs on while the process is stopped.
 //
-//   fs::WatchEndingSignals();        // the entry, once, at start: its handler ends the
-//   StopChildrenWithTheProcess();    // children (EndWaitedChildrenNow), then removes files
-//   ...
+//   SetEndingHandlerInstall(&fs::WatchEndingSignals);  // the entry, at start: its handler
+//   StopChildrenWithTheProcess();    // ends the children (EndWaitedChildrenNow), then
+//   ...                              // removes files
 //   RunChild(run);                   // registers its child while it waits for it
 //
-// RunChild registers every child from its start until it is reaped. Once
+// RunChild registers every child from its start until it is reaped, the program's ending
+// handler put in place first (EnsureEndingHandler, base/signal_chain.h). Once
 // EndChildrenOnEndingSignals is installed, a signal that ends the process (SIGHUP, SIGINT,
 // SIGTERM, SIGQUIT and the others of IsEndingSignal, base/signal_chain.h) first ends them: the
 // signal is sent on to each, each is given a moment to end, and what is left is killed

@@ -10,6 +10,7 @@
 
 #include "base/environment.h"
 #include "base/fs/transient_files.h"
+#include "base/signal_chain.h"
 #include "base/standard_streams.h"
 #include "base/waited_children.h"
 #include "cli/core/executable_path.h"
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
   xfsz.sa_flags = SA_RESTART;
   ::sigaction(SIGXFSZ, &xfsz, nullptr);
   // A termination signal ends the children the run waits for, then removes the files the
-  // client holds for a moment, then ends the process: one handler does the three.
-  quorix::fs::WatchEndingSignals();
+  // client holds for a moment, then ends the process: one handler does the three, put in
+  // place once the run has any of them to undo or changes a signal's action (a help or a
+  // completion line never does).
+  quorix::SetEndingHandlerInstall(&quorix::fs::WatchEndingSignals);
   // A stop (the suspend key) stops the children in groups of their own with the run.
   quorix::StopChildrenWithTheProcess();
   // Once for the run: the answers are handed on, never asked again.

@@ -271,5 +271,27 @@ TEST(ProgramElfTest, NeedsOnlyTheCLibraries) {
   EXPECT_THAT(needed, ::testing::IsSubsetOf(allowed)) << *dynamic;
 }
 
+// The loader looks each symbol the program's data names up about once: no symbol is named by
+// two dynamic relocations of one kind outside the procedure linkage table. A symbol the link left
+// undefined is looked up, in vain, at every pointer to it, as each vtable slot of an
+// abstract class was for the C++ runtime's __cxa_pure_virtual, some 340 at every start
+// (about 23,000 instructions), until the program linked it in.
+TEST(ProgramElfTest, TheLoaderLooksEachSymbolUpOnce) {
+  if (quorix::testing::AddressSanitized()) {
+    GTEST_SKIP() << "the sanitized build shares the C++ runtime, whose symbols its data names";
+  }
+  auto relocations =
+      quorix::testing::RunProgramCapture({"readelf", "--relocs", "--wide", QuorixBinary()});
+  ASSERT_TRUE(relocations.has_value()) << relocations.error().Message();
+  std::map<std::string, int> named;
+  const std::regex symbolic(R"((R_X86_64_(?:64|GLOB_DAT))\s+[0-9a-f]+\s+(\S+))");
+  for (std::sregex_iterator it(relocations->begin(), relocations->end(), symbolic), end; it != end;
+       ++it) {
+    ++named[(*it)[1].str() + " " + (*it)[2].str()];
+  }
+  ASSERT_FALSE(named.empty()) << *relocations;
+  for (const auto& [symbol, count] : named) EXPECT_EQ(count, 1) << symbol;
+}
+
 }  // namespace
 }  // namespace quorix::e2e

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "base/signal_chain.h"
 #include "proto/thread.h"
 
 namespace quorix::cli::tunnel {
@@ -30,6 +31,8 @@ void OnSignal(int signo) {
 SignalCancel::SignalCancel(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
   signal_pipe.store(pipe_[1]);
+  // The program's ending handler lies under this one, and is back after it.
+  quorix::EnsureEndingHandler();
   struct sigaction sa {};
   sa.sa_handler = &OnSignal;
   sigemptyset(&sa.sa_mask);

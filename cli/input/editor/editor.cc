@@ -82,6 +82,7 @@ class TerminalGuard {
       g_tty_fd = fd;
       g_modes_saved = true;
     }
+    quorix::EnsureEndingHandler();
     struct sigaction action = {};
     action.sa_sigaction = RestoreAndExit;
     action.sa_flags = SA_SIGINFO;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/net/wait.h"
+#include "base/signal_chain.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -57,6 +58,7 @@ bool Interrupts::Wait(const vosdk::conn::CallContext& ctx) {
 }
 
 SigintSubscription::SigintSubscription(Interrupts& interrupts) {
+  quorix::EnsureEndingHandler();
   previous_fd_ = sigint_fd.exchange(interrupts.pipe_[1]);
   struct sigaction sa {};
   sa.sa_handler = &OnSigint;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "base/fs/transient_files.h"
+#include "base/signal_chain.h"
 
 namespace quorix::cli::ai {
 namespace {
@@ -15,7 +15,7 @@ void OnInterrupt(int) { held.store(true); }
 
 InterruptCleanup::InterruptCleanup() {
   // The removal first: the disposition given back on arming is then the one that removes.
-  quorix::fs::WatchEndingSignals();
+  quorix::EnsureEndingHandler();
   struct sigaction current {};
   if (::sigaction(SIGINT, nullptr, &current) != 0) return;
   // An ignored interrupt ends nothing and needs no holding.

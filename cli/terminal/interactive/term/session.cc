@@ -109,6 +109,7 @@ void Handle(int sig, siginfo_t* info, void* uctx) {
 }
 
 void InstallLocked() {
+  EnsureEndingHandler();
   for (int sig : kHandledSignals) {
     if (g_installed[sig]) continue;
     struct sigaction prev {};

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/signal_chain.h"
 #include "tests/pty/pty_session.h"
 #include "tests/testmain/sanitized.h"
 
@@ -189,6 +190,38 @@ TEST_F(SessionTest, AnIgnoredSignalStaysIgnored) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(SameModes(Modes(), initial_));
+}
+
+// Whether SIGTERM had its default action when the program's ending handler was put in place,
+// and how often that was asked.
+int ending_installs = 0;
+bool term_default_at_install = false;
+
+void RecordEndingInstall() {
+  if (ending_installs++ > 0) return;
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  term_default_at_install = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+}
+
+// The program's ending handler is put in place before the session's handlers, so that it
+// lies under them and is the action given back when the session ends.
+TEST_F(SessionTest, TheProgramsEndingHandlerIsInPlaceBeforeTheSessionsHandlers) {
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &saved), 0);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ASSERT_EQ(sigaction(SIGTERM, &dfl, nullptr), 0);
+  SetEndingHandlerInstall(&RecordEndingInstall);
+  {
+    auto s = TerminalSession::Begin({.input_fd = slave_, .raw = true});
+    ASSERT_TRUE(s.has_value());
+    (*s)->End();
+  }
+  SetEndingHandlerInstall(nullptr);
+  sigaction(SIGTERM, &saved, nullptr);
+  EXPECT_GE(ending_installs, 1);
+  EXPECT_TRUE(term_default_at_install);
 }
 
 TEST(SignalRouteTest, ARoutedSignalBecomesAByteAndTheHandlerGoesAfterwards) {
