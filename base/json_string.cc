@@ -1,5 +1,6 @@
 #include "base/json_string.h"
 
+#include "base/terminal_control.h"
 #include "base/utf8.h"
 
 namespace quorix {
@@ -86,9 +87,10 @@ struct HighChar {
 [[gnu::noinline]] HighChar LookPast(std::string_view text, size_t pos, JsonQuoting how) {
   const Utf8Char u = DecodeUtf8(text, pos);
   const bool line_separator = u.code == 0x2028 || u.code == 0x2029;
-  const bool c1 = u.code >= 0x80 && u.code <= 0x9F;
+  // Above ASCII: the C1 and the bidirectional controls.
+  const bool control = IsTerminalControl(u.code);
   const bool keep =
-      u.valid ? !(line_separator && how.escape_line_separators) && !(c1 && how.escape_controls)
+      u.valid ? !(line_separator && how.escape_line_separators) && !(control && how.escape_controls)
               : how.invalid_utf8 != JsonQuoting::kReplace;
   return HighChar{u.size, keep ? kKeepBytes : u.code};
 }

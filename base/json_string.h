@@ -37,8 +37,9 @@ struct JsonQuoting {
   bool html_safe = false;
   /// U+2028 and U+2029 as \u2028 and \u2029: JavaScript reads them as line ends.
   bool escape_line_separators = false;
-  /// DEL and the C1 controls (U+0080 to U+009F) as \u007f and \u0080 to \u009f, as JSON
-  /// already writes the C0 ones: a terminal acts on them too.
+  /// The controls a terminal acts on that JSON lets through (base/terminal_control.h: DEL,
+  /// the C1 controls, the bidirectional controls) as \u007f, \u0085, \u202e and so on, as
+  /// JSON already writes the C0 ones.
   bool escape_controls = false;
   InvalidUtf8 invalid_utf8 = kKeep;
 };

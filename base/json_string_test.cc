@@ -34,6 +34,13 @@ TEST(JsonQuotingTest, EscapesWhatEachQuotingAsksFor) {
        {.escape_controls = true},
        "\"\\u0085\\u009b[2J\\u009f\xc2\xa0\""},
       {"a\x7f\xc2\x9b\xff", {.escape_controls = true}, "\"a\\u007f\\u009b\xff\""},
+      // The bidirectional controls too, not the marks nor the code points beside them.
+      {"evil\u202etxt.exe\u202a\u202c\u2066\u2069", kOutput,
+       R"("evil\u202etxt.exe\u202a\u202c\u2066\u2069")"},
+      {"\u202e", kHtml, "\"\u202e\""},
+      {"\u200e\u200f\u061c\u2029\u202f\u2065\u206a",
+       {.escape_controls = true},
+       "\"\u200e\u200f\u061c\u2029\u202f\u2065\u206a\""},
       {"<a>&", kPlain, R"("<a>&")"},
       {"<a>&", kHtml, R"("\u003ca\u003e\u0026")"},
       {"\xe2\x80\xa8\xe2\x80\xa9", kHtml, "\"\xe2\x80\xa8\xe2\x80\xa9\""},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/terminal_control.h"
 #include "base/utf8.h"
 
 namespace quorix {
@@ -91,9 +92,6 @@ void AppendEscaped(std::string& out, std::string_view text, bool quoted) {
   }
 }
 
-// Whether the code point `r` is one a terminal acts on: a C0 or C1 control, or DEL.
-bool IsControl(char32_t r) { return r < 0x20 || (r >= 0x7F && r <= 0x9F); }
-
 std::string EscapeControlsKeeping(std::string_view text, bool keep_layout) {
   // Most texts are printable ASCII: copied at once.
   const bool plain = std::all_of(text.begin(), text.end(), [keep_layout](char c) {
@@ -106,7 +104,7 @@ std::string EscapeControlsKeeping(std::string_view text, bool keep_layout) {
   for (size_t i = 0; i < text.size();) {
     const Utf8Char u = DecodeUtf8(text, i);
     const bool layout = u.code == '\n' || u.code == '\t';
-    if (u.valid && (!IsControl(u.code) || (layout && keep_layout))) {
+    if (u.valid && (!IsTerminalControl(u.code) || (layout && keep_layout))) {
       out.append(text.substr(i, u.size));
     } else {
       // One character (or one invalid byte), escaped as Quote escapes it.

@@ -23,11 +23,12 @@ void AppendQuoted(std::string& out, std::string_view text);
 /// within its own text (`unknown escape character: \xff`).
 std::string EscapeUnprintable(std::string_view text);
 
-/// `text` with the controls a terminal acts on and the bytes that are not UTF-8 escaped as
-/// Quote escapes them (the C0 controls but the tab and the line break, DEL, the C1
-/// controls), all else kept as it is: how the program's own layouts (tables, error
-/// reports) show outside text, so that ordinary text, line breaks within it included,
-/// prints unchanged while an escape sequence shows as text (`\x1b[2J`).
+/// `text` with the controls a terminal acts on (IsTerminalControl of
+/// base/terminal_control.h, but the tab and the line break) and the bytes that are not
+/// UTF-8 escaped as Quote escapes them, all else kept as it is: how the program's own
+/// layouts (tables, error reports) show outside text, so that ordinary text, line breaks
+/// within it included, prints unchanged while an escape sequence shows as text
+/// (`\x1b[2J`) and a bidirectional override as its code (`\u202e`).
 std::string EscapeControls(std::string_view text);
 
 /// EscapeControls that escapes the tab and the line break too (\t, \n): for a text that

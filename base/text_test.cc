@@ -77,11 +77,20 @@ TEST(EscapeControlsTest, EscapesWhatATerminalActsOnAndKeepsOrdinaryText) {
       {"\x1b]0;T\a\x1b[2J", R"(\x1b]0;T\a\x1b[2J)", R"(\x1b]0;T\a\x1b[2J)"},
       {std::string_view("a\x00\r\x7f", 4), R"(a\x00\r\x7f)", R"(a\x00\r\x7f)"},
       {"\u009b31m \u0085", R"(\u009b31m \u0085)", R"(\u009b31m \u0085)"},  // C1
+      // The bidirectional embeddings, overrides and isolates, which reorder what follows.
+      {"evil\u202etxt.exe", R"(evil\u202etxt.exe)", R"(evil\u202etxt.exe)"},
+      {"\u202a\u202b\u202c\u202d \u2066\u2067\u2068\u2069",
+       R"(\u202a\u202b\u202c\u202d \u2066\u2067\u2068\u2069)",
+       R"(\u202a\u202b\u202c\u202d \u2066\u2067\u2068\u2069)"},
       {"evil\xff.py", R"(evil\xff.py)", R"(evil\xff.py)"},
       {"\xe2\x82z", R"(\xe2\x82z)", R"(\xe2\x82z)"},
-      // Not controls: no-break space, zero-width joiner, private use, emoji.
+      // Not controls: no-break space, zero-width joiner, private use, emoji, the code
+      // points on either side of the bidirectional ranges, the marks, right-to-left text.
       {"a\u00a0b \u200d \ue000 😀 日本", "a\u00a0b \u200d \ue000 😀 日本",
        "a\u00a0b \u200d \ue000 😀 日本"},
+      {"\u2029\u202f\u2065\u206a \u200e\u200f\u061c \u05e9\u05dc\u05d5\u05dd",
+       "\u2029\u202f\u2065\u206a \u200e\u200f\u061c \u05e9\u05dc\u05d5\u05dd",
+       "\u2029\u202f\u2065\u206a \u200e\u200f\u061c \u05e9\u05dc\u05d5\u05dd"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EscapeControls(c.in), c.want) << "input bytes: " << c.in.size();

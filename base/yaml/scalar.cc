@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/lines.h"
+#include "base/terminal_control.h"
 #include "base/utf8.h"
 
 namespace quorix {
@@ -23,6 +24,13 @@ bool IsYamlPrintable(char32_t c) {
   return c <= 0x10FFFF;
 }
 
+// Whether command output (kOnlyPrintable, kAllEscapes) writes `c` as it is: printable in
+// YAML and, but for the line feed, no control a terminal acts on. Beyond what YAML does
+// not print, that leaves out the bidirectional controls: the output reaches terminals.
+bool IsOutputPrintable(char32_t c) {
+  return c == '\n' || (IsYamlPrintable(c) && !IsTerminalControl(c));
+}
+
 // Whether `ch` keeps a text from being plain under `set`.
 bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
   const char32_t c = ch.code;
@@ -30,7 +38,7 @@ bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
     case YamlQuoting::kOnlyPrintable:
       // The line and paragraph separators count as line breaks to a reader: only double
       // quotes (with their escapes) keep them.
-      return !ch.valid || !IsYamlPrintable(c) || c == 0x2028 || c == 0x2029 || c == '\n';
+      return !ch.valid || !IsOutputPrintable(c) || c == 0x2028 || c == 0x2029 || c == '\n';
     case YamlQuoting::kNoControls:
       return ch.valid && (!IsYamlPrintable(c) || c == '\n' || c == 0x2028 || c == 0x2029);
     case YamlQuoting::kNoControlsButCr:
@@ -84,7 +92,9 @@ Analysis Analyze(std::string_view text, const YamlQuoting& how) {
     }
     if (c == '\n') line_feed = true;
     if (KeepsFromPlain(ch, how.plain_characters)) special = true;
-    if (!ch.valid || !IsYamlPrintable(c) || c == 0x2028 || c == 0x2029) unprintable = true;
+    const bool printable =
+        how.escapes == YamlQuoting::kAllEscapes ? IsOutputPrintable(c) : IsYamlPrintable(c);
+    if (!ch.valid || !printable || c == 0x2028 || c == 0x2029) unprintable = true;
     i += ch.size;
   }
   const bool leading_space = first == ' ';
@@ -331,7 +341,7 @@ void AppendOther(std::string& out, const Utf8Char& cp, std::string_view raw,
     case YamlQuoting::kAllEscapes:
       if (!cp.valid) {
         out += "\\uFFFD";
-      } else if (IsYamlPrintable(c)) {
+      } else if (IsOutputPrintable(c)) {
         out.append(raw);
       } else if (c <= 0xFF) {
         out += fmt::format("\\x{:02X}", code);

@@ -58,8 +58,9 @@ struct YamlQuoting {
   /// Which characters keep a text from being plain, beyond the rules that hold for all.
   enum PlainCharacters {
     /// Every character a YAML stream may not hold raw (controls, C1 controls, the
-    /// byte-order mark, U+FFFE, U+FFFF), the line and paragraph separators, and any byte
-    /// that is not UTF-8.
+    /// byte-order mark, U+FFFE, U+FFFF), the bidirectional controls
+    /// (base/terminal_control.h), the line and paragraph separators, and any byte that is
+    /// not UTF-8.
     kOnlyPrintable,
     /// Every valid character a YAML stream may not hold raw (ASCII controls, tab and
     /// carriage return too, C1 controls, the byte-order mark, U+FFFE, U+FFFF) and the line
@@ -73,8 +74,9 @@ struct YamlQuoting {
   /// How a double-quoted text is escaped.
   enum Escapes {
     /// Every short escape of YAML (\0 \a \b \t \n \v \f \r \e \" \\ \N \L \P), other
-    /// characters that YAML does not print as \xXX, \uXXXX or \UXXXXXXXX (upper-case
-    /// digits), and a byte that is not UTF-8 as \uFFFD.
+    /// characters that YAML does not print and the bidirectional controls, which a
+    /// terminal acts on, as \xXX, \uXXXX or \UXXXXXXXX (upper-case digits), and a byte
+    /// that is not UTF-8 as \uFFFD.
     kAllEscapes,
     /// \" \\ \n \t \r \0, other ASCII and C1 controls as \xhh, the line and paragraph
     /// separators, the byte-order mark, U+FFFE and U+FFFF as \uhhhh (lower-case digits);

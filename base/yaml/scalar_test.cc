@@ -217,6 +217,12 @@ TEST(YamlScalarTest, EachWriterWritesTrickyTextsAsItAlwaysHas) {
       {"nel\xc2\x85", "\"nel\\N\"", "\"nel\\x85\"", "nel\xc2\x85"},
       {"c1\xc2\x80", "\"c1\\x80\"", "\"c1\\x80\"", "\"c1\\x80\""},
       {"nbsp\xc2\xa0", "nbsp\xc2\xa0", "nbsp\xc2\xa0", "nbsp\xc2\xa0"},
+      // Command output reaches terminals: a bidirectional control is escaped there, and
+      // only double quotes hold the escape; the files keep it, the marks stay everywhere.
+      {"evil\xe2\x80\xaetxt.exe", "\"evil\\u202Etxt.exe\"", "evil\xe2\x80\xaetxt.exe", "evil\xe2\x80\xaetxt.exe"},
+      {"a: \xe2\x81\xa6x\xe2\x81\xa9", "\"a: \\u2066x\\u2069\"", "\"a: \xe2\x81\xa6x\xe2\x81\xa9\"", "\"a: \xe2\x81\xa6x\xe2\x81\xa9\""},
+      {"l1\n\xe2\x80\xaa\xe2\x80\xac", "\"l1\\n\\u202A\\u202C\"", "|-\n    l1\n    \xe2\x80\xaa\xe2\x80\xac\n", "\"l1\\n\xe2\x80\xaa\xe2\x80\xac\""},
+      {"lrm\xe2\x80\x8e", "lrm\xe2\x80\x8e", "lrm\xe2\x80\x8e", "lrm\xe2\x80\x8e"},
       {"\xef\xbb\xbf" "bom", "\"\\uFEFFbom\"", "\"\\ufeffbom\"", "\"\\ufeffbom\""},
       {"ls\xe2\x80\xa8", "\"ls\\L\"", "\"ls\\u2028\"", "ls\xe2\x80\xa8"},
       {"ps\xe2\x80\xa9", "\"ps\\P\"", "\"ps\\u2029\"", "ps\xe2\x80\xa9"},

@@ -1,5 +1,7 @@
 #include "cli/app/errors/exit_code.h"
 
+#include <cerrno>
+
 #include "base/fs/file_lock.h"
 #include "base/fs/left_copy.h"
 #include "base/fs/path_error.h"
@@ -110,15 +112,22 @@ bool IsFileWriteFault(const Error& err) {
          err.Is<quorix::fs::InterruptedWriteError>();
 }
 
+// A path that can name no file: one through a regular file, or a name longer than the file
+// system takes. Like a file unfit for what it stands for, the user's doing, whichever file.
+bool IsUnfitPath(const Error& err) {
+  const auto* sys = err.As<quorix::fs::SysError>();
+  return sys != nullptr && (sys->code == ENOTDIR || sys->code == ENAMETOOLONG);
+}
+
 }  // namespace
 
 bool Holds(const Error& err, OwnFailure kind) {
   switch (kind) {
     case OwnFailure::kBadInput:
       // A device, a FIFO or a huge file where another file of the client's belongs is the
-      // user's doing, whichever file it stands for; so is a path the client cannot make
-      // absolute ("~bob/x"), as a bad flag value is.
-      return err.Is<BadInputError>() || err.Is<quorix::fs::UnfitFileError>() ||
+      // user's doing, whichever file it stands for; so are a path that can name no file and
+      // one the client cannot make absolute ("~bob/x"), as a bad flag value is.
+      return err.Is<BadInputError>() || err.Is<quorix::fs::UnfitFileError>() || IsUnfitPath(err) ||
              err.Is<BadPathError>();
     case OwnFailure::kInvalidArgument:
       return err.Is<InvalidArgumentError>();

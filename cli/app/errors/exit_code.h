@@ -26,9 +26,11 @@ enum class OwnFailure { kBadInput, kInvalidArgument, kInternal, kCancelledByUser
 /// kind (BadInputError, InvalidArgumentError, InternalError, CancelledByUserError,
 /// ConnectionError), or one the exit code counts as that kind. Bad input also holds a file
 /// unfit for what it stands for (a FIFO or a device where a file belongs, a kubeconfig
-/// whose aliases written out are too large: fs::UnfitFileError) and a path the client
-/// cannot make absolute (BadPathError); an internal failure also holds another user's lock
-/// file (fs::LockFileRefused) and the copy a cut write left (fs::InterruptedWriteError).
+/// whose aliases written out are too large: fs::UnfitFileError), a path that can name no
+/// file (through a regular file, or too long: fs::SysError ENOTDIR or ENAMETOOLONG) and a
+/// path the client cannot make absolute (BadPathError); an internal failure also holds another
+/// user's lock file (fs::LockFileRefused) and the copy a cut write left
+/// (fs::InterruptedWriteError).
 bool Holds(const Error& err, OwnFailure kind);
 
 /// Whether `err` holds a failure of any OwnFailure kind.

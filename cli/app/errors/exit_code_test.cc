@@ -68,6 +68,9 @@ TEST(ExitCodeTest, EveryRule) {
   const Error invalid = calls.Fail(StatusCode::INVALID_ARGUMENT, "bad");
   const Error quota = calls.Fail(StatusCode::RESOURCE_EXHAUSTED, "quota", {kQuota});
   const Error unfit = Error::Of(quorix::fs::UnfitFileError{}, "read /dev/zero: not a regular file");
+  const Error through_file = quorix::fs::PathError("open", "/h/file/x", ENOTDIR);
+  const Error long_name =
+      quorix::fs::PathError("open", "/h/" + std::string(300, 'n'), ENAMETOOLONG);
   const Error foreign_lock =
       Error::Of(quorix::fs::LockFileRefused{},
                 Error::Of(quorix::fs::SysError(EACCES),
@@ -109,6 +112,13 @@ TEST(ExitCodeTest, EveryRule) {
       {"unfit run configuration", NewInvalidArgumentError(unfit), 2},
       {"unfit file in internal", NewInternalError(unfit), 2},
       {"unfit credentials", Auth(Error::Wrap("read token", unfit)), 2},
+      // A path that can name no file, as an unfit file; other faults of a path are not.
+      {"path through a file", Error::Wrap("read kubeconfig", through_file), 2},
+      {"name too long", long_name, 2},
+      {"path through a file for the configuration", vosdk::config::NewError(through_file), 4},
+      {"path through a file for credentials", Auth(Error::Wrap("read token", through_file)), 2},
+      {"name too long in internal", NewInternalError(long_name), 2},
+      {"denied path", denied_file, 1},
       // Another user's lock file, whichever writer met it.
       {"foreign lock", Error::Wrap("lock config file", foreign_lock), 5},
       {"foreign lock of configuration", vosdk::config::NewError(foreign_lock), 5},

@@ -1,11 +1,14 @@
 // Text the real program did not write itself (a resource's name from the service, a
 // profile name and a value of the configuration, the names of a job's files, a value of a
-// run configuration, the service's error message) holding a terminal's controls: a
-// window-title write (ESC ] 0;T BEL) and a screen clear (ESC [2J). What the program prints
-// for a person shows them as text, on a terminal and through a pipe alike, errors included
-// (escaped, never stripped, which would show another, valid-looking text); JSONPath, a
-// value of the configuration and a profile's name keep them raw for a pipe, where scripts
-// read them. Shell completion never offers a name holding them.
+// run configuration, the service's error message, an operation's error, the service's
+// warnings) holding a terminal's controls: a window-title write (ESC ] 0;T BEL), a screen
+// clear (ESC [2J) and a right-to-left override with an isolate (U+202E, U+2066), which
+// make "evil\u202etxt.exe" read as "evilexe.txt". What the program prints for a person
+// shows them as text, on a terminal and through a pipe alike, errors included (escaped,
+// never stripped, which would show another, valid-looking text); JSON and YAML escape them
+// in their syntax; JSONPath, a value of the configuration and a profile's name keep them
+// raw for a pipe, where scripts read them. Shell completion never offers a name holding
+// them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "quorix/common/v1/warning.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
@@ -30,16 +34,24 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr char kProject[] = "project-e00text01";
+constexpr char kDiskId[] = "computedisk-e00text1";
 constexpr char kList[] = "/quorix.compute.v1.DiskService/List";
+constexpr char kGet[] = "/quorix.compute.v1.DiskService/Get";
+constexpr char kCreate[] = "/quorix.compute.v1.DiskService/Create";
 // The controls as they come, and as the program shows them.
 constexpr char kTitle[] = "\x1b]0;T\a";
 constexpr char kClear[] = "\x1b[2J";
-constexpr char kName[] = "t\x1b]0;T\ax\x1b[2Jy";
-constexpr char kNameShown[] = R"(t\x1b]0;T\ax\x1b[2Jy)";
+constexpr char kOverride[] = "\u202e";
+constexpr char kIsolate[] = "\u2066";
+constexpr char kName[] = "t\x1b]0;T\ax\x1b[2Jy\u202etxt.exe\u2066";
+constexpr char kNameShown[] = R"(t\x1b]0;T\ax\x1b[2Jy\u202etxt.exe\u2066)";
 
-// Whether `text` holds either control as it is.
+// Whether `text` holds any of the controls as it is.
 bool HoldsRawControls(const std::string& text) {
-  return text.find(kTitle) != std::string::npos || text.find(kClear) != std::string::npos;
+  for (const char* control : {kTitle, kClear, kOverride, kIsolate}) {
+    if (text.find(control) != std::string::npos) return true;
+  }
+  return false;
 }
 
 class OutsideTextTest : public FakePlatformTest {
@@ -47,7 +59,7 @@ class OutsideTextTest : public FakePlatformTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
     ::quorix::compute::v1::Disk disk;
-    disk.mutable_metadata()->set_id("computedisk-e00text1");
+    disk.mutable_metadata()->set_id(kDiskId);
     disk.mutable_metadata()->set_parent_id(kProject);
     disk.mutable_metadata()->set_name(kName);
     platform_->Put(disk);
@@ -74,35 +86,51 @@ class OutsideTextTest : public FakePlatformTest {
   }
 };
 
-TEST_F(OutsideTextTest, TableAndTextOutputShowTheServicesControlsAsText) {
-  for (const std::string format : {"table", "text"}) {
-    SCOPED_TRACE(format);
-    auto [code, shown] = OnTerminal({"compute", "disk", "list", "--format", format});
+// Every format of a get and of a list, on a terminal and through a pipe.
+TEST_F(OutsideTextTest, EveryFormatShowsTheServicesControlsAsTextOnATerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // on a terminal
+    std::string piped;
+  };
+  const std::string text = R"(t\033]0;T\007x\033[2Jy\u202etxt.exe\u2066)";
+  const std::string json = R"("name": "t\u001b]0;T\u0007x\u001b[2Jy\u202etxt.exe\u2066")";
+  const std::string yaml = R"(name: "t\e]0;T\ax\e[2Jy\u202Etxt.exe\u2066")";
+  const std::string stored = std::string(kName) + "\n";
+  std::vector<Case> cases;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"compute", "disk", "get", kDiskId},
+        std::vector<std::string>{"compute", "disk", "list"}}) {
+    const auto with = [&command](std::string format) {
+      std::vector<std::string> args = command;
+      args.insert(args.end(), {"--format", std::move(format)});
+      return args;
+    };
+    // The layouts for a person show them as text through a pipe too; JSON and YAML escape
+    // them as their syntax does.
+    cases.push_back({with("table"), kNameShown, kNameShown});
+    cases.push_back({with("text"), text, text});
+    cases.push_back({with("json"), json, json});
+    cases.push_back({with("yaml"), yaml, yaml});
+    // Scripts extract values with JSONPath: a pipe gets the stored bytes.
+    const std::string name = command[2] == "get" ? "{.metadata.name}" : "{.items[0].metadata.name}";
+    cases.push_back({with("jsonpath=" + name), kNameShown, stored});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2] + " " + c.args.back());
+    auto [code, shown] = OnTerminal(c.args);
     EXPECT_EQ(code, 0) << shown;
     EXPECT_FALSE(HoldsRawControls(shown)) << shown;
-    EXPECT_THAT(shown, HasSubstr(format == "table" ? kNameShown : R"(t\033]0;T\007x\033[2Jy)"));
-    // Through a pipe too: these are for a person either way.
-    RunResult r = cli_.Run({"compute", "disk", "list", "--format", format});
+    EXPECT_THAT(shown, HasSubstr(c.shown));
+    RunResult r = cli_.Run(c.args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_FALSE(HoldsRawControls(r.out)) << r.out;
+    if (c.piped == stored) {
+      EXPECT_EQ(r.out, stored);
+    } else {
+      EXPECT_THAT(r.out, HasSubstr(c.piped));
+      EXPECT_FALSE(HoldsRawControls(r.out)) << r.out;
+    }
   }
-  // JSON and YAML escape as their syntax does.
-  RunResult json = cli_.Run({"compute", "disk", "list", "--format", "json"});
-  EXPECT_THAT(json.out, HasSubstr(R"("name": "t\u001b]0;T\u0007x\u001b[2Jy")"));
-  RunResult yaml = cli_.Run({"compute", "disk", "list", "--format", "yaml"});
-  EXPECT_THAT(yaml.out, HasSubstr(R"(name: "t\e]0;T\ax\e[2Jy")"));
-}
-
-TEST_F(OutsideTextTest, JsonPathKeepsRawValuesForAPipeOnly) {
-  const std::vector<std::string> args = {"compute", "disk", "list", "--format",
-                                         "jsonpath={.items[0].metadata.name}"};
-  RunResult piped = cli_.Run(args);
-  EXPECT_EQ(piped.exit_code, 0) << piped.err;
-  EXPECT_EQ(piped.out, std::string(kName) + "\n");
-  auto [code, shown] = OnTerminal(args);
-  EXPECT_EQ(code, 0) << shown;
-  EXPECT_FALSE(HoldsRawControls(shown)) << shown;
-  EXPECT_THAT(shown, HasSubstr(kNameShown));
 }
 
 TEST_F(OutsideTextTest, ProfileAndConfigListingsShowTheFilesControlsAsText) {
@@ -188,13 +216,38 @@ TEST_F(OutsideTextTest, ErrorsShowTheTextTheyQuoteEscaped) {
   EXPECT_THAT(entry.err,
               HasSubstr("Error: not a file: " + cli_.HomePath(R"(proj/ma\x1b[31min.py)")));
   for (const RunResult& r : {disk, entry}) EXPECT_THAT(r.err, Not(HasSubstr("\x1b[31m")));
+}
 
-  // The service's own message, on a terminal.
-  platform_->FailWith(kList, grpc::StatusCode::INTERNAL, std::string("broken ") + kTitle + kClear);
-  auto [code, shown] = OnTerminal({"compute", "disk", "list"});
-  EXPECT_EQ(code, 5) << shown;
-  EXPECT_FALSE(HoldsRawControls(shown)) << shown;
-  EXPECT_THAT(shown, HasSubstr(R"(broken \x1b]0;T\a\x1b[2J)"));
+// The service's own texts on a terminal: a failed call's message and a failed operation's
+// are escaped; a warning's controls are stripped, as every control of a warning is.
+TEST_F(OutsideTextTest, TheServicesErrorsAndWarningsReachATerminalAsText) {
+  const std::string sent =
+      std::string("broken ") + kTitle + kClear + "evil" + kOverride + "txt.exe" + kIsolate + "!";
+  const std::string shown = R"(broken \x1b]0;T\a\x1b[2Jevil\u202etxt.exe\u2066!)";
+  platform_->FailWith(kList, grpc::StatusCode::INTERNAL, sent);
+  auto [list_code, list] = OnTerminal({"compute", "disk", "list"});
+  EXPECT_EQ(list_code, 5) << list;
+  EXPECT_FALSE(HoldsRawControls(list)) << list;
+  EXPECT_THAT(list, HasSubstr(shown));
+
+  platform_->ScriptOperation(kCreate, {.code = grpc::StatusCode::INTERNAL, .message = sent}, 0);
+  auto [create_code, create] =
+      OnTerminal({"compute", "disk", "create", "--name", "new", "--size-gibibytes", "1", "--type",
+                  "network_ssd", "--no-progress"});
+  EXPECT_EQ(create_code, 1) << create;
+  EXPECT_FALSE(HoldsRawControls(create)) << create;
+  EXPECT_THAT(create, HasSubstr("operation failed"));
+  EXPECT_THAT(create, HasSubstr(shown));
+
+  ::quorix::common::v1::Warnings warnings;
+  ::quorix::common::v1::Warning* warning = warnings.add_warnings();
+  warning->set_target(::quorix::common::v1::Warning::TARGET_CLI);
+  warning->set_summary(sent);
+  platform_->SendMetadata(kGet, {}, {{"x-quorix-warnings-bin", warnings.SerializeAsString()}});
+  auto [get_code, get] = OnTerminal({"compute", "disk", "get", kDiskId, "--format", "table"});
+  EXPECT_EQ(get_code, 0) << get;
+  EXPECT_FALSE(HoldsRawControls(get)) << get;
+  EXPECT_THAT(get, HasSubstr("Warning: broken eviltxt.exe!"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Every file the real program reads, in turn replaced by what cannot be that file: the
-// zero device, an 8 GiB sparse file, a FIFO no one writes to and a directory. Each run is
+// zero device, an 8 GiB sparse file, a FIFO no one writes to, a directory, a path through
+// a regular file and a name longer than the file system takes. Each run is
 // under a 2 GB address-space limit (a whole read of any of them once ended the program with
 // std::bad_alloc, or blocked it for good on the FIFO), and must end at once with an error
 // naming the path (bad input, exit 2; for the configuration file a configuration error,
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr char kProject[] = "project-e00unfit01";
 // The runs go through prlimit, which sets the limit and runs the program in its place.
@@ -46,13 +48,21 @@ constexpr char kAllocatorLimit[] = "detect_leaks=0:max_allocation_size_mb=2048";
 // Far more than any of these runs takes; a run that reads or blocks is cut off by it.
 constexpr std::chrono::seconds kRunLimit{10};
 
+// Adds every path under `dir` to `tree`, named from `root`, links not followed: not even
+// to ask whether one names a directory, which a link to a name too long cannot answer.
+void AddTree(const fs::path& root, const fs::path& dir,
+             std::map<std::string, fs::file_type>& tree) {
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    const fs::file_type type = e.symlink_status().type();
+    tree[e.path().lexically_relative(root).string()] = type;
+    if (type == fs::file_type::directory) AddTree(root, e.path(), tree);
+  }
+}
+
 // Every path under `root`, with what kind of file it is, links not followed.
 std::map<std::string, fs::file_type> Tree(const std::string& root) {
   std::map<std::string, fs::file_type> tree;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none);
-       it != fs::recursive_directory_iterator(); ++it) {
-    tree[fs::relative(it->path(), root).string()] = it->symlink_status().type();
-  }
+  AddTree(root, root, tree);
   return tree;
 }
 
@@ -94,6 +104,7 @@ class UnfitFilesTest : public FakePlatformTest {
     std::ofstream(sparse).close();
     fs::resize_file(sparse, std::uintmax_t{8} << 30);
     ASSERT_EQ(::mkfifo(cli_.HomePath("outside/fifo").c_str(), 0644), 0);
+    std::ofstream(cli_.HomePath("outside/file")) << "a file\n";
     // A profile that signs in with a service account, whose tokens are cached.
     std::ofstream(cli_.HomePath("account.yaml"))
         << "default: sa\nprofiles:\n    sa:\n        endpoint: api.test\n"
@@ -179,7 +190,19 @@ class UnfitFilesTest : public FakePlatformTest {
                                            "--preset",     "4vcpu-16gb", "--detach"};
          },
          home("proj/.quorixignore")},
-        {"kubeconfig",
+        {"kubeconfig named by --kubeconfig",
+         [](const std::string& unfit) {
+           return std::vector<std::string>{"de8v",
+                                           "cluster",
+                                           "get-credentials",
+                                           "--id",
+                                           "mk8scluster-e00c1",
+                                           "--external",
+                                           "--kubeconfig",
+                                           unfit};
+         },
+         itself},
+        {"kubeconfig named by KUBECONFIG",
          [this](const std::string& unfit) {
            cli_.SetEnv("KUBECONFIG", unfit);
            return std::vector<std::string>{"de8v", "cluster",           "get-credentials",
@@ -231,6 +254,10 @@ TEST_F(UnfitFilesTest, EveryReaderRefusesWhatIsNoFileOfItsKind) {
       {"sparse file", cli_.HomePath("outside/sparse"), "larger than "},
       {"FIFO", cli_.HomePath("outside/fifo"), "not a regular file but a FIFO"},
       {"directory", cli_.HomePath("outside/dir"), "not a regular file but a directory"},
+      // Paths that can name no file: the user's doing as these files are, no failed call.
+      {"path through a file", cli_.HomePath("outside/file/x"), "not a directory"},
+      {"name of 300 bytes", cli_.HomePath("outside/" + std::string(300, 'n')),
+       "file name too long"},
   };
   for (const Reader& reader : Readers()) {
     for (const Unfit& unfit : unfits) {
@@ -243,11 +270,16 @@ TEST_F(UnfitFilesTest, EveryReaderRefusesWhatIsNoFileOfItsKind) {
         if (!terminated) {
           RunResult r = cli_.Run(args, "", kRunLimit);
           EXPECT_EQ(r.exit_code, reader.exit_code) << r.err;
-          EXPECT_THAT(r.err, HasSubstr(reader.named(unfit.path)));
+          // A lock beside a linked file is beside the file the link names: a path that can
+          // name no file is told as the lock's.
+          EXPECT_THAT(r.err, ::testing::AnyOf(HasSubstr(reader.named(unfit.path)),
+                                              HasSubstr(unfit.path + ".lock")));
           // The Docker configuration's refusal has a text of its own.
           if (reader.name != "Docker configuration" || unfit.why.starts_with("larger")) {
             EXPECT_THAT(r.err, HasSubstr(unfit.why));
           }
+          EXPECT_THAT(r.err, Not(HasSubstr("This issue may be linked to API request calls")));
+          EXPECT_THAT(r.err, Not(HasSubstr("Trace ID")));
         } else {
           // Whenever the signal comes, the run leaves nothing behind either.
           std::unique_ptr<CliProcess> p = cli_.Start(args);
@@ -260,6 +292,25 @@ TEST_F(UnfitFilesTest, EveryReaderRefusesWhatIsNoFileOfItsKind) {
       }
       Restore();
     }
+  }
+}
+
+// A request document may be a FIFO or a device (a shell's process substitution): only a
+// path that can name no file is refused, as for every file above, bad input with no
+// failed call's IDs.
+TEST_F(UnfitFilesTest, ARequestDocumentsPathThatNamesNoFileIsBadInput) {
+  for (const auto& [path, why] : std::vector<std::pair<std::string, std::string>>{
+           {cli_.HomePath("outside/file/x"), "not a directory"},
+           {cli_.HomePath("outside/" + std::string(300, 'n')), "file name too long"}}) {
+    SCOPED_TRACE(why);
+    RunResult r = cli_.Run(Words({AddressSpace(), "--", QuorixBinary()},
+                                 {"compute", "disk", "create", "--file", path}),
+                           "", kRunLimit);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(path));
+    EXPECT_THAT(r.err, HasSubstr(why));
+    EXPECT_THAT(r.err, Not(HasSubstr("This issue may be linked to API request calls")));
+    EXPECT_THAT(platform_->Calls(), IsEmpty());
   }
 }
 

@@ -18,6 +18,7 @@
 #include "base/lines.h"
 #include "base/testing/error_matchers.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakelogs/fake_log_server.h"
 #include "tests/pty/pty_session.h"
@@ -395,17 +396,18 @@ TEST_F(LoggingE2ETest, FollowPrintsWhatArrivesAndEndsOnInterrupt) {
 
 // What the log service sends holding a terminal's controls: a line with a clipboard write,
 // a screen clear, a line overwritten by a carriage return and backspaces, a C1 control
-// sequence and the application's own colour; a label name that sets the window title and
-// a label value that clears the screen.
+// sequence, a right-to-left override and the application's own colour; a label name that
+// sets the window title and a label value that clears the screen and opens an isolate.
 constexpr char kControlLine[] =
     "line\x1b]52;c;SGVsbG8=\x07 \x1b[2J over\rx\b\b \xc2\x9b"
-    "31m \x1b[32mgreen\x1b[0m";
-constexpr char kControlLineShown[] = R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m )"
-                                     "\x1b[32mgreen\x1b[0m\x1b[0m";
+    "31m evil\u202etxt.exe \x1b[32mgreen\x1b[0m";
+constexpr char kControlLineShown[] =
+    R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m evil\u202etxt.exe )"
+    "\x1b[32mgreen\x1b[0m\x1b[0m";
 constexpr char kTitleLabel[] = "app\x1b]0;T\x07";
 constexpr char kTitleLabelShown[] = R"(app\x1b]0;T\a)";
-constexpr char kClearValue[] = "web\x1b[2J";
-constexpr char kClearValueShown[] = R"(web\x1b[2J)";
+constexpr char kClearValue[] = "web\x1b[2J\u2067";
+constexpr char kClearValueShown[] = R"(web\x1b[2J\u2067)";
 
 // `out` as a terminal got it less its colours and line ends: what is left must hold no
 // control a terminal acts on.
@@ -418,7 +420,11 @@ std::string ControlsLeft(const std::string& out) {
     const bool c1 = b == 0xc2 && i + 1 < plain.size() &&
                     static_cast<unsigned char>(plain[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(plain[i + 1]) <= 0x9f;
-    if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f || c1) left += plain.substr(i, 12) + "|";
+    const Utf8Char u = DecodeUtf8(plain, i);
+    const bool bidi = u.valid && (u.code == 0x202e || u.code == 0x2067);
+    if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f || c1 || bidi) {
+      left += plain.substr(i, 12) + "|";
+    }
   }
   return left;
 }
@@ -468,10 +474,12 @@ TEST_F(LoggingTerminalE2ETest, ATerminalShowsTheServicesControlsAsTextButColours
       {with_window({"logging", "query", "--format", "text"}),
        {std::string(" | ") + kControlLineShown + "\r\n"}},
       {with_window({"logging", "query", "--format", "table(level,message,labels.tier)"}),
-       {R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m \x1b[32mgreen\x1b[0m)",
+       {R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m evil\u202etxt.exe )"
+        R"(\x1b[32mgreen\x1b[0m)",
         kClearValueShown}},
       {with_window({"logging", "query", "--format", "jsonpath={.message}"}),
-       {R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m \x1b[32mgreen\x1b[0m)"}},
+       {R"(line\x1b]52;c;SGVsbG8=\a \x1b[2J over\rx\b\b \u009b31m evil\u202etxt.exe )"
+        R"(\x1b[32mgreen\x1b[0m)"}},
       {with_window({"logging", "labels"}), {std::string(kTitleLabelShown) + "\r\n"}},
       {with_window({"logging", "label-values", "tier"}), {std::string(kClearValueShown) + "\r\n"}},
   };
@@ -497,6 +505,7 @@ TEST_F(LoggingTerminalE2ETest, ATerminalShowsTheServicesControlsAsTextButColours
   auto [json_code, json] = RunOnTerminal(with_window({"logging", "query", "--format", "json"}));
   EXPECT_EQ(ControlsLeft(json), "") << json;
   EXPECT_THAT(json, HasSubstr(R"(line\u001b]52;c;SGVsbG8=\u0007 \u001b[2J over\rx\b\b)"));
+  EXPECT_THAT(json, HasSubstr(R"(evil\u202etxt.exe)"));
 }
 
 TEST_F(LoggingTerminalE2ETest, FollowShowsTheServicesControlsAsTextOnATerminal) {

@@ -3,7 +3,7 @@
 // Every JSON text the command line prints goes through these writers, so they agree on
 // the details scripts notice:
 //   - strings escape `"` and `\`, the control characters (\n, \r, \t, others as \u00XX,
-//     DEL and the C1 controls included, which a terminal would act on),
+//     DEL, the C1 and the bidirectional controls included, which a terminal would act on),
 //     the HTML-sensitive `<`, `>` and `&` (as \u003c, \u003e, \u0026) and the line
 //     separators U+2028 and U+2029; a byte that is not UTF-8 becomes \ufffd;
 //   - floating-point numbers are written in the shortest form that reads back exactly, in

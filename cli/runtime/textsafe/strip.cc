@@ -1,10 +1,21 @@
 #include "cli/runtime/textsafe/strip.h"
 
+#include "base/terminal_control.h"
+#include "base/utf8.h"
+
 namespace quorix::cli::textsafe {
 namespace {
 
 constexpr unsigned char kEsc = 0x1b;
 constexpr unsigned char kBel = 0x07;
+// The lead byte of the bidirectional controls (U+202A to U+202E, U+2066 to U+2069).
+constexpr unsigned char kBidiLead = 0xe2;
+
+// Whether a bidirectional control starts at `s[i]`, a kBidiLead byte.
+bool StartsBidiControl(std::string_view s, size_t i) {
+  const Utf8Char u = DecodeUtf8(s, i);
+  return u.valid && IsBidiControl(u.code);
+}
 
 // The position after a control string (OSC, DCS, SOS, PM, APC) that starts at `i`: it
 // ends with BEL, ESC \ or the 8-bit string terminator, or with the text.
@@ -59,6 +70,7 @@ std::string StripControlSequences(std::string_view s) {
         run += 2;
         continue;
       }
+      if (b == kBidiLead && StartsBidiControl(s, run)) break;
       ++run;
     }
     out.append(s.data() + i, run - i);
@@ -97,6 +109,10 @@ std::string StripControlSequences(std::string_view s) {
     }
     if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
       ++i;
+      continue;
+    }
+    if (c == kBidiLead && StartsBidiControl(s, i)) {
+      i += 3;
       continue;
     }
     out.push_back(static_cast<char>(c));

@@ -9,9 +9,10 @@
 
 namespace quorix::cli::textsafe {
 
-/// `text` without escape sequences (CSI, OSC, DCS and the other ESC forms), without C0
-/// and C1 control characters and DEL; line breaks and tabs stay. Invalid UTF-8 bytes
-/// stay as they are: they are not controls.
+/// `text` without escape sequences (CSI, OSC, DCS and the other ESC forms), without the
+/// controls a terminal acts on (base/terminal_control.h: C0, DEL, C1, the bidirectional
+/// controls); line breaks and tabs stay. Invalid UTF-8 bytes stay as they are: they are
+/// not controls.
 std::string StripControlSequences(std::string_view text);
 
 }  // namespace quorix::cli::textsafe

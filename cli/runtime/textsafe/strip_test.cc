@@ -58,6 +58,12 @@ TEST(StripControlSequencesTest, KeepsTextAndRemovesWhatATerminalWouldObey) {
        "lead byte \xc2"
        "before an escape"},
       {"run\x1b[1m, run\x7f, run\xc2\x85, run", "run, run, run, run"},
+      // The bidirectional controls, which reorder what follows them; the marks and the
+      // other characters of their lead byte stay.
+      {"evil\u202etxt.exe", "eviltxt.exe"},
+      {"\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069 isolates", " isolates"},
+      {"\u200e\u200f \u2014 \u2069", "\u200e\u200f \u2014 "},
+      {"lead \xe2\x80", "lead \xe2\x80"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(StripControlSequences(c.in), c.out) << ::testing::PrintToString(c.in);
