@@ -22,6 +22,7 @@
 
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/injected_step.h"
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/side_by_side.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -281,11 +282,11 @@ TEST_F(LockAccessTest, ALockNameAKilledWriterLeftIsRemovedByTheNextWriterWhoever
                             {"root", 0, {}}};
   // The first link of a save is the lock file's into place, right after its temporary name
   // is made; the first unlink that of the name, right after the link.
-  const char* const steps[] = {"inject=link:when=1:signal=KILL",
-                               "inject=unlink:when=1:error=EIO:signal=KILL"};
+  const std::string steps[] = {InjectAtProgramsCall("link", 1, "signal=KILL"),
+                               InjectAtProgramsCall("unlink", 1, "error=EIO:signal=KILL")};
   const std::string strace = "/usr/bin/strace";
   for (const Writer& killed : writers) {
-    for (const char* step : steps) {
+    for (const std::string& step : steps) {
       for (const Writer& next : writers) {
         if (next.uid == killed.uid) continue;
         SCOPED_TRACE(std::string(killed.what) + " killed at " + step + ", then " + next.what);

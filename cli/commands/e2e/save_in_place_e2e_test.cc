@@ -14,13 +14,13 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/injected_step.h"
 #include "tests/e2e/other_user.h"
 #include "tests/testmain/sanitized.h"
 #include "vosdk/config/config.h"
@@ -626,7 +626,8 @@ TEST_F(SaveInPlaceTest, EverySignalThatEndsTheRunWaitsForTheSaveInPlace) {
 TEST_F(SaveInPlaceTest, ASignalAtTheLockFilesLinkOrNameLeavesNoLock) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   for (const bool in_place : {false, true}) {
-    for (const char* step : {"inject=link:when=1:signal=", "inject=unlink:when=1:signal="}) {
+    for (const std::string& step : {InjectAtProgramsCall("link", 1, "signal="),
+                                    InjectAtProgramsCall("unlink", 1, "signal=")}) {
       for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(std::string(in_place ? "in place " : "by rename ") + step +
                      std::to_string(signal));
@@ -659,28 +660,11 @@ TEST_F(SaveInPlaceTest, ALockNameAKilledRunLeftIsRemovedByTheNextRun) {
   cli_.WriteConfig(kTwoProfiles);
   CliRunner traced("/usr/bin/strace");
   traced.SetEnv("HOME", cli_.Home());
-  // The unlink of the lock file's temporary name comes right after its link: counted in a
-  // run traced first (a sanitizer's runtime unlinks a file of its own before the program
-  // starts), it is never made in the run after, which is killed there.
-  const std::string trace = cli_.HomePath("unlinks.trace");
-  RunResult dry = traced.Run({"-f", "-qq", "-o", trace, "-e", "trace=unlink,link", "--",
-                              QuorixBinary(), "profile", "delete", "b"});
-  ASSERT_EQ(dry.exit_code, 0) << dry.err;
-  int before_link = 0;
-  std::istringstream calls(ReadText(trace));
-  for (std::string line; std::getline(calls, line);) {
-    if (line.find("unlink(") == std::string::npos && line.find("link(") != std::string::npos &&
-        line.find("config.yaml.lock\"") != std::string::npos) {
-      break;
-    }
-    if (line.find("unlink(") != std::string::npos) ++before_link;
-  }
-  std::filesystem::remove(trace);
-  cli_.WriteConfig(kTwoProfiles);
-  RunResult killed = traced.Run(
-      {"-f", "-qq", "-o", "/dev/null", "-e",
-       "inject=unlink:when=" + std::to_string(before_link + 1) + ":error=EIO:signal=KILL", "--",
-       QuorixBinary(), "profile", "delete", "b"});
+  // The program's first unlink in a save is that of the lock file's temporary name, right
+  // after the link: it is never made, and the run is killed.
+  RunResult killed = traced.Run({"-f", "-qq", "-o", "/dev/null", "-e",
+                                 InjectAtProgramsCall("unlink", 1, "error=EIO:signal=KILL"), "--",
+                                 QuorixBinary(), "profile", "delete", "b"});
   ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
   const std::string dir = cli_.HomePath(".quorix");
   std::set<std::string> left = EntryNames(dir);

@@ -42,7 +42,10 @@ constexpr char kPrlimit[] = "/usr/bin/prlimit";
 // shadow at start: a sanitized program takes the same bound as its allocator's largest
 // allocation instead.
 const char* AddressSpace() {
-  return quorix::testing::AddressSanitized() ? "--as=unlimited" : "--as=2147483648";
+  // A sanitizer reserves its shadow memory up front, far past any limit a run would meet.
+  return quorix::testing::AddressSanitized() || quorix::testing::ThreadSanitized()
+             ? "--as=unlimited"
+             : "--as=2147483648";
 }
 constexpr char kAllocatorLimit[] = "detect_leaks=0:max_allocation_size_mb=2048";
 // Far more than any of these runs takes; a run that reads or blocks is cut off by it.
