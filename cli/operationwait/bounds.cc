@@ -47,6 +47,12 @@ Result<std::optional<std::chrono::nanoseconds>> TestPollInterval(const Environme
 
 }  // namespace
 
+std::string UnreachableNotice(std::string_view id, const Error& err,
+                              std::chrono::nanoseconds next) {
+  return fmt::format("operation {}: the service cannot be reached ({}); next try in {}", id,
+                     err.Message(), Seconds(next));
+}
+
 Bounds DefaultBounds(const GlobalOptions& globals) {
   Bounds bounds;
   bounds.unreachable = globals.operation_unreachable_timeout;
@@ -61,10 +67,7 @@ Status WaitWithin(const vosdk::conn::CallContext& ctx, const Bounds& bounds,
       vosdk::operations::WithPollRetryLimit(bounds.unreachable),
       vosdk::operations::WithPollRetryNotice(
           [&out, &bounds, id](const Error& err, std::chrono::nanoseconds next) {
-            io::PrintWarn(out, bounds.styling,
-                          fmt::format("operation {}: the service cannot be reached ({}); "
-                                      "next try in {}",
-                                      id, err.Message(), Seconds(next)));
+            io::PrintWarn(out, bounds.styling, UnreachableNotice(id, err, next));
           })};
   auto interval = TestPollInterval(bounds.vars);
   if (!interval) return Fail(std::move(interval).error());

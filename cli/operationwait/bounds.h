@@ -58,6 +58,10 @@ struct Bounds {
   std::string resume;
 };
 
+/// The notice of a poll of operation `id` that failed with `err` and is tried again after
+/// `next`: the one text of a retry, on the notices' stream or in the progress display.
+std::string UnreachableNotice(std::string_view id, const Error& err, std::chrono::nanoseconds next);
+
 /// The bounds the global flags `globals` set: the retries by
 /// --operation-unreachable-timeout, no total (the caller sets it from --timeout when the
 /// command line gave it); notices on standard error, no hint. The engine builds a
@@ -69,7 +73,8 @@ using BoundedWait = std::function<Status(const vosdk::conn::CallContext& ctx,
                                          const vosdk::conn::CallOptions& options)>;
 
 /// Runs `wait` under `ctx` ended at `bounds.total`, with the poll options of
-/// `bounds.unreachable` and its notices (a wait that polls by itself may ignore them), and
+/// `bounds.unreachable` and its notices (a wait that polls by itself takes its retry rule
+/// from them, vosdk::operations::WaitRetryOf, and may show the notices its own way), and
 /// the test interval of kTestPollIntervalEnv when it is set; a test interval that is no
 /// duration or is not positive fails before the wait.
 /// Its result, except that the end of the total bound fails with "waiting for operation

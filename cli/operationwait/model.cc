@@ -5,14 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cli/operationwait/bounds.h"
 #include "cli/terminal/interactive/term/style.h"
-#include "vosdk/conn/timeout.h"
+#include "vosdk/operations/wait_options.h"
 
 namespace quorix::cli::operationwait {
 namespace {
 
 constexpr int kHeadlessWidth = 80;
 constexpr int kReservedLines = 5;  // lines of a terminal the step list leaves to the rest
+constexpr int kNoticeLines = 3;    // at most, of a retry's notice
 
 }  // namespace
 
@@ -22,11 +24,17 @@ WaitModel::WaitModel(vosdk::conn::CallContext ctx, std::shared_ptr<vosdk::operat
       styled_(styled),
       c_(std::move(constants)),
       clock_(clock),
-      now_(clock.Now()) {
+      now_(clock.Now()),
+      retry_(vosdk::operations::WaitRetryOf({})) {
   auto [poll_ctx, scope] = ctx.WithCancel();
   ctx_ = std::move(poll_ctx);
   cancel_ = std::make_shared<vosdk::conn::CancelScope>(std::move(scope));
   RefreshSnapshot();
+}
+
+void WaitModel::SetPollRetry(vosdk::operations::PollRetry retry) {
+  retry.notice = nullptr;
+  retry_ = vosdk::operations::PollRetryState(std::move(retry));
 }
 
 void WaitModel::RefreshSnapshot() {
@@ -49,14 +57,24 @@ void WaitModel::Finish() {
 }
 
 term::Cmds WaitModel::Poll(std::chrono::nanoseconds delay) const {
+  // The wait's deadline cuts the delay short, as it cuts the sleep of the operation's own
+  // wait: a retry's back-off may be far longer than what is left of --timeout.
+  if (const auto deadline = ctx_.Deadline()) {
+    const auto left = *deadline - vosdk::conn::CallContext::Clock::now();
+    delay = std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds::zero(),
+                                               std::min<std::chrono::nanoseconds>(delay, left));
+  }
   term::Cmds cmds;
   cmds.push_back(term::Cmd::TaskAfter(delay, [op = op_, ctx = ctx_] {
+    PollResultMsg msg;
+    if (ctx.Done()) {
+      msg.ended = vosdk::operations::WaitEndedError(ctx);
+      return term::Msg(std::move(msg));
+    }
     const auto start = std::chrono::steady_clock::now();
     Status s = op->Poll(ctx);
-    PollResultMsg msg;
     msg.duration = std::chrono::steady_clock::now() - start;
-    // The SDK's own request time-out is no reason to stop: the next poll tries again.
-    if (!s) (s.error().Is<vosdk::conn::TimeoutError>() ? msg.timeout : msg.err) = s.error();
+    if (!s) msg.err = s.error();
     return term::Msg(std::move(msg));
   }));
   return cmds;
@@ -85,23 +103,25 @@ term::Cmds WaitModel::Update(const term::Msg& msg) {
     return cmds;
   }
   if (const auto* poll = std::any_cast<PollResultMsg>(&msg)) {
+    if (poll->ended) {
+      err_ = poll->ended;
+      done_ = true;
+      cmds.push_back(term::Cmd::Quit());
+      return cmds;
+    }
     if (poll->err) {
-      err_ = poll->err;
-      done_ = true;
-      cmds.push_back(term::Cmd::Quit());
-      return cmds;
+      Result<std::chrono::nanoseconds> next = retry_.OnFailure(ctx_, *poll->err);
+      if (!next) {
+        err_ = std::move(next).error();
+        done_ = true;
+        cmds.push_back(term::Cmd::Quit());
+        return cmds;
+      }
+      notice_ = UnreachableNotice(op_id_, *poll->err, *next);
+      return Poll(*next);
     }
-    if (!poll->timeout) {
-      first_timeout_.reset();
-    } else if (!first_timeout_) {
-      first_timeout_ = clock_.Now();
-    } else if (unreachable_ > std::chrono::nanoseconds::zero() &&
-               clock_.Now() - *first_timeout_ >= unreachable_) {
-      err_ = Error::Of(vosdk::operations::PollRetryLimitError(unreachable_), *poll->timeout);
-      done_ = true;
-      cmds.push_back(term::Cmd::Quit());
-      return cmds;
-    }
+    retry_.OnSuccess();
+    notice_.clear();
     RefreshSnapshot();
     now_ = clock_.Now();
     if (op_->Done()) {
@@ -274,13 +294,23 @@ std::string WaitModel::View() const {
   if (width_ <= 0 || height_ <= 0) {
     return (over ? RenderDoneLine(kHeadlessWidth) : RenderSpinnerLine(kHeadlessWidth)) + "\n";
   }
+  // A retry's notice goes whole below the display, its next try being at its end; the
+  // step list gives up the rows it takes.
+  std::vector<std::string> notice;
+  if (!notice_.empty() && !done_) {
+    notice =
+        WrapToWidth(SanitizeDescription(notice_, c_.ellipsis), width_, kNoticeLines, c_.ellipsis);
+  }
   std::vector<std::string> lines = {HeaderLine(width_)};
   if (tracker_seen_) {
-    for (std::string& l : RenderSteps(width_, height_)) lines.push_back(std::move(l));
+    for (std::string& l : RenderSteps(width_, height_ - static_cast<int>(notice.size()))) {
+      lines.push_back(std::move(l));
+    }
     lines.push_back(RenderMainProgress(width_, now_));
   } else {
     lines.push_back(over ? RenderDoneLine(width_) : RenderSpinnerLine(width_));
   }
+  for (std::string& l : notice) lines.push_back(std::move(l));
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out.push_back('\n');

@@ -4,15 +4,19 @@
 // of a poll (a fresh snapshot of the operation; the next poll about a second after the
 // previous one began, never less than 300 ms after it returned; the end when the operation
 // is done or the poll failed), the window size, and Ctrl+C (the wait stops with "cancelled
-// by user"; the operation itself goes on). A poll that ran into the SDK's own request
-// time-out counts as a poll without news, until such polls in a row have gone on for the
-// unreachable limit: the wait then stops with the last of them.
+// by user"; the operation itself goes on; the end of the wait's context ends the wait
+// before the next poll, as soon as it comes). A failed poll goes on or ends the wait by the
+// one rule of every operation wait (vosdk::operations::PollRetryState): a poll that the
+// service could not answer is tried again after the rule's back-off, and the view says
+// so, until such polls in a row have gone on for the unreachable limit; any other failure
+// ends the wait at once.
 //
 // The view: a header line, then either one line (an operation that never carried a
 // progress tracker: a spinner, or the outcome once done) or the step lines and the main
-// progress line with work counts, a bar and times. Before the terminal size is known the
-// view is a single line for 80 columns, without a header. All widths are in terminal
-// columns.
+// progress line with work counts, a bar and times; while a failed poll waits for its next
+// try, its notice (bounds.h's UnreachableNotice) below them, wrapped to the width on up to
+// three lines. Before the terminal size is known the view is a single line for 80 columns,
+// without a header. All widths are in terminal columns.
 #ifndef QUORIX_CLI_OPERATIONWAIT_MODEL_H_
 #define QUORIX_CLI_OPERATIONWAIT_MODEL_H_
 
@@ -30,18 +34,19 @@
 #include "cli/terminal/interactive/term/program.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/operations/operation.h"
+#include "vosdk/operations/support.h"
 
 namespace quorix::cli::operationwait {
 
 /// The spinner's timer fired.
 struct SpinnerTickMsg {};
 
-/// One poll returned: how long the call took, and its error (none for the SDK's request
-/// time-out, which is `timeout` instead).
+/// One poll returned: how long the call took, and its error; or, with `ended`, the wait's
+/// context had ended before the poll (vosdk::operations::WaitEndedError), which was not made.
 struct PollResultMsg {
   std::chrono::nanoseconds duration{0};
   std::optional<Error> err;
-  std::optional<Error> timeout;
+  std::optional<Error> ended;
 };
 
 inline constexpr std::chrono::milliseconds kSpinnerInterval{300};
@@ -58,9 +63,9 @@ class WaitModel final : public term::Model {
   term::Cmds Update(const term::Msg& msg) override;
   std::string View() const override;
 
-  /// How long polls may keep running into the SDK's request time-out (zero or less:
-  /// without limit, the default).
-  void SetUnreachableLimit(std::chrono::nanoseconds limit) { unreachable_ = limit; }
+  /// The retry rule of failed polls (by default WaitRetryOf no options: the default
+  /// back-off, without limit). Its notice is not called: the view shows each retry.
+  void SetPollRetry(vosdk::operations::PollRetry retry);
   /// Reads the operation again: description, ID and progress snapshot.
   void RefreshSnapshot();
   /// Ends the wait with the outcome of the (done) operation.
@@ -77,6 +82,8 @@ class WaitModel final : public term::Model {
   int width() const { return width_; }
   int height() const { return height_; }
   Timestamp now() const { return now_; }
+  /// The retry the view shows while polls fail; empty after a poll that succeeded.
+  const std::string& notice() const { return notice_; }
 
   // The lines of the display.
   std::string HeaderLine(int width) const;
@@ -115,8 +122,8 @@ class WaitModel final : public term::Model {
   bool done_ = false;
   std::optional<Error> done_err_;
   std::optional<Error> err_;
-  std::chrono::nanoseconds unreachable_{0};
-  std::optional<Timestamp> first_timeout_;  // of the polls in a row that timed out
+  vosdk::operations::PollRetryState retry_;
+  std::string notice_;
 };
 
 }  // namespace quorix::cli::operationwait

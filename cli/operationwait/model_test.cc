@@ -6,7 +6,9 @@
 #include "base/testing/error_matchers.h"
 #include "cli/operationwait/options.h"
 #include "cli/operationwait/testing/test_operations.h"
+#include "vosdk/conn/rpc_status.h"
 #include "vosdk/conn/timeout.h"
+#include "vosdk/operations/testing/fake_poll_clock.h"
 
 namespace quorix::cli::operationwait {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using testing::MakeOperation;
+using ::testing::Not;
 using testing::ScriptedOperationService;
 
 constexpr char kRunning[] = R"(id: "op-1" description: "Creating disk"
@@ -126,7 +129,7 @@ TEST_F(WaitModelTest, NextPollAboutASecondAfterThePreviousBegan) {
     auto service = std::make_shared<ScriptedOperationService>();
     service->PushText(kRunning);
     WaitModel m({}, MakeOperation(kRunning, service), false, DefaultRenderConstants(), clock_);
-    const term::Cmds next = m.Update(term::Msg(PollResultMsg{took, std::nullopt, std::nullopt}));
+    const term::Cmds next = m.Update(term::Msg(PollResultMsg{.duration = took}));
     ASSERT_EQ(next.size(), 1u);
     EXPECT_TRUE(next[0].IsTask());
     EXPECT_EQ(next[0].delay(), wait) << took.count();
@@ -134,12 +137,12 @@ TEST_F(WaitModelTest, NextPollAboutASecondAfterThePreviousBegan) {
   }
 }
 
-TEST_F(WaitModelTest, APollErrorEndsTheWaitButTheSdkTimeOutDoesNot) {
+TEST_F(WaitModelTest, APollErrorNotRetriedEndsTheWaitButTheSdkTimeOutDoesNot) {
   service_->Push(Fail(vosdk::conn::NewTimeoutError(Error("deadline exceeded"))));
   WaitModel m = Model(kRunning);
   term::Cmds cmds = m.Init();
   term::Msg first = cmds[1].Run();
-  EXPECT_FALSE(std::any_cast<PollResultMsg>(&first)->err);
+  EXPECT_TRUE(std::any_cast<PollResultMsg>(&first)->err);
   EXPECT_FALSE(m.Update(first).front().IsQuit());
 
   auto failing = std::make_shared<ScriptedOperationService>();
@@ -153,34 +156,94 @@ TEST_F(WaitModelTest, APollErrorEndsTheWaitButTheSdkTimeOutDoesNot) {
   EXPECT_THAT(*f.err(), IsErrorWithMessage("can't get operation: connection refused"));
 }
 
-TEST_F(WaitModelTest, TimedOutPollsInARowStopTheWaitAtTheUnreachableLimit) {
+// The display asks the one retry rule of every wait: time-outs and unreachable services
+// are tried again after the back-off, and the view says so, until they have gone on for
+// the limit; a poll that succeeds starts the count again.
+TEST_F(WaitModelTest, FailedPollsAreRetriedByTheWaitRuleUntilTheUnreachableLimit) {
   const auto timeout = [] {
     return Fail(vosdk::conn::NewTimeoutError(Error("deadline exceeded")));
   };
-  // Three time-outs, an answer that starts the count again, then time-outs only.
-  for (int i = 0; i < 3; ++i) service_->Push(timeout());
+  const auto unavailable = [] {
+    return Fail(Error::Of(vosdk::conn::RpcStatus(grpc::StatusCode::UNAVAILABLE, "refused"),
+                          Error("connection refused")));
+  };
+  // Failures, an answer that starts the count again, then failures only.
+  service_->Push(timeout());
+  service_->Push(unavailable());
   service_->PushText(kRunning);
-  for (int i = 0; i < 3; ++i) service_->Push(timeout());
+  for (int i = 0; i < 3; ++i) service_->Push(unavailable());
+  vosdk::operations::testing::FakePollClock poll_clock;
   WaitModel m = Model(kRunning);
-  m.SetUnreachableLimit(10s);
+  m.Update(term::Msg(term::WindowSizeMsg{120, 20}));
+  m.SetPollRetry({.backoff = [](const vosdk::conn::CallContext&,
+                                unsigned n) { return std::chrono::nanoseconds(n * 2s); },
+                  .limit = 5s,
+                  .clock = &poll_clock});
   term::Cmds next = m.Init();
   next.erase(next.begin());  // the spinner
-  // Polls at 0 s, 6 s, 9 s (time-outs), 12 s (the answer), 13 s, 18 s, 23 s.
-  for (std::chrono::seconds advance : {0s, 6s, 3s, 3s, 1s, 5s}) {
-    clock_.Advance(advance);
-    ASSERT_EQ(next.size(), 1u) << advance.count();
-    next = m.Update(next[0].Run());
-    ASSERT_FALSE(m.done()) << advance.count();
+  // Each step: time passing before the poll, the delay of the poll after it.
+  struct Step {
+    std::chrono::seconds before;
+    std::chrono::nanoseconds delay;
+    bool notice;
+  };
+  const std::vector<Step> steps = {
+      {0s, 2s, true},      // time-out, the first failure
+      {2s, 3s, true},      // unreachable: 4 s of back-off, cut to the 3 s left of the limit
+      {3s, 900ms, false},  // the answer, which took 100 ms: a second after it began
+      {1s, 2s, true},      // unreachable again, the count from 1
+      {2s, 3s, true},      //   4 s cut to the 3 s left
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.before.count());
+    poll_clock.SleepFor({}, step.before);
+    ASSERT_EQ(next.size(), 1u);
+    term::Msg polled = next[0].Run();
+    std::any_cast<PollResultMsg>(&polled)->duration = 100ms;
+    next = m.Update(polled);
+    ASSERT_FALSE(m.done());
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].delay(), step.delay);
+    EXPECT_EQ(!m.notice().empty(), step.notice);
   }
-  clock_.Advance(5s);
+  EXPECT_THAT(m.View(), HasSubstr("\noperation op-1: the service cannot be reached "
+                                  "(can't get operation: connection refused); next try in 3s\n"));
+  poll_clock.SleepFor({}, 3s);
   next = m.Update(next[0].Run());
   ASSERT_EQ(next.size(), 1u);
   EXPECT_TRUE(next[0].IsQuit());
   ASSERT_TRUE(m.err());
   EXPECT_TRUE(m.err()->Is<vosdk::operations::PollRetryLimitError>());
-  EXPECT_THAT(*m.err(),
-              IsErrorWithMessage("can't get operation: vosdk request timeout: deadline exceeded"));
+  EXPECT_THAT(*m.err(), IsErrorWithMessage("can't get operation: connection refused"));
   EXPECT_FALSE(m.done_err());
+  EXPECT_THAT(m.View(), Not(HasSubstr("cannot be reached")));
+}
+
+// The wait's context bounds a retry as it bounds the operation's own wait: the back-off
+// ends at its deadline, and a context that ended makes no poll but ends the wait with its
+// error.
+TEST_F(WaitModelTest, TheEndOfTheWaitsContextCutsARetryShort) {
+  service_->Push(Fail(Error::Of(vosdk::conn::RpcStatus(grpc::StatusCode::UNAVAILABLE, "refused"),
+                                Error("connection refused"))));
+  service_->PushText(kSucceeded);
+  auto [ctx, end] = vosdk::conn::CallContext().WithTimeout(10s);
+  WaitModel m(ctx, MakeOperation(kRunning, service_), false, DefaultRenderConstants(), clock_);
+  m.SetPollRetry({.backoff = [](const vosdk::conn::CallContext&, unsigned) {
+    return std::chrono::nanoseconds(30s);
+  }});
+  term::Cmds next = PollOnce(m);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_GT(next[0].delay(), 5s);
+  EXPECT_LE(next[0].delay(), 10s);
+  end();
+  const term::Msg ended = next[0].Run();
+  EXPECT_TRUE(std::any_cast<PollResultMsg>(&ended)->ended);
+  next = m.Update(ended);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_TRUE(next[0].IsQuit());
+  ASSERT_TRUE(m.err());
+  EXPECT_TRUE(m.err()->Is<vosdk::conn::ContextCanceledError>());
+  EXPECT_EQ(service_->calls(), 1) << "a poll was made after the end";
 }
 
 TEST_F(WaitModelTest, CtrlCStopsTheWaitWithoutClaimingSuccess) {
@@ -287,6 +350,30 @@ TEST_F(WaitModelTest, StepLinesFitTheTerminalHeight) {
             "⢎⡱ - 2/5 40%:▕████      ▏Copying data\n"
             "⢎⡱ - Attaching\n"
             "⢎⡱: Creating disk elapsed 10s\n");
+}
+
+// A retry's notice is shown whole, its next try included, on as many lines of the width as
+// it needs (three at most); the step list gives up the rows they take.
+TEST_F(WaitModelTest, ARetrysNoticeWrapsBelowTheDisplayInRowsTheStepsGiveUp) {
+  service_->Push(Fail(Error::Of(vosdk::conn::RpcStatus(grpc::StatusCode::UNAVAILABLE, "refused"),
+                                Error("connection refused"))));
+  WaitModel m = Model(kSteps);
+  for (int i = 0; i < 8; ++i) m.Update(term::Msg(SpinnerTickMsg{}));
+  m.Update(term::Msg(term::WindowSizeMsg{40, 10}));
+  m.SetPollRetry({.backoff = [](const vosdk::conn::CallContext&, unsigned) {
+    return std::chrono::nanoseconds(3s);
+  }});
+  const term::Cmds next = PollOnce(m);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0].delay(), 3s);
+  EXPECT_EQ(m.View(),
+            "Waiting for operation op-1\n"
+            "⢎⡱ - 2/5 40%:▕████      ▏Copying data\n"
+            "⢎⡱ - Attaching\n"
+            "⢎⡱: Creating disk elapsed 10s\n"
+            "operation op-1: the service cannot be re\n"
+            "ached (can't get operation: connection r\n"
+            "efused); next try in 3s\n");
 }
 
 TEST_F(WaitModelTest, ColourStylesFramesBarsAndTicksAndPadsStepLines) {

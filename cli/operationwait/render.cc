@@ -43,6 +43,24 @@ std::string TruncateToWidth(std::string_view text, int w, std::string_view ellip
   return std::string(DisplayPrefix(text, static_cast<size_t>(w)));
 }
 
+std::vector<std::string> WrapToWidth(std::string_view text, int w, int max_lines,
+                                     std::string_view ellipsis) {
+  std::vector<std::string> lines;
+  // One column could not hold a wide character: no line would take anything.
+  if (w <= 1) return lines;
+  while (!text.empty() && static_cast<int>(lines.size()) < max_lines) {
+    if (static_cast<int>(lines.size()) + 1 == max_lines) {
+      lines.push_back(TruncateToWidth(text, w, ellipsis));
+      break;
+    }
+    const std::string_view line = DisplayPrefix(text, static_cast<size_t>(w));
+    if (line.empty()) break;  // nothing of it fits
+    lines.emplace_back(line);
+    text.remove_prefix(line.size());
+  }
+  return lines;
+}
+
 std::string SanitizeDescription(std::string_view text, std::string_view ellipsis) {
   std::string out;
   out.reserve(text.size());

@@ -44,6 +44,11 @@ RenderConstants DefaultRenderConstants();
 /// when the ellipsis is narrower than w; else its first w columns ("" for w ≤ 0).
 std::string TruncateToWidth(std::string_view text, int w, std::string_view ellipsis = "…");
 
+/// `text` on lines of at most `w` columns each, at most `max_lines` of them (the last one
+/// then cut as TruncateToWidth cuts); none for an empty text, w ≤ 1 or max_lines ≤ 0.
+std::vector<std::string> WrapToWidth(std::string_view text, int w, int max_lines,
+                                     std::string_view ellipsis = "…");
+
 /// Carriage returns removed; cut before the first line feed, with the ellipsis appended.
 std::string SanitizeDescription(std::string_view text, std::string_view ellipsis = "…");
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace quorix::cli::operationwait {
 namespace {
 
@@ -48,6 +51,31 @@ TEST(TruncateToWidthTest, CutsWithAnEllipsisWhenThereIsRoom) {
   EXPECT_EQ(TruncateToWidth("创建磁盘", 5), "创建…");
   EXPECT_EQ(TruncateToWidth("创建磁盘", 4), "创…");
   EXPECT_EQ(TruncateToWidth("创建磁盘", 1), "");
+}
+
+TEST(WrapToWidthTest, LinesOfTheWidthUpToTheirNumberTheLastCut) {
+  const struct {
+    const char* text;
+    int w;
+    int max_lines;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"next try in 3s", 20, 3, {"next try in 3s"}},
+      {"next try in 3s", 5, 3, {"next ", "try i", "n 3s"}},
+      {"next try in 3s", 5, 2, {"next ", "try …"}},
+      {"next try", 4, 2, {"next", " try"}},
+      {"next try", 4, 1, {"nex…"}},
+      // Wide characters take two columns and are never split.
+      {"创建磁盘", 3, 3, {"创", "建", "磁…"}},
+      {"创建磁盘", 3, 4, {"创", "建", "磁", "盘"}},
+      {"", 10, 3, {}},
+      {"next", 1, 3, {}},
+      {"next", 10, 0, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WrapToWidth(c.text, c.w, c.max_lines), c.lines)
+        << c.text << " " << c.w << " " << c.max_lines;
+  }
 }
 
 TEST(SanitizeDescriptionTest, OneLineWithoutCarriageReturns) {

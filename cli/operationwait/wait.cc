@@ -4,16 +4,18 @@
 
 #include "cli/operationwait/model.h"
 #include "cli/terminal/interactive/term/program.h"
+#include "vosdk/operations/wait_options.h"
 
 namespace quorix::cli::operationwait {
 namespace {
 
 Status WaitInteractive(const vosdk::conn::CallContext& ctx,
                        const std::shared_ptr<vosdk::operations::Operation>& op,
-                       const Options& options) {
+                       const Options& options, const vosdk::conn::CallOptions& poll_options) {
   std::ostream& out = *options.writer;
   WaitModel model(ctx, op, DisplayStyled(options), options.constants, *options.clock);
-  model.SetUnreachableLimit(options.bounds.unreachable);
+  // The display polls by itself, by the same retry rule as the operation's own wait.
+  model.SetPollRetry(vosdk::operations::WaitRetryOf(poll_options));
   if (op->Done()) {
     // No terminal size is known yet: the single outcome line for 80 columns.
     model.Finish();
@@ -43,8 +45,7 @@ Status Wait(const vosdk::conn::CallContext& ctx, std::shared_ptr<vosdk::operatio
   return WaitWithin(
       ctx, resolved.bounds, op->ID(),
       [&](const vosdk::conn::CallContext& bounded, const vosdk::conn::CallOptions& poll_options) {
-        // The progress display polls by itself, without retries.
-        if (resolved.interactive) return WaitInteractive(bounded, op, resolved);
+        if (resolved.interactive) return WaitInteractive(bounded, op, resolved, poll_options);
         return op->Wait(bounded, poll_options);
       });
 }

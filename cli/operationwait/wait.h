@@ -4,9 +4,11 @@
 // display of WaitModel is drawn below the command line and redrawn in place while the
 // operation is polled about once a second; it stays on the terminal when the wait ends.
 // The terminal is in raw mode meanwhile, so Ctrl+C arrives as a key: the wait then returns
-// "cancelled by user" and the operation goes on. Simple: the operation's own waiting loop
-// (with its retries), printing nothing but the notices of retries. Both keep to the bounds
-// of the options (bounds.h): the whole wait, and how long an unreachable service is retried.
+// "cancelled by user" and the operation goes on; a retried poll is shown in the display.
+// Simple: the operation's own waiting loop, printing nothing but the notices of retries.
+// Both retry failed polls by the one rule of an operation wait
+// (vosdk::operations::PollRetryState) and keep to the bounds of the options (bounds.h): the
+// whole wait, and how long an unreachable service is retried.
 //
 //   if (Status s = operationwait::Wait(ctx, op, {operationwait::WithWriter(cmd.OutOrStdout()),
 //                                                operationwait::WithColoring(color)});

@@ -275,13 +275,17 @@ class FakePlatform::Service : public grpc::CallbackGenericService {
 
 std::unique_ptr<FakePlatform> FakePlatform::Start(Options options) {
   std::unique_ptr<FakePlatform> platform(new FakePlatform(std::move(options)));
-  platform->service_ = std::make_unique<Service>(platform.get());
   // The server's credentials start gRPC's threads; its handlers may look up any name of
   // the schema, also in a test whose client registered only its own run's files.
   quorix::proto::EnsureSchemaDescriptors();
   quorix::proto::PrepareForThreads();
+  if (!platform->Listen(platform->options_.port)) return nullptr;
+  return platform;
+}
+
+bool FakePlatform::Listen(int port) {
   std::shared_ptr<grpc::ServerCredentials> creds;
-  if (platform->options_.tls) {
+  if (options_.tls) {
     const quorix::testing::TestCertificates& ca = quorix::testing::TestCA();
     grpc::SslServerCredentialsOptions ssl;
     ssl.pem_key_cert_pairs.push_back({ca.server_key_pem, ca.server_cert_pem});
@@ -289,25 +293,55 @@ std::unique_ptr<FakePlatform> FakePlatform::Start(Options options) {
   } else {
     creds = grpc::InsecureServerCredentials();
   }
+  // A service per server: one that served a stopped server is not registered again.
+  service_ = std::make_unique<Service>(this);
+  int bound = 0;
   grpc::ServerBuilder builder;
-  builder.AddListeningPort(platform->options_.host + ":" + std::to_string(platform->options_.port),
-                           creds, &platform->port_);
-  builder.RegisterCallbackGenericService(platform->service_.get());
-  platform->server_ = builder.BuildAndStart();
-  if (!platform->server_ || platform->port_ == 0) return nullptr;
-  return platform;
+  // A restarted server must be the port's only listener: with the port shared, a
+  // connection could land on the stopped server's socket while gRPC still closes it.
+  builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+  builder.AddListeningPort(options_.host + ":" + std::to_string(port), creds, &bound);
+  builder.RegisterCallbackGenericService(service_.get());
+  server_ = builder.BuildAndStart();
+  if (!server_ || bound == 0) {
+    server_.reset();
+    return false;
+  }
+  port_ = bound;
+  return true;
 }
 
 FakePlatform::FakePlatform(Options options) : options_(std::move(options)) {}
 
-FakePlatform::~FakePlatform() {
+void FakePlatform::Stop() { Shutdown(std::chrono::seconds(0)); }
+
+void FakePlatform::Shutdown(std::chrono::seconds grace) {
   if (!server_) return;
   {
     quorix::testing::GrpcOwnAccesses grpc_own;
-    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    server_->Shutdown(std::chrono::system_clock::now() + grace);
   }
-  std::unique_lock lock(active_mu_);
-  active_cv_.wait(lock, [this] { return active_ == 0; });
+  {
+    std::unique_lock lock(active_mu_);
+    active_cv_.wait(lock, [this] { return active_ == 0; });
+  }
+  server_.reset();
+  service_.reset();
+}
+
+bool FakePlatform::Restart() {
+  if (server_) return true;
+  // The stopped server's socket may take a moment to be closed.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Listen(port_)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+FakePlatform::~FakePlatform() {
+  Shutdown(std::chrono::seconds(2));
   // No call is served any more; taking the lock that Serve holds tells the sanitizer so,
   // for the test's state that the handlers read, which goes after the platform.
   std::lock_guard served(mu_);

@@ -100,6 +100,12 @@ class FakePlatform {
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 
+  /// Stops serving, as a platform that has gone away: open connections are closed and
+  /// the port is free; what it stores, its scripts and its records stay.
+  void Stop();
+  /// Serves again on the same port after Stop; false when the port cannot be bound.
+  bool Restart();
+
   /// The port it listens on.
   int port() const { return port_; }
   /// "<host>:<port>".
@@ -198,6 +204,10 @@ class FakePlatform {
   };
 
   explicit FakePlatform(Options options);
+  // Stops the server, its calls given `grace` to end.
+  void Shutdown(std::chrono::seconds grace);
+  // Builds and starts a server on `port` (0: any), setting port_; false when it cannot.
+  bool Listen(int port);
   // Records the call and decides its answer (everything but the delay).
   Answer Serve(const std::string& method, vosdk::conn::Metadata metadata, std::string peer,
                const std::string& request, std::string* request_id);

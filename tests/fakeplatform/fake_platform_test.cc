@@ -302,5 +302,30 @@ TEST_F(FakePlatformTest, UnknownMethodIsUnimplemented) {
   EXPECT_THAT(platform_->Calls("/quorix.iam.v2.ProjectService/Nope"), SizeIs(1));
 }
 
+// A platform stopped and started again, more than once, serves on the same port and
+// keeps what it stores; while stopped, no one answers.
+TEST_F(FakePlatformTest, AStoppedPlatformServesAgainOnItsPortWithItsStore) {
+  platform_->Put(MakeProject("project-e00one", "tenant-e00abc", "one"));
+  const int port = platform_->port();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    platform_->Stop();
+    GetProjectRequest get;
+    get.set_id("project-e00one");
+    Project got;
+    grpc::ClientContext down;
+    down.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    EXPECT_EQ(projects_->Get(&down, get, &got).error_code(), grpc::StatusCode::UNAVAILABLE);
+    ASSERT_TRUE(platform_->Restart());
+    EXPECT_EQ(platform_->port(), port);
+    grpc::ClientContext up;
+    up.set_wait_for_ready(true);
+    up.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    grpc::Status s = projects_->Get(&up, get, &got);
+    EXPECT_TRUE(s.ok()) << s.error_message();
+    EXPECT_EQ(got.metadata().name(), "one");
+  }
+}
+
 }  // namespace
 }  // namespace quorix::fakeplatform

@@ -96,37 +96,52 @@ const PollClock& SteadyPollClock() {
   return *clock;
 }
 
+PollRetryState::PollRetryState(PollRetry retry)
+    : retry_(std::move(retry)),
+      clock_(retry_.clock != nullptr ? retry_.clock : &SteadyPollClock()) {}
+
+quorix::Result<std::chrono::nanoseconds> PollRetryState::OnFailure(const conn::CallContext& ctx,
+                                                                   const quorix::Error& err) {
+  using Duration = conn::CallContext::Clock::duration;
+  if (!retry_.backoff || !IsRetriablePollError(err)) return quorix::Fail(err);
+  const auto now = clock_->Now();
+  if (failures_++ == 0) first_failure_ = now;
+  std::chrono::nanoseconds next = retry_.backoff(ctx, failures_);
+  if (retry_.limit > std::chrono::nanoseconds::zero()) {
+    const auto left = first_failure_ + retry_.limit - now;
+    if (left <= Duration::zero()) {
+      return quorix::Fail(quorix::Error::Of(PollRetryLimitError(retry_.limit), err));
+    }
+    next = std::min<std::chrono::nanoseconds>(next, left);
+  }
+  if (retry_.notice) retry_.notice(err, next);
+  return next;
+}
+
+quorix::Error WaitEndedError(const conn::CallContext& ctx) {
+  quorix::Status ended = ctx.Err();
+  return ended ? conn::ContextCanceled() : std::move(ended).error();
+}
+
 quorix::Status PollUntilDone(const conn::CallContext& ctx, std::chrono::nanoseconds interval,
                              const PollRetry& retry, const std::function<bool()>& done,
                              const std::function<quorix::Status()>& poll) {
   using Duration = conn::CallContext::Clock::duration;
-  const PollClock& clock = retry.clock != nullptr ? *retry.clock : SteadyPollClock();
+  PollRetryState state(retry);
   std::chrono::nanoseconds next = interval;
-  unsigned failures = 0;
-  conn::CallContext::Clock::time_point first_failure;
   while (!done()) {
-    if (!clock.SleepFor(ctx, std::chrono::duration_cast<Duration>(next))) {
-      quorix::Status ended = ctx.Err();
-      return ended ? quorix::Fail(conn::ContextCanceled()) : ended;
+    if (!state.clock().SleepFor(ctx, std::chrono::duration_cast<Duration>(next))) {
+      return quorix::Fail(WaitEndedError(ctx));
     }
     quorix::Status polled = poll();
     if (!polled) {
-      if (!retry.backoff || !IsRetriablePollError(polled.error())) return polled;
-      const auto now = clock.Now();
-      if (failures++ == 0) first_failure = now;
-      next = retry.backoff(ctx, failures);
-      if (retry.limit > std::chrono::nanoseconds::zero()) {
-        const auto left = first_failure + retry.limit - now;
-        if (left <= Duration::zero()) {
-          return quorix::Fail(quorix::Error::Of(PollRetryLimitError(retry.limit), polled.error()));
-        }
-        next = std::min<std::chrono::nanoseconds>(next, left);
-      }
-      if (retry.notice) retry.notice(polled.error(), next);
+      quorix::Result<std::chrono::nanoseconds> retried = state.OnFailure(ctx, polled.error());
+      if (!retried) return quorix::Fail(std::move(retried).error());
+      next = *retried;
       continue;
     }
     next = interval;
-    failures = 0;
+    state.OnSuccess();
   }
   return quorix::Ok();
 }

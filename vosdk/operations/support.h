@@ -81,11 +81,49 @@ struct PollRetry {
   const PollClock* clock = nullptr;
 };
 
-/// Polls until `done()`: waits `interval` (or until `ctx` ends: its error), then `poll()`.
-/// A failed poll that IsRetriablePollError accepts is retried after `retry.backoff(ctx, n)`
-/// for the n-th failure in a row, within `retry.limit` when one is set; any other failure,
-/// and every failure when the back-off is empty, ends the wait. A successful poll starts
-/// the count and the limit again.
+/// The one rule for failed polls, asked by every loop that polls an operation (the
+/// operation's own wait and the progress display alike): which failures are retried,
+/// after what wait, and when retrying stops.
+///
+///   PollRetryState state(retry);
+///   if (!polled) {
+///     auto next = state.OnFailure(ctx, polled.error());
+///     if (!next) return Fail(next.error());   // the error that ends the wait
+///     ... poll again after *next ...
+///   } else {
+///     state.OnSuccess();
+///   }
+class PollRetryState {
+ public:
+  explicit PollRetryState(PollRetry retry);
+
+  /// After failed poll `err`: the wait before the next try (and `retry.notice` told of
+  /// it), or the error that ends the wait: `err` itself when it is not retried (not
+  /// IsRetriablePollError, or no back-off), else, once the failures in a row have gone
+  /// on for the limit, `err` as a PollRetryLimitError.
+  quorix::Result<std::chrono::nanoseconds> OnFailure(const conn::CallContext& ctx,
+                                                     const quorix::Error& err);
+  /// After a successful poll: the count and the limit start again.
+  void OnSuccess() { failures_ = 0; }
+  /// The rule's clock (the retry's, else SteadyPollClock()).
+  const PollClock& clock() const { return *clock_; }
+  /// The rule as given.
+  const PollRetry& retry() const { return retry_; }
+
+ private:
+  PollRetry retry_;
+  const PollClock* clock_;
+  unsigned failures_ = 0;                               // retriable failures in a row
+  conn::CallContext::Clock::time_point first_failure_;  // the first of them
+};
+
+/// The error that ends a wait whose context `ctx` ended before its next poll: the
+/// context's own, ContextCanceled() when it tells none.
+quorix::Error WaitEndedError(const conn::CallContext& ctx);
+
+/// Polls until `done()`: waits `interval` (or until `ctx` ends: WaitEndedError), then
+/// `poll()`.
+/// A failed poll goes on or ends the wait as PollRetryState says.
 quorix::Status PollUntilDone(const conn::CallContext& ctx, std::chrono::nanoseconds interval,
                              const PollRetry& retry, const std::function<bool()>& done,
                              const std::function<quorix::Status()>& poll);

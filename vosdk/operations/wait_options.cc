@@ -31,19 +31,23 @@ PollRetry PollRetryOf(const conn::CallOptions& options, PollBackoff backoff) {
   return retry;
 }
 
+PollRetry WaitRetryOf(const conn::CallOptions& options) {
+  PollBackoff backoff = [](const conn::CallContext&, unsigned n) {
+    return DefaultPollErrorBackoff(n);
+  };
+  if (const auto* o = conn::FindLast<PollErrorBackoffOption>(options)) backoff = o->backoff();
+  return PollRetryOf(options, std::move(backoff));
+}
+
 quorix::Status WaitWithOptions(const conn::CallContext& ctx, const conn::CallOptions& options,
                                const std::function<bool()>& done,
                                const std::function<quorix::Status()>& poll) {
   std::chrono::nanoseconds interval = std::chrono::seconds(1);
-  PollBackoff backoff = [](const conn::CallContext&, unsigned n) {
-    return DefaultPollErrorBackoff(n);
-  };
   if (const auto* o = conn::FindLast<PollIntervalOption>(options);
       o && o->interval() > std::chrono::nanoseconds::zero()) {
     interval = o->interval();
   }
-  if (const auto* o = conn::FindLast<PollErrorBackoffOption>(options)) backoff = o->backoff();
-  return PollUntilDone(ctx, interval, PollRetryOf(options, std::move(backoff)), done, poll);
+  return PollUntilDone(ctx, interval, WaitRetryOf(options), done, poll);
 }
 
 }  // namespace vosdk::operations

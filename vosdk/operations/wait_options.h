@@ -86,10 +86,13 @@ std::shared_ptr<const conn::CallOption> WithPollClock(const PollClock& clock);
 /// (what every operation wrapper shares).
 PollRetry PollRetryOf(const conn::CallOptions& options, PollBackoff backoff);
 
+/// The retry rule of a wait under `options`: the back-off of the last
+/// PollErrorBackoffOption (else DefaultPollErrorBackoff), with the limit, notice and clock
+/// of `options`. Every loop that polls an operation under call options asks this one.
+PollRetry WaitRetryOf(const conn::CallOptions& options);
+
 /// The wait loop of Wait: PollUntilDone every 1 s, or the interval of the last
-/// PollIntervalOption above zero, after failed polls the back-off of the last
-/// PollErrorBackoffOption (else DefaultPollErrorBackoff), within the retry limit, notice and
-/// clock of `options`.
+/// PollIntervalOption above zero, after failed polls by WaitRetryOf(options).
 quorix::Status WaitWithOptions(const conn::CallContext& ctx, const conn::CallOptions& options,
                                const std::function<bool()>& done,
                                const std::function<quorix::Status()>& poll);
