@@ -10,6 +10,7 @@
 #include "cli/terminal/interactive/typed_value.h"
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/configerror/config_error.h"
+#include "vosdk/conn/proxy.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/detail.h"
 #include "vosdk/serviceerror/service_error.h"
@@ -116,9 +117,10 @@ bool Holds(const Error& err, OwnFailure kind) {
     case OwnFailure::kBadInput:
       // A device, a FIFO or a huge file where another file of the client's belongs is the
       // user's doing, whichever file it stands for; so is a path the client cannot make
-      // absolute ("~bob/x"), as a bad flag value is.
+      // absolute ("~bob/x"), as a bad flag value is; so is a proxy variable that names no
+      // http proxy.
       return err.Is<BadInputError>() || err.Is<quorix::fs::UnfitFileError>() ||
-             err.Is<BadPathError>();
+             err.Is<BadPathError>() || err.Is<vosdk::conn::ProxySettingError>();
     case OwnFailure::kInvalidArgument:
       return err.Is<InvalidArgumentError>();
     case OwnFailure::kInternal:
