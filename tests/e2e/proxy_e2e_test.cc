@@ -249,6 +249,21 @@ TEST_F(ProxyTest, TheExceptionsMatchANameItselfOrItsSubdomains) {
   }
 }
 
+// An address of gRPC's dns scheme names its server as a host and port do: gRPC's own
+// reading of the variables proxied it, and so does the one rule, as an exception covers it.
+TEST_F(ProxyTest, AnAddressOfTheDnsSchemeIsProxiedByItsName) {
+  cli_.PointAt("dns:///" + platform_->address(), ::quorix::testing::TestCA().ca_path);
+  for (const auto& [exceptions, through] :
+       std::vector<std::pair<std::string, bool>>{{"", true}, {"127.0.0.1", false}}) {
+    SCOPED_TRACE(exceptions);
+    SetProxyEnv({{"HTTPS_PROXY", proxy_->Url()}, {"NO_PROXY", exceptions}});
+    const size_t before = Asked(*proxy_, platform_->address());
+    RunResult r = ApiCall();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Asked(*proxy_, platform_->address()) > before, through);
+  }
+}
+
 // A proxy that cannot be reached, or refuses the tunnel, is named in either client's
 // error; a proxy value that is no http URL is bad input, named with its variable, before
 // any call.

@@ -54,8 +54,8 @@ std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSet
   args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
   std::string target = DialTarget(address);
   if (s.proxy) {
-    args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, target);
-    args.SetString(kHttpConnectServer, target);
+    args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, s.server);
+    args.SetString(kHttpConnectServer, s.server);
     if (!s.proxy->credentials.empty()) {
       args.SetString(kHttpConnectHeaders,
                      "Proxy-Authorization:Basic " + quorix::Base64Encode(s.proxy->credentials));

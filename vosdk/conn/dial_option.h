@@ -57,6 +57,8 @@ struct DialSettings {
   /// The proxy the connection goes through (proxy.h), decided when it is dialled; none:
   /// direct.
   std::optional<Proxy> proxy;
+  /// The server's "host:port" the proxy is asked for, when there is a proxy.
+  std::string server;
 };
 
 /// The base of every dial option kind.

@@ -114,10 +114,11 @@ class PoolDialer : public Dialer {
     // saying why.
     if (settings.transport.unusable) return quorix::Fail(*settings.transport.unusable);
     // The program's one proxy rule, not gRPC's own reading of the variables.
-    if (const std::optional<HostPort> at = DialHostPort(address)) {
+    if (const std::optional<HostPort> at = ServerHostPort(address)) {
       Result<std::optional<Proxy>> proxy = ProcessProxyFor("https", at->host, at->port);
       if (!proxy) return quorix::Fail(std::move(proxy.error()));
       settings.proxy = std::move(*proxy);
+      settings.server = HostPortText(*at);
       if (settings.proxy) log.Debug("through proxy", {{"proxy", settings.proxy->shown}});
     }
     if (settings.transport.security == TransportSecurity::kTlsNoVerify) {
