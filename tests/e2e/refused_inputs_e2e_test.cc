@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -390,6 +394,17 @@ TEST_F(RefusedInputsTest, ATlsRootsFileGrpcTrustsNothingOfIsBadInputOnEveryRoad)
     files.push_back({name, path, "not a regular file but a directory"});
   }
   files.push_back({"a device", "/dev/null", "not a regular file but a character device"});
+  const std::string fifo = cli_.HomePath("roots-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files.push_back({"a FIFO", fifo, "not a regular file but a FIFO"});
+  const std::string socket_path = cli_.HomePath("roots-socket");
+  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un socket_addr{};
+  socket_addr.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof socket_addr.sun_path);
+  std::memcpy(socket_addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&socket_addr), sizeof socket_addr), 0);
+  files.push_back({"a socket", socket_path, "not a regular file but a socket"});
   const std::map<std::string, std::string> roads = {
       {"the call", "        parent-id: " + std::string(kProject) + "\n"},
       {"the token exchange", "        parent-id: " + std::string(kProject) +
@@ -411,20 +426,63 @@ TEST_F(RefusedInputsTest, ATlsRootsFileGrpcTrustsNothingOfIsBadInputOnEveryRoad)
                               ": " + file.why + "\n"});
     }
   }
+  ::close(socket_fd);
   std::filesystem::remove_all(build_folder);
+
+  // A file the run may not read: root reads what a mode forbids, so the run is made
+  // without the capabilities that let it.
+  const std::string unreadable = cli_.HomePath("roots-unreadable.pem");
+  std::ofstream(unreadable) << ca;
+  ::chmod(unreadable.c_str(), 0);
+  cli_.WriteConfig(DevProfileConfig(kProject));
+  CliRunner capless("/usr/bin/setpriv");
+  for (const std::string& entry : cli_.Environment()) {
+    const size_t eq = entry.find('=');
+    capless.SetEnv(entry.substr(0, eq), entry.substr(eq + 1));
+  }
+  capless.SetEnv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", unreadable);
+  RunResult r = capless.Run({"--bounding-set=-dac_override,-dac_read_search", "--", QuorixBinary(),
+                             "compute", "disk", "list"});
+  if (r.err.starts_with("setpriv:")) GTEST_SKIP() << r.err;
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Error: TLS roots from GRPC_DEFAULT_SSL_ROOTS_FILE_PATH: open " +
+                               unreadable + ": permission denied\n"));
+  EXPECT_TRUE(platform_->Calls().empty());
 }
 
-// The roots file is read only for a TLS dial: a line refused before any call, and a
-// plaintext call, neither read it nor fail for it.
+// The roots file is read only for a TLS dial: a line refused before any call (an unknown
+// flag, a flag without its value or with a bad one), a line that calls nothing (help, the
+// version), and a plaintext call, neither read it nor fail for it.
 TEST_F(RefusedInputsTest, ATlsRootsFileIsReadOnlyForATlsDial) {
   auto plain = fakeplatform::FakePlatform::Start({.tls = false});
   ASSERT_NE(plain, nullptr);
   cli_.WriteConfig(DevProfileConfig(kProject));
+  // A FIFO would hold a run that opened it; a folder fails one that judged it.
+  const std::string fifo = cli_.HomePath("roots-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string says;
+  } lines[] = {
+      {{"compute", "disk", "list", "--no-such-flag"}, 2, "no-such-flag"},
+      {{"compute", "disk", "get", "--id"}, 2, "flag needs an argument: --id"},
+      {{"compute", "disk", "list", "--page-size", "x"}, 2, "invalid argument \"x\""},
+      {{"compute", "disk", "list", "--help"}, 0, ""},
+      {{"version"}, 0, ""},
+  };
+  for (const std::string& roots : {std::string("/"), fifo}) {
+    cli_.SetEnv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", roots);
+    for (const auto& line : lines) {
+      SCOPED_TRACE(roots + ": " + line.args.back());
+      RunResult early = cli_.Run(line.args, "", std::chrono::seconds(30));
+      EXPECT_EQ(early.exit_code, line.exit_code) << early.err;
+      EXPECT_THAT(early.err, HasSubstr(line.says));
+      EXPECT_THAT(early.err, Not(HasSubstr("TLS roots")));
+    }
+  }
+  EXPECT_TRUE(platform_->Calls().empty());
   cli_.SetEnv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", "/");
-  RunResult early = cli_.Run({"compute", "disk", "list", "--no-such-flag"});
-  EXPECT_EQ(early.exit_code, 2) << early.err;
-  EXPECT_THAT(early.err, HasSubstr("no-such-flag"));
-  EXPECT_THAT(early.err, Not(HasSubstr("TLS roots")));
 
   cli_.SetEnv("XRQ_OVERRIDE_RESOLVERS", "*=" + plain->address() + ";insecure");
   RunResult plaintext = cli_.Run({"compute", "disk", "list"});

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/base64.h"
 #include "base/text.h"
 #include "proto/thread.h"
 #include "vosdk/conn/blocking_call.h"
@@ -21,6 +22,11 @@ namespace {
 
 using quorix::Error;
 using quorix::Status;
+
+// The channel arguments of gRPC's CONNECT handshake (its http_connect_handshaker), which
+// its public headers do not name: the server asked for, and the header lines of the request.
+constexpr char kHttpConnectServer[] = "grpc.http_connect_server";
+constexpr char kHttpConnectHeaders[] = "grpc.http_connect_headers";
 
 std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSettings& s) {
   grpc::ChannelArguments args;
@@ -42,9 +48,23 @@ std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSet
       args.SetString(name, std::get<std::string>(value));
     }
   }
+  // The proxy is the program's to decide (proxy.h): gRPC's own reading of the variables
+  // would follow other ones. Through a proxy gRPC dials the proxy and asks it, by CONNECT,
+  // for the server, whose name the TLS handshake and the calls keep.
+  args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+  std::string target = DialTarget(address);
+  if (s.proxy) {
+    args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, s.server);
+    args.SetString(kHttpConnectServer, s.server);
+    if (!s.proxy->credentials.empty()) {
+      args.SetString(kHttpConnectHeaders,
+                     "Proxy-Authorization:Basic " + quorix::Base64Encode(s.proxy->credentials));
+    }
+    target = "dns:///" + s.proxy->host_port;
+  }
   // A channel starts gRPC's threads where no credentials object did yet.
   quorix::proto::PrepareForThreads();
-  return grpc::CreateCustomChannel(DialTarget(address), s.transport.creds, args);
+  return grpc::CreateCustomChannel(target, s.transport.creds, args);
 }
 
 }  // namespace
@@ -56,6 +76,9 @@ class Connection::Transport : public UnaryInvoker {
       : address_(address),
         security_(settings.transport.security),
         warn_(settings.warn),
+        proxy_(settings.proxy ? fmt::format("proxy {} (from {})", settings.proxy->shown,
+                                            settings.proxy->variable)
+                              : ""),
         channel_(MakeChannel(address, settings)) {}
 
   Status Invoke(const CallContext& ctx, const UnaryCall& call,
@@ -125,6 +148,19 @@ class Connection::Transport : public UnaryInvoker {
       }
     }
     if (status.ok()) return quorix::Ok();
+    // A connection that cannot be made through a proxy names the proxy: it may be the one
+    // that cannot be reached, or that refused the tunnel.
+    // A deadline met while the channel is not ready is the proxy's silence, not the
+    // server's.
+    if (!proxy_.empty() &&
+        ((status.error_code() == grpc::StatusCode::UNAVAILABLE &&
+          (status.error_message().starts_with("failed to connect to all addresses") ||
+           status.error_message().find("DNS resolution failed") != std::string::npos)) ||
+         (status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED &&
+          channel->GetState(false) != GRPC_CHANNEL_READY))) {
+      status = grpc::Status(status.error_code(), proxy_ + ": " + status.error_message(),
+                            status.error_details());
+    }
     return quorix::Fail(AttemptError(ctx, status));
   }
 
@@ -225,6 +261,7 @@ class Connection::Transport : public UnaryInvoker {
   const Address address_;
   const TransportSecurity security_;
   const WarningSink warn_;
+  const std::string proxy_;  // "proxy <url> (from <variable>)", or empty when direct
   mutable QueuePool queues_;
   mutable std::mutex channel_mu_;
   std::shared_ptr<grpc::Channel> channel_;

@@ -24,6 +24,7 @@
 
 #include "vosdk/conn/address.h"
 #include "vosdk/conn/interceptor.h"
+#include "vosdk/conn/proxy.h"
 #include "vosdk/conn/transport_credentials.h"
 
 namespace vosdk::conn {
@@ -53,6 +54,11 @@ struct DialSettings {
   std::vector<std::pair<std::string, std::variant<int, std::string>>> channel_args;
   /// Where security warnings go; standard error when unset.
   WarningSink warn;
+  /// The proxy the connection goes through (proxy.h), decided when it is dialled; none:
+  /// direct.
+  std::optional<Proxy> proxy;
+  /// The server's "host:port" the proxy is asked for, when there is a proxy.
+  std::string server;
 };
 
 /// The base of every dial option kind.

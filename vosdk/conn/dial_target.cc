@@ -44,12 +44,29 @@ std::optional<HostPort> DialHostPort(std::string_view address) {
   return HostPort{std::string(host), std::string(port ? *port : kDefaultPort)};
 }
 
+std::optional<HostPort> ServerHostPort(std::string_view address) {
+  if (address.starts_with("dns:")) {
+    std::string_view name = address.substr(4);
+    if (name.starts_with("//")) {
+      const size_t slash = name.find('/', 2);
+      if (slash == std::string_view::npos) return std::nullopt;
+      name = name.substr(slash + 1);
+    }
+    if (OfDiallerScheme(name)) return std::nullopt;
+    return DialHostPort(name);
+  }
+  return DialHostPort(address);
+}
+
+std::string HostPortText(const HostPort& at) {
+  // A bare IPv6 address is bracketed, as a port needs.
+  if (at.host.find(':') != std::string::npos) return "[" + at.host + "]:" + at.port;
+  return at.host + ":" + at.port;
+}
+
 std::string DialTarget(std::string_view address) {
   if (address.empty() || OfDiallerScheme(address) || PortOf(address)) return std::string(address);
-  const std::optional<HostPort> at = DialHostPort(address);
-  // A bare IPv6 address is bracketed, as a port needs.
-  if (at->host.find(':') != std::string::npos) return "[" + at->host + "]:" + at->port;
-  return at->host + ":" + at->port;
+  return HostPortText(*DialHostPort(address));
 }
 
 }  // namespace vosdk::conn

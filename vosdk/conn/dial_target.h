@@ -36,6 +36,15 @@ std::optional<std::string_view> PortOf(std::string_view address);
 /// address of a dialler scheme or an empty one.
 std::optional<HostPort> DialHostPort(std::string_view address);
 
+/// The host and port of the server `address` names, as the proxy rule takes it:
+/// DialHostPort's, and for a "dns:[//authority]/host[:port]" address the host it resolves
+/// (at 443 without a port); none for the other dialler schemes (a socket, a list of
+/// addresses), which no proxy serves.
+std::optional<HostPort> ServerHostPort(std::string_view address);
+
+/// "host:port", the host bracketed when it is an IPv6 address.
+std::string HostPortText(const HostPort& at);
+
 /// The target gRPC dials for `address`: with ":443" when it has no port.
 std::string DialTarget(std::string_view address);
 

@@ -38,5 +38,31 @@ TEST(DialTargetTest, AHostWithoutAPortIsDialledAt443) {
   }
 }
 
+// The server a proxy is asked for: what a host and port name, and the name a dns address
+// resolves; no proxy serves a socket or a list of addresses.
+TEST(DialTargetTest, TheServerOfAnAddressForTheProxyRule) {
+  const struct {
+    std::string_view address;
+    std::string server;  // HostPortText of ServerHostPort; empty for none
+  } cases[] = {
+      {"api.test:443", "api.test:443"},
+      {"127.0.0.1", "127.0.0.1:443"},
+      {"[::1]:8443", "[::1]:8443"},
+      {"dns:///api.test:8443", "api.test:8443"},
+      {"dns:api.test", "api.test:443"},
+      {"dns://8.8.8.8/api.test:1", "api.test:1"},
+      {"dns://8.8.8.8", ""},
+      {"dns:///", ""},
+      {"unix:/run/q.sock", ""},
+      {"ipv4:127.0.0.1:1", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const std::optional<HostPort> at = ServerHostPort(c.address);
+    EXPECT_EQ(at ? HostPortText(*at) : "", c.server);
+  }
+}
+
 }  // namespace
 }  // namespace vosdk::conn

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "vosdk/conn/dial_target.h"
 #include "vosdk/conn/rpc_status.h"
 
 namespace vosdk::conn {
@@ -112,6 +113,14 @@ class PoolDialer : public Dialer {
     // Without usable credentials gRPC makes no secure channel, and its calls fail without
     // saying why.
     if (settings.transport.unusable) return quorix::Fail(*settings.transport.unusable);
+    // The program's one proxy rule, not gRPC's own reading of the variables.
+    if (const std::optional<HostPort> at = ServerHostPort(address)) {
+      Result<std::optional<Proxy>> proxy = ProcessProxyFor("https", at->host, at->port);
+      if (!proxy) return quorix::Fail(std::move(proxy.error()));
+      settings.proxy = std::move(*proxy);
+      settings.server = HostPortText(*at);
+      if (settings.proxy) log.Debug("through proxy", {{"proxy", settings.proxy->shown}});
+    }
     if (settings.transport.security == TransportSecurity::kTlsNoVerify) {
       std::string text = "Warning: TLS certificate verification is off for " + address;
       if (settings.warn) {

@@ -71,11 +71,6 @@ class RootsFileTest : public testing::Test {
   std::unique_ptr<TestServer> server_;
 };
 
-// The echo of a call, or the error that failed it (a refusal is a failure, not a crash).
-std::string Said(const quorix::Result<std::string>& said) {
-  return said ? *said : "error: " + said.error().Message();
-}
-
 // A socket file at `path`, listening (its fd), or -1.
 int BindSocket(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -150,16 +145,18 @@ TEST_F(RootsFileTest, AFileGrpcTrustsNothingOfRefusesEveryDial) {
   };
   // Root reads what its mode forbids.
   if (::geteuid() != 0) {
-    cases.push_back({"a file it may not read", unreadable, "open " + unreadable + ": "});
+    cases.push_back(
+        {"a file it may not read", unreadable, "open " + unreadable + ": permission denied"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int dial = 0; dial < 2; ++dial) {
       quorix::Result<std::string> said = Call(c.path);
       ASSERT_FALSE(said) << *said;
-      EXPECT_THAT(said.error().Message(),
-                  testing::StartsWith(std::string("TLS roots from ") + kRootsVariable + ": read " +
-                                      c.path + ": " + c.why));
+      // What fails to open is named by its open.
+      const std::string what = c.why.starts_with("open ") ? c.why : "read " + c.path + ": " + c.why;
+      EXPECT_THAT(said.error().Message(), testing::StartsWith(std::string("TLS roots from ") +
+                                                              kRootsVariable + ": " + what));
       EXPECT_TRUE(said.error().Is<quorix::fs::UnfitFileError>());
     }
   }
@@ -175,15 +172,25 @@ TEST_F(RootsFileTest, AFileGrpcTrustsNothingOfRefusesEveryDial) {
 // test CA, which TrustTestCA named).
 TEST_F(RootsFileTest, AFileWithACertificateIsTrustedAsReadAtTheFirstDial) {
   const std::string& ca = quorix::testing::TestCA().ca_pem;
-  EXPECT_EQ(Said(Call(Write("whole.pem", ca))), "echo hi");
-  EXPECT_EQ(Said(Call(Write("more.pem", ca + ca.substr(0, ca.size() / 2)))), "echo hi");
-  // Text and blocks of other kinds ahead of the first certificate are passed over.
-  EXPECT_EQ(Said(Call(Write("noted.pem",
-                            "# roots\n-----BEGIN PRIVATE KEY-----\nYWJj\n"
-                            "-----END PRIVATE KEY-----\n" +
-                                ca))),
-            "echo hi");
-  EXPECT_EQ(Said(Call(dir_ + "/missing.pem")), "echo hi");
+  const struct {
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"whole", Write("whole.pem", ca)},
+      {"a whole one ahead of a cut one", Write("more.pem", ca + ca.substr(0, ca.size() / 2))},
+      // Text and blocks of other kinds ahead of the first certificate are passed over.
+      {"text and a key ahead",
+       Write("noted.pem",
+             "# roots\n-----BEGIN PRIVATE KEY-----\nYWJj\n-----END PRIVATE KEY-----\n" + ca)},
+      {"missing", dir_ + "/missing.pem"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A refusal is a failure of the test, with its error, not a crash.
+    quorix::Result<std::string> said = Call(c.path);
+    ASSERT_TRUE(said) << said.error().Message();
+    EXPECT_EQ(*said, "echo hi");
+  }
 
   const std::string path = Write("written-later.pem", "");
   const TransportCredentials creds = TlsTransportWithRootsFile(path, kRootsVariable);

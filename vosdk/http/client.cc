@@ -18,6 +18,7 @@
 
 #include "base/fs/path_error.h"
 #include "base/text.h"
+#include "vosdk/conn/proxy.h"
 #include "vosdk/http/curl_library.h"
 #include "vosdk/http/url.h"
 
@@ -153,7 +154,9 @@ class Exchange {
 
   // Runs the transfer until the header has arrived (or the transfer ended).
   Status AwaitHeader() {
-    if (Status s = Drive([this] { return header_done_; }); !s) return s;
+    if (Status s = Drive([this] { return header_done_; }); !s) {
+      return quorix::Fail(UnansweredTunnel(s.error()));
+    }
     if (finished_ && result_ != CURLE_OK) return quorix::Fail(TransferError());
     return quorix::Ok();
   }
@@ -252,8 +255,37 @@ class Exchange {
     return cause;
   }
 
-  // What the transfer's result says, in the words of the style.
+  // `cause`, with the proxy named when its tunnel had no answer yet: the call ended while
+  // the proxy, not the server, kept silent.
+  Error UnansweredTunnel(Error cause) const {
+    if (tunnel_to_.empty()) return cause;
+    long connect_code = 0;
+    api_->easy_getinfo(h_.easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+    return connect_code == 0 ? Error::Wrap(proxy_, std::move(cause)) : cause;
+  }
+
+  // What the transfer's result says, in the words of the style; through a proxy that could
+  // not be reached, or refused the tunnel, with the proxy named.
   Error TransferError() const {
+    if (proxy_.empty()) return ResultError();
+    long connect_code = 0;
+    api_->easy_getinfo(h_.easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+    if (connect_code != 0 && (connect_code < 200 || connect_code > 299)) {
+      return Error(
+          fmt::format("{} refused the tunnel to {}: HTTP {}", proxy_, tunnel_to_, connect_code));
+    }
+    // A proxy that took the connection and never answered its CONNECT.
+    const bool silent_tunnel =
+        result_ == CURLE_OPERATION_TIMEDOUT && !tunnel_to_.empty() && connect_code == 0;
+    if (result_ == CURLE_COULDNT_RESOLVE_PROXY || result_ == CURLE_COULDNT_CONNECT ||
+        result_ == CURLE_PROXY || silent_tunnel) {
+      return Error::Wrap(proxy_, ResultError());
+    }
+    return ResultError();
+  }
+
+  // What the transfer's result says, in the words of the style.
+  Error ResultError() const {
     if (style_ == ErrorStyle::kTransfer) {
       if (result_ == CURLE_OPERATION_TIMEDOUT && ctx_.Deadline())
         return conn::ContextDeadlineExceeded();
@@ -315,7 +347,9 @@ class Exchange {
   std::string ca_file_;
   std::string operation_;
   std::string host_;
-  std::string host_port_;
+  std::string host_port_;  // the proxy's, when the transfer goes through one
+  std::string proxy_;      // "proxy <url> (from <variable>)", or empty when direct
+  std::string tunnel_to_;  // the server's host and port, through a proxy's tunnel
   std::string gai_text_ = "Name or service not known";
   std::optional<conn::CallContext::Registration> wake_;
   long chain_error_ = X509_V_OK;  // the first failure of the peer's chain
@@ -381,7 +415,27 @@ Status Exchange::Start(const Request& request, const std::string& url,
   }
   if (options.errors == ErrorStyle::kDial && LoadCurlTls() != nullptr)
     api_->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
-  if (!options.use_proxy_environment) api_->easy_setopt(h, CURLOPT_PROXY, "");
+  // The program's one proxy rule decides (vosdk/conn/proxy.h); libcurl reads none of the
+  // variables itself: an empty proxy is none, an empty exception list is none.
+  std::optional<conn::Proxy> proxy;
+  bool tunnel = false;  // https goes through a CONNECT tunnel, http as a request to the proxy
+  if (options.use_proxy_environment) {
+    // A URL that does not parse is libcurl's to refuse.
+    if (Result<Url> parsed = ParseUrl(url); parsed) {
+      Result<std::optional<conn::Proxy>> decided =
+          conn::ProcessProxyFor(parsed->scheme, parsed->host, parsed->port);
+      if (!decided) return quorix::Fail(std::move(decided.error()));
+      proxy = std::move(*decided);
+      tunnel = quorix::EqualFoldAscii(parsed->scheme, "https");
+    }
+  }
+  api_->easy_setopt(h, CURLOPT_PROXY, proxy ? proxy->url.c_str() : "");
+  api_->easy_setopt(h, CURLOPT_NOPROXY, "");
+  if (proxy) {
+    proxy_ = fmt::format("proxy {} (from {})", proxy->shown, proxy->variable);
+    if (tunnel) tunnel_to_ = host_port_;
+    host_port_ = proxy->host_port;
+  }
   api_->easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!options.http2) {
     api_->easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

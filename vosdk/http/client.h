@@ -100,7 +100,8 @@ struct ClientOptions {
   /// Redirections followed (at most 10; never from https to http; 301, 302 and 303 turn a
   /// request with a body into a GET without one), or returned as the 3xx answer they are.
   bool follow_redirects = true;
-  /// The proxies of http_proxy, https_proxy, all_proxy and no_proxy, or always direct.
+  /// The proxy the program's one rule gives for each URL (vosdk/conn/proxy.h: HTTPS_PROXY,
+  /// NO_PROXY and the rest), or always direct.
   bool use_proxy_environment = false;
   /// Connections kept and reused between requests, or one request a connection.
   bool reuse_connections = false;

@@ -311,6 +311,9 @@ class ClientOptionsTest : public ::testing::Test {
  protected:
   // Neither a proxy nor roots from the environment of the run.
   config::testing::ScopedEnv no_http_proxy{"http_proxy", nullptr};
+  config::testing::ScopedEnv no_upper_http_proxy{"HTTP_PROXY", nullptr};
+  config::testing::ScopedEnv no_https_proxy{"https_proxy", nullptr};
+  config::testing::ScopedEnv no_upper_https_proxy{"HTTPS_PROXY", nullptr};
   config::testing::ScopedEnv no_all_proxy{"all_proxy", nullptr};
   config::testing::ScopedEnv no_upper_all_proxy{"ALL_PROXY", nullptr};
   config::testing::ScopedEnv no_no_proxy{"no_proxy", nullptr};

@@ -13,6 +13,7 @@
 #include "vosdk/auth/interceptor.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/configerror/config_error.h"
+#include "vosdk/conn/proxy.h"
 #include "vosdk/conn/rpc_status.h"
 #include "vosdk/serviceerror/detail.h"
 #include "vosdk/serviceerror/service_error.h"
@@ -126,9 +127,10 @@ bool Holds(const Error& err, OwnFailure kind) {
     case OwnFailure::kBadInput:
       // A device, a FIFO or a huge file where another file of the client's belongs is the
       // user's doing, whichever file it stands for; so are a path that can name no file and
-      // one the client cannot make absolute ("~bob/x"), as a bad flag value is.
+      // one the client cannot make absolute ("~bob/x"), as a bad flag value is; so is a proxy
+      // variable that names no http proxy.
       return err.Is<BadInputError>() || err.Is<quorix::fs::UnfitFileError>() || IsUnfitPath(err) ||
-             err.Is<BadPathError>();
+             err.Is<BadPathError>() || err.Is<vosdk::conn::ProxySettingError>();
     case OwnFailure::kInvalidArgument:
       return err.Is<InvalidArgumentError>();
     case OwnFailure::kInternal:

@@ -16,6 +16,7 @@
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/keep_colour.h"
 #include "cli/terminal/console.h"
+#include "vosdk/conn/proxy.h"
 
 namespace quorix::cli::logs {
 
@@ -154,6 +155,9 @@ std::vector<logssdk::FetchOption> FetchOptions(const BaseQuery& base, const Quer
 }
 
 Error FetchFailure(const ReadDeps& deps, const Error& e) {
+  // A proxy variable that names no http proxy is the user's input, as for the API calls,
+  // whichever request met it first; the service has no part in it.
+  if (e.Is<vosdk::conn::ProxySettingError>()) return e;
   const logssdk::ErrorInfo info = logssdk::ExtractError(e);
   return ErrorInfoToError(deps.ctx, info.message, info.trace_id);
 }
