@@ -17,7 +17,7 @@
 //     PassStopSignalOn(sig, info, context, previous[sig]);
 //     ...;  // continued (SIGCONT)
 //   }
-//   for (int sig : kStopSignals) ChainHandler(sig, &OnStop, previous);
+//   ChainStopHandler(&OnStop, previous);
 #ifndef QUORIX_BASE_SIGNAL_CHAIN_H_
 #define QUORIX_BASE_SIGNAL_CHAIN_H_
 
@@ -66,6 +66,11 @@ void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NS
 /// ChainHandler on each ending signal (IsEndingSignal): kEndingSignals, then SIGRTMIN to
 /// SIGRTMAX.
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
+
+/// ChainHandler on each stop signal (kStopSignals), all three blocked meanwhile, as
+/// ChainEndingHandler puts its own: one call a signal and two for the mask, where a call
+/// of ChainHandler for each would take three.
+void ChainStopHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// Passes `sig` on to `previous`: to its handler, or, where that is the default action,
 /// runs `before_default` (when given) and ends the process by the signal (the default
