@@ -89,6 +89,19 @@ void EnsureEndingHandler() {
   if (void (*install)() = ending_handler_install.load(); install != nullptr) install();
 }
 
+void ChainStopHandler(SignalAction handler, struct sigaction (&previous)[NSIG]) {
+  // A stop's handler stops the process by the default action.
+  sigset_t none;
+  sigemptyset(&none);
+  const struct sigaction act = ActionOf(handler, none);
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  for (int sig : kStopSignals) sigaddset(&stops, sig);
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
+  for (int sig : kStopSignals) Chain(sig, act, previous);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous,
                         void (*before_default)()) {
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {

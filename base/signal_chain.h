@@ -17,7 +17,7 @@
 //     PassStopSignalOn(sig, info, context, previous[sig]);
 //     ...;  // continued (SIGCONT)
 //   }
-//   for (int sig : kStopSignals) ChainHandler(sig, &OnStop, previous);
+//   ChainStopHandler(&OnStop, previous);
 #ifndef QUORIX_BASE_SIGNAL_CHAIN_H_
 #define QUORIX_BASE_SIGNAL_CHAIN_H_
 
@@ -82,6 +82,10 @@ void SetEndingHandlerInstall(void (*install)());
 /// of its own on a signal, before it does: the program's handler then lies under that
 /// action, and is back once the action is given back.
 void EnsureEndingHandler();
+/// ChainHandler on each stop signal (kStopSignals), all three blocked meanwhile, as
+/// ChainEndingHandler puts its own: one call a signal and two for the mask, where a call
+/// of ChainHandler for each would take three.
+void ChainStopHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// Passes `sig` on to `previous`: to its handler, or, where that is the default action,
 /// runs `before_default` (when given) and ends the process by the signal (the default

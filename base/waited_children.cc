@@ -159,9 +159,7 @@ void OnStopSignal(int sig, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
-void InstallStopHandlers() {
-  for (int sig : kStopSignals) ChainHandler(sig, &OnStopSignal, previous_actions);
-}
+void InstallStopHandlers() { ChainStopHandler(&OnStopSignal, previous_actions); }
 
 }  // namespace
 

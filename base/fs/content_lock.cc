@@ -35,12 +35,11 @@ int OpenRetried(const std::string& path, int flags) {
   return fd;
 }
 
-// Whether `path` names the file open as `fd` now.
-bool StillThere(int fd, const std::string& path) {
-  struct stat held {
-  }, named{};
-  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+// Whether `path` names the file found as `held` (a descriptor's fstat) now.
+bool StillThere(const struct stat& held, const std::string& path) {
+  struct stat named {};
+  return ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 // The copy that a live writer in place of `target` keeps beside it (left_copy.h):
@@ -107,11 +106,11 @@ quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target, Lo
       writable = false;
       fd = OpenRetried(target, O_RDONLY);
     }
-    if (fd < 0) return ContentLock(-1, false, 0, 0);
+    if (fd < 0) return ContentLock(-1, false, {});
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return ContentLock(-1, false, 0, 0);
+      return ContentLock(-1, false, {});
     }
     const LockWait::Try got =
         wait.Until([&] { return TryFlock(fd, LOCK_EX); },
@@ -131,19 +130,19 @@ quorix::Result<ContentLock> ContentLock::Exclusive(const std::string& target, Lo
       }
       return quorix::Fail(PathError("flock", target, err));
     }
-    if (StillThere(fd, target)) return ContentLock(fd, writable, st.st_dev, st.st_ino);
+    if (StillThere(st, target)) return ContentLock(fd, writable, st);
     // Replaced while this one waited: the new file is the one to lock.
     ::close(fd);
   }
 }
 
-ContentLock::ContentLock(int fd, bool writable, dev_t dev, ino_t ino)
-    : fd_(fd), dev_(dev), ino_(ino) {
-  if (fd_ >= 0) RecordContentLock(fd_, writable, dev_, ino_);
+ContentLock::ContentLock(int fd, bool writable, const struct stat& found)
+    : fd_(fd), writable_(writable), found_(found) {
+  if (fd_ >= 0) RecordContentLock(fd_, writable_, found_.st_dev, found_.st_ino);
 }
 
 ContentLock::ContentLock(ContentLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), dev_(other.dev_), ino_(other.ino_) {}
+    : fd_(std::exchange(other.fd_, -1)), writable_(other.writable_), found_(other.found_) {}
 
 ContentLock::~ContentLock() {
   if (fd_ < 0) return;
@@ -171,12 +170,17 @@ quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileK
   for (int attempt = 0;; ++attempt) {
     UniqueFd fd(OpenRetried(path, O_RDONLY));
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ContentLockHeldHere(st.st_dev, st.st_ino)) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
       return ReadWholeFile(path, kind);
     }
+    // Read through the descriptor the mark is taken on: the file it was found as.
+    if (ContentLockHeldHere(st.st_dev, st.st_ino)) {
+      return ReadWholeOpenFile(fd.get(), st, path, kind);
+    }
+    int tries = 0;
     const LockWait::Try got = wait.Until(
         [&] {
+          ++tries;
           switch (TryReadMark(fd.get())) {
             case ReadMark::kTaken:
               return LockWait::Try::kTaken;
@@ -189,12 +193,15 @@ quorix::Result<std::string> ReadSettledFile(const std::string& path, const FileK
         },
         notice);
     // No such locks here: no writer takes the mark either.
-    if (got == LockWait::Try::kFailed) return ReadWholeFile(path, kind);
+    if (got == LockWait::Try::kFailed) return ReadWholeOpenFile(fd.get(), st, path, kind);
     if (got == LockWait::Try::kBusy) return quorix::Fail(GaveUp(path, how.patience));
     if (SettledReadHook hook = settled_read_hook.load()) hook(path);
     // A file a writer replaced while this one waited: the new one is read, complete. The
-    // mark is held until the read is done (closing the descriptor lets go of it).
-    if (attempt >= 8 || StillThere(fd.get(), path)) return ReadWholeFile(path, kind);
+    // mark is held until the read is done (closing the descriptor lets go of it). Taken at
+    // once, it finds the file as it was opened, complete: no write in place held it, and one
+    // by rename leaves the old file whole.
+    if (tries == 1 || StillThere(st, path)) return ReadWholeOpenFile(fd.get(), st, path, kind);
+    if (attempt >= 8) return ReadWholeFile(path, kind);
   }
 }
 

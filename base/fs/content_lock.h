@@ -21,6 +21,7 @@
 #ifndef QUORIX_BASE_FS_CONTENT_LOCK_H_
 #define QUORIX_BASE_FS_CONTENT_LOCK_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -59,12 +60,18 @@ class ContentLock {
 
   /// Whether a lock is held (false for a file that got none).
   bool held() const { return fd_ >= 0; }
+  /// The locked file's descriptor (-1 where none is held), open for reading (at its start
+  /// until it is read) and for writing where writable(), and the file as its lock found it
+  /// (its fstat): a rewrite reads and saves through it rather than opening the file again.
+  int fd() const { return fd_; }
+  bool writable() const { return writable_; }
+  const struct stat& found() const { return found_; }
 
  private:
-  ContentLock(int fd, bool writable, dev_t dev, ino_t ino);
+  ContentLock(int fd, bool writable, const struct stat& found);
   int fd_;
-  dev_t dev_;
-  ino_t ino_;
+  bool writable_;
+  struct stat found_;
 };
 
 /// How long a reader waits for a write in place of the file it reads, and a run for the

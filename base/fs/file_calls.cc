@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,12 @@ int FileCalls::Close(int fd) { return ::close(fd); }
 int FileCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
 int FileCalls::Link(const char* from, const char* to) { return ::link(from, to); }
 int FileCalls::Unlink(const char* path) { return ::unlink(path); }
+ssize_t FileCalls::Fgetxattr(int fd, const char* name, void* value, size_t size) {
+  return ::fgetxattr(fd, name, value, size);
+}
+int FileCalls::Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  return ::fsetxattr(fd, name, value, size, flags);
+}
 
 FileCalls& Calls() {
   FileCalls* calls = installed.load(std::memory_order_acquire);

@@ -1,7 +1,8 @@
 // The system calls through which the client changes its files (atomic replacement, writes
-// in place, lock files), behind one seam: tests install calls of their own that record what
-// is done, in order, or fail a step, and then forward to the system's; the program's test
-// build stops a save there (main/testing/save_crash_testbin.cc).
+// in place, lock files), and those that read and set a file's ACL (write_access.h), behind
+// one seam: tests install calls of their own that record what is done, in order, or fail a
+// step, and then forward to the system's; the program's test build stops a save there
+// (main/testing/save_crash_testbin.cc).
 #ifndef QUORIX_BASE_FS_FILE_CALLS_H_
 #define QUORIX_BASE_FS_FILE_CALLS_H_
 
@@ -27,6 +28,8 @@ class FileCalls {
   virtual int Rename(const char* from, const char* to);
   virtual int Link(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  virtual ssize_t Fgetxattr(int fd, const char* name, void* value, size_t size);
+  virtual int Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
 /// The calls in use: the system's, or those SetFileCallsForTesting installed.

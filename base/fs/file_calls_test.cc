@@ -10,17 +10,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fs/dirs.h"
@@ -579,6 +582,97 @@ TEST(RewriteCallsTest, AnEndingSignalAtTheLockFilesStepsLeavesNoLock) {
         EXPECT_THAT(ReadFile(path).value_or(""), ::testing::AnyOf(old_text, "new\n"));
         EXPECT_EQ(EntryNames(home.Dir()), names);
       }
+    }
+  }
+}
+
+// Records as RecordingCalls does and counts the reads and settings of an ACL
+// (`system.posix_acl_access`): a read asks its size first, once for each read.
+class AclCountingCalls : public RecordingCalls {
+ public:
+  using RecordingCalls::RecordingCalls;
+  int acl_reads = 0;
+  int acl_sets = 0;
+  ssize_t Fgetxattr(int fd, const char* name, void* value, size_t size) override {
+    if (std::string_view(name) == kAclName && value == nullptr) ++acl_reads;
+    return FileCalls::Fgetxattr(fd, name, value, size);
+  }
+  int Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) override {
+    if (std::string_view(name) == kAclName) ++acl_sets;
+    return FileCalls::Fsetxattr(fd, name, value, size, flags);
+  }
+
+ private:
+  static constexpr std::string_view kAclName = "system.posix_acl_access";
+};
+
+// The bytes of an access ACL: the owner's rw-, a user 2001 who may write (rw-), the
+// group's r--, the mask rw- and the others' r--.
+std::vector<char> AclNamingAWriter() {
+  std::vector<char> bytes;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  put(2, 4);
+  const uint32_t entries[][3] = {
+      {0x01, 6, 0xFFFFFFFF}, {0x02, 6, 2001},       {0x04, 4, 0xFFFFFFFF},
+      {0x10, 6, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF},
+  };
+  for (const auto& e : entries) {
+    put(e[0], 2);
+    put(e[1], 2);
+    put(e[2], 4);
+  }
+  return bytes;
+}
+
+// Who may write the file is asked once for all of a rewrite (FileWriters), and a file with
+// no ACL costs no ACL work: where neither its group class nor the others may write, its ACL
+// is not read (it could let no one else write), and the lock file, made owner-only, is
+// given neither a mode nor an ACL. Where the group may write, the ACL is read once, and the
+// lock gets the group's bits; where an ACL names a writer, it is read once and the lock
+// gets an ACL of its own.
+TEST(RewriteCallsTest, AFileWithNoACLCostsNoACLWork) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool acl;
+    bool linked;  // written in place
+    int acl_reads;
+    int acl_sets;
+    mode_t lock_mode;  // given by fchmod, or 0 for none
+  };
+  const Case cases[] = {
+      {"owner-only, by rename", 0600, false, false, 0, 0, 0},
+      {"owner-only, in place", 0600, false, true, 0, 0, 0},
+      {"readable by all", 0644, false, false, 0, 0, 0},
+      {"the group may write", 0660, false, false, 1, 0, 0660},
+      {"an ACL names a writer", 0640, true, false, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    const std::string path = home.Path("f.yaml");
+    WriteFile(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.acl) {
+      const std::vector<char> acl = AclNamingAWriter();
+      if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        continue;  // no ACLs on this file system
+      }
+    }
+    if (c.linked) ASSERT_EQ(::link(path.c_str(), home.Path("g.yaml").c_str()), 0);
+    AclCountingCalls rec(path);
+    ASSERT_THAT(RewriteFile(path, Replace("new\n")), quorix::IsOk());
+    EXPECT_EQ(ReadFile(path).value_or(""), "new\n");
+    EXPECT_EQ(rec.acl_reads, c.acl_reads);
+    EXPECT_EQ(rec.acl_sets, c.acl_sets);
+    const int lock_mode = rec.Find("fchmod", "new lock");
+    if (c.lock_mode == 0) {
+      EXPECT_EQ(lock_mode, -1) << "the lock file was given a mode";
+    } else {
+      ASSERT_GE(lock_mode, 0);
+      EXPECT_EQ(rec.calls[lock_mode].mode, c.lock_mode) << std::oct << rec.calls[lock_mode].mode;
     }
   }
 }

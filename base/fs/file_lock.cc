@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,7 +91,7 @@ int OpenToWriters(FileCalls& calls, int fd, struct stat lock, FileWriters* write
     return errno;
   }
   if (!grant.acl.empty()) {
-    (void)::fsetxattr(fd, "system.posix_acl_access", grant.acl.data(), grant.acl.size(), 0);
+    (void)calls.Fsetxattr(fd, "system.posix_acl_access", grant.acl.data(), grant.acl.size(), 0);
   }
   return 0;
 }
@@ -250,9 +249,9 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
                                            FileWriters* writers) {
   FileCalls& calls = Calls();
   // A holder killed between the link and the removal of its temporary name left that name
-  // (and the lock file, which is taken below as any a killed holder left): removed whoever
-  // of the file's writers left it.
-  RemoveLeftTemporaryFiles(path, writers);
+  // (and the lock file, which is taken below as any a killed holder left). The lock of a
+  // file's writers leaves it to its caller, who removes it whoever of them left it.
+  if (writers == nullptr) RemoveLeftTemporaryFiles(path);
   // What a user who may not write the file put at the lock's name (in a sticky folder, one
   // the file's owner cannot remove) is no writer's lock: it is passed by, said once, and
   // the file's writers exclude each other by the lock of the file itself (content_lock.h).

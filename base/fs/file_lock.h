@@ -13,7 +13,9 @@
 // for, then refused (its holder may live), and one a user who may not write the file put
 // there is passed by. The temporary name such a run may have left with it (killed between
 // the link and the name's removal) is removed by the next writer of the file, whoever left
-// it (RemoveLeftTemporaryFiles, temporary_names.h).
+// it, once it holds the lock (LeftTemporaryFiles, temporary_names.h, in the one read of the
+// folder a rewrite makes); a lock of no file's writers (Acquire) removes those of its own
+// user as it starts (RemoveLeftTemporaryFiles).
 //
 // Removing it lets a waiter that opened the file before the removal be granted the lock
 // on a file no longer at the path, while a later process creates and locks a new one.
@@ -77,10 +79,11 @@ class FileLock {
                                           std::chrono::milliseconds patience);
   /// Acquire for the lock file of the file whose writers are `locked` (write_access.h): a
   /// lock file made is open to every user who may write that file and to no one else, so
-  /// that one a killed run of any of them left is taken over by the next, and the
-  /// temporary names any of them left are removed. What a user who may not write the file
-  /// put at the path (a lock file, marked or not, held or not, a symbolic link) is no
-  /// writer's lock and stops no writer: it is left as it is, said on standard error
+  /// that one a killed run of any of them left is taken over by the next; the temporary
+  /// names any of them left are the caller's to remove once it holds the lock
+  /// (LeftTemporaryFiles, in RewriteFile's one read of the folder). What a user who may not
+  /// write the file put at the path (a lock file, marked or not, held or not, a symbolic
+  /// link) is no writer's lock and stops no writer: it is left as it is, said on standard error
   /// ("Warning: <path> is not a lock of <file>: it belongs to <user>, who may not write the
   /// file; it is left as it is, and the file itself is locked instead"), and the lock
   /// returned holds nothing, the file's writers excluding each other by the lock of the
@@ -93,6 +96,9 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   FileLock& operator=(FileLock&&) = delete;
   ~FileLock() { (void)Release(); }
+
+  /// The lock file's path.
+  const std::string& path() const { return path_; }
 
   /// Removes the lock file, unlocks, then closes; a second call does nothing. A lock file
   /// that cannot be removed stays (exclusion does not depend on its removal).

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,6 +22,8 @@
 
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
+#include "base/fs/lock_wait.h"
+#include "base/fs/write_access.h"
 #include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/other_users.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -395,6 +399,77 @@ TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemov
   ASSERT_THAT(lock, IsOk());
   ASSERT_THAT(lock->Release(), IsOk());
   EXPECT_EQ(vosdk::config::testing::EntryNames(dir), std::set<std::string>{third});
+}
+
+// While a writer holds the lock of a file, its lock file may be opened for writing by
+// exactly the users who may write the file, as the system's own check (access) tells of
+// each: a member of a group that may write whom the ACL names read-only, a named writer
+// past the ACL's mask and a user who may only read are refused it; named writers and members
+// of a writing group get it. The lock's ACL holds within its own mask, which no mode given
+// after it narrows.
+TEST(FileLockTest, ALockFileIsOpenToTheFilesWritersAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
+  constexpr uid_t kOwner = 2000;
+  constexpr gid_t kGroup = 2100;
+  constexpr uid_t kMember = 2001;
+  constexpr uid_t kAclUser = 2003;
+  constexpr gid_t kAclGroup = 2300;
+  constexpr uid_t kAclGroupWriter = 3002;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    const char* acl;  // for setfacl -m, or none
+  };
+  const Case cases[] = {
+      {"the group writes", 0664, nullptr},
+      {"a member named read-only", 0664, "u:2001:r--,u:2003:rw-,g:2300:rw-"},
+      {"a named writer past the mask", 0664, "u:2001:rw-,g:2300:rw-,m::r--"},
+      {"the group reads, the others write", 0646, "u:2003:rw-"},
+      {"a named writer, the group and the others read", 0640, "u:2003:rw-"},
+  };
+  struct Who {
+    uid_t uid;
+    std::vector<gid_t> groups;
+  };
+  const Who probes[] = {{kMember, {kGroup}},
+                        {kMember, {}},
+                        {kAclUser, {}},
+                        {kAclGroupWriter, {kAclGroup}},
+                        {4000, {kGroup}},
+                        {4000, {}},
+                        {4000, {kAclGroup, kGroup}}};
+  std::map<std::string, int> answers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForeignFolder folder(kOwner, kGroup, 02775);
+    ASSERT_FALSE(folder.dir.empty());
+    const std::string path = folder.Place("config.yaml", "old\n", kOwner, kGroup, c.mode);
+    ASSERT_FALSE(path.empty());
+    if (c.acl != nullptr &&
+        std::system(("/usr/bin/setfacl -m '" + std::string(c.acl) + "' " + path).c_str()) != 0) {
+      GTEST_SKIP() << "no ACLs here";
+    }
+    FileWriters writers(path);
+    LockWait wait;
+    quorix::Result<FileLock> lock = FileLock::AcquireFor(LockFileName(path), writers, wait, [] {});
+    ASSERT_THAT(lock, IsOk());
+    for (const Who& w : probes) {
+      SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
+      const std::string seen = RunAs(w.uid, w.groups, [&]() -> std::string {
+        const bool writes = ::access(path.c_str(), W_OK) == 0;
+        const int fd = ::open(lock->path().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        return std::string(writes ? "writes" : "reads") + (fd >= 0 ? ", opens" : ", refused");
+      });
+      ++answers[seen];
+      EXPECT_THAT(seen, ::testing::AnyOf("writes, opens", "reads, refused"));
+    }
+    ASSERT_THAT(lock->Release(), IsOk());
+  }
+  // Both answers were asked for.
+  EXPECT_GT(answers["writes, opens"], 0);
+  EXPECT_GT(answers["reads, refused"], 0);
 }
 
 }  // namespace

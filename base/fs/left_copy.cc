@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/fs/temporary_names.h"
@@ -56,11 +57,15 @@ bool SameContent(const std::string& a, const std::string& b) {
 // left and that differs from the file; those that hold what the file holds are removed. A
 // copy counts only as a file of one link made by one of the file's writers (`writers`);
 // anything else is what another user who may write the folder put there, and is no copy.
-std::optional<std::string> LeftCopy(FileWriters& writers) {
+// `also`: other kinds of files beside it looked for in the same read of the folder.
+std::optional<std::string> LeftCopy(FileWriters& writers, std::vector<LeftBehindKind> also = {}) {
   const std::string& target = writers.path();
-  if (!writers.Exists()) return std::nullopt;
+  if (!writers.Exists()) {
+    ForEachLeftBehind(also);
+    return std::nullopt;
+  }
   std::optional<std::string> kept;
-  ForEachLeftBehind(
+  also.push_back(LeftBehindKind{
       target, kCopyInfix,
       [&](const struct stat& copy) { return copy.st_nlink == 1 && writers.MadeByWriter(copy); },
       [&](const std::string& copy) {
@@ -71,7 +76,8 @@ std::optional<std::string> LeftCopy(FileWriters& writers) {
           return;
         }
         kept = copy;
-      });
+      }});
+  ForEachLeftBehind(also);
   return kept;
 }
 
@@ -117,9 +123,9 @@ quorix::Status CheckInterruptedWrites(const std::string& path) {
   return CheckInterruptedWrites(writers);
 }
 
-quorix::Status CheckInterruptedWrites(FileWriters& writers) {
+quorix::Status CheckInterruptedWrites(FileWriters& writers, std::vector<LeftBehindKind> also) {
   const std::string& target = writers.path();
-  const std::optional<std::string> kept = LeftCopy(writers);
+  const std::optional<std::string> kept = LeftCopy(writers, std::move(also));
   if (!kept) return quorix::Ok();
   return quorix::Fail(quorix::Error::Of(
       InterruptedWriteError{*kept},

@@ -11,7 +11,9 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "base/fs/temporary_names.h"
 #include "base/fs/write_access.h"
 #include "base/result.h"
 
@@ -48,8 +50,10 @@ std::string CopyName(const std::string& target);
 /// (ShellWord, base/shell_word.h).
 quorix::Status CheckInterruptedWrites(const std::string& path);
 /// The same for the file whose writers are `writers` (its path from WriteTarget), asked
-/// once for every road of a write.
-quorix::Status CheckInterruptedWrites(FileWriters& writers);
+/// once for every road of a write; the files of the kinds `also` beside it (the temporary
+/// names that writers which are gone left, LeftTemporaryFiles) are looked for in the same
+/// read of the folder, before the copies.
+quorix::Status CheckInterruptedWrites(FileWriters& writers, std::vector<LeftBehindKind> also = {});
 
 /// `e`, an error about the file at `path` (one that cannot be read or parsed), with the
 /// copy named that a write cut short left beside it (as CheckInterruptedWrites finds it)

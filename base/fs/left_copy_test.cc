@@ -205,6 +205,63 @@ TEST(LeftCopyTest, AGroupMembersKilledWriteIsNamedToEveryone) {
   EXPECT_EQ(ReadFile(copy), kOldText);
 }
 
+// A writer through a group, killed writing the file in place, keeps its copy in that group
+// with the set-group-ID bit, whatever group the folder gives new files: the file's group
+// for a member of it, in a folder of no group of the writer's and in one whose group new
+// files take (another group's); the group an ACL lets write for a writer through it. None
+// of the writers has an account record that names its membership: the mark tells it, and
+// the copy counts for root and the owner alike.
+TEST(LeftCopyTest, AGroupWritersCopyKeepsThatGroupWithTheMark) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  constexpr gid_t kFolderGroup = 2200;
+  constexpr gid_t kAclGroup = 2300;
+  constexpr uid_t kAclGroupWriter = 3002;
+  struct Case {
+    const char* what;
+    gid_t folder_group;
+    mode_t folder_mode;
+    mode_t file_mode;
+    const char* acl;  // for setfacl -m, or none
+    uid_t writer;
+    gid_t through;
+  };
+  const Case cases[] = {
+      {"a member, a folder of the owner's group", kOwner, 0777, 0664, nullptr, kMember, kGroup},
+      {"a member, a folder of another group's", kFolderGroup, 02777, 0664, nullptr, kMember,
+       kGroup},
+      {"through an ACL group, a folder of the file's group", kGroup, 02777, 0640, "g:2300:rw-",
+       kAclGroupWriter, kAclGroup},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForeignFolder folder(kOwner, c.folder_group, c.folder_mode);
+    ASSERT_FALSE(folder.dir.empty());
+    const std::string path = folder.Place("config.yaml", kOldText, kOwner, kGroup, c.file_mode);
+    ASSERT_FALSE(path.empty());
+    if (c.acl != nullptr &&
+        std::system(("setfacl -m '" + std::string(c.acl) + "' " + path).c_str()) != 0) {
+      GTEST_SKIP() << "no ACLs here";
+    }
+    const std::string copy = CopyOfAKilledWrite(c.writer, {c.through}, path, "x: 1\n");
+    ASSERT_FALSE(copy.empty()) << ::testing::PrintToString(EntryNames(folder.dir));
+    struct stat st {};
+    ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.writer);
+    EXPECT_EQ(st.st_gid, c.through);
+    EXPECT_NE(st.st_mode & S_ISGID, 0u) << std::oct << st.st_mode;
+    EXPECT_EQ(ReadFile(copy), kOldText);
+    for (const uid_t reader : {uid_t{0}, kOwner}) {
+      const std::string report = RunAs(reader, {}, [&]() -> std::string {
+        quorix::Status s = CheckInterruptedWrites(path);
+        if (s) return "ignored";
+        const auto* cut = s.error().As<InterruptedWriteError>();
+        return cut != nullptr && cut->copy == copy ? "counted" : s.error().Message();
+      });
+      EXPECT_EQ(report, "counted") << reader;
+    }
+  }
+}
+
 // Files named as copies that users put beside the file in a folder open to them (one whose
 // group new files take): one counts as a copy only where its owner could write the file,
 // by the file's mode or ACL. A user outside the file's group cannot pass for a member: the

@@ -34,14 +34,16 @@ namespace {
 std::string LockFileOf(const std::string& path) { return LockFileName(WriteTarget(path)); }
 
 // The lock of the file `path` leads to when it is taken, waited for through `wait`, with
-// that file's writers in `writers`; a link that was pointed elsewhere meanwhile makes it
-// start again on its new target.
+// that file's writers in `writers` (its path the target's); a link that was pointed
+// elsewhere meanwhile makes it start again on its new target.
 Result<FileLock> LockOf(const std::string& path, LockWait& wait,
                         std::optional<FileWriters>& writers) {
   for (;;) {
-    const std::string target = WriteTarget(path);
+    struct stat found;
+    const std::string target = WriteTarget(path, found);
     const std::string lock_file = LockFileName(target);
-    writers.emplace(target);
+    // Who may write it, as the link's resolution found it.
+    writers.emplace(target, found);
     Result<FileLock> lock = FileLock::AcquireFor(lock_file, *writers, wait, [&] {
       SayWhileWaiting(fmt::format("Warning: waiting for another quorix write of {} to finish\n",
                                   EscapeControlsInLine(target)));
@@ -88,7 +90,7 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
   // The lock of the file itself too: a writer that reached it by another name (a hard
   // link) took another lock file.
   std::optional<ContentLock> content;
-  if (Result<ContentLock> taken = ContentLock::Exclusive(WriteTarget(path), wait); taken) {
+  if (Result<ContentLock> taken = ContentLock::Exclusive(writers->path(), wait); taken) {
     content.emplace(std::move(*taken));
   } else {
     (void)lock->Release();
@@ -98,10 +100,15 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
 
   auto apply = [&]() -> Status {
     // A file that a write cut short may have torn is no ground for a change; a cache goes
-    // with the copy, as if there were none.
-    RemoveLeftTemporaryFiles(writers->path(), &*writers);
-    for (Status left = CheckInterruptedWrites(*writers); !left;
-         left = CheckInterruptedWrites(*writers)) {
+    // with the copy, as if there were none. One read of the folder, under the locks, finds
+    // the temporary names of the lock file and of the file that writers which are gone
+    // left (removed whoever of the file's writers left them), then the copies.
+    Status left =
+        CheckInterruptedWrites(*writers, {LeftTemporaryFiles(lock->path(), &*writers),
+                                          LeftTemporaryFiles(writers->path(), &*writers)});
+    // Whether the file the content lock holds is still the one to read and save.
+    bool locked_file = content->held();
+    for (; !left; left = CheckInterruptedWrites(*writers)) {
       const auto* cut = left.error().As<InterruptedWriteError>();
       if (!on_dropped_copy || cut == nullptr) {
         return quorix::Fail(told(RewriteStep::kRead, left.error()));
@@ -113,11 +120,16 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
       if (Status removed = RemoveFileThroughLinks(path); !removed) {
         return quorix::Fail(told(RewriteStep::kRead, removed.error()));
       }
+      locked_file = false;
       const std::string target = writers->path();
       writers.emplace(target);
     }
+    // Read through the content lock's descriptor, the file the locks hold, opened once.
     std::optional<std::string> current;
-    if (Result<std::string> text = ReadWholeFile(path, options.kind); text) {
+    if (Result<std::string> text =
+            locked_file ? ReadWholeOpenFile(content->fd(), content->found(), path, options.kind)
+                        : ReadWholeFile(path, options.kind);
+        text) {
       current = std::move(*text);
     } else if (!IsNotExist(text.error())) {
       return quorix::Fail(told(RewriteStep::kRead, text.error()));
@@ -125,14 +137,15 @@ Status Rewrite(const std::string& path, const Change& change, const RewriteOptio
     Result<std::optional<std::string>> next = change(current);
     if (!next) return quorix::Fail(next.error());
     if (!*next) return quorix::Ok();
-    mode_t mode = options.new_mode;
-    // The mode of the file now, not at the read: the change may have removed it.
-    struct stat st {};
-    if (options.keep_mode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
     SaveOptions save = options.save;
+    // The mode of the file at the save, not at the read: the change may have removed it.
+    save.keep_mode = options.keep_mode;
     // Its writers' left names already looked at, under the locks.
     save.checked_writers = &*writers;
-    if (Status written = WriteFileAtomic(path, **next, mode, wait, save); !written) {
+    if (locked_file) {
+      save.held = {.fd = content->fd(), .writable = content->writable(), .found = content->found()};
+    }
+    if (Status written = WriteFileAtomic(path, **next, options.new_mode, wait, save); !written) {
       return quorix::Fail(told(RewriteStep::kWrite, written.error()));
     }
     return quorix::Ok();

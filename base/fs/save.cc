@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -292,8 +291,8 @@ quorix::Result<std::string> MakeCopy(const std::string& target, int fd, const st
     // Where the file system takes no ACL, neither has the file one: the mode says it all
     // but for the file's owner, who reads it as its group or the others may.
     if (!readers.acl.empty()) {
-      (void)::fsetxattr(temp.fd(), "system.posix_acl_access", readers.acl.data(),
-                        readers.acl.size(), 0);
+      (void)calls.Fsetxattr(temp.fd(), "system.posix_acl_access", readers.acl.data(),
+                            readers.acl.size(), 0);
     }
   }
   if (calls.Fsync(temp.fd()) != 0) return quorix::Fail(temp.Failed("sync", errno));
@@ -420,8 +419,11 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
   FileWriters* writers = options.checked_writers;
   if (writers == nullptr) {
     writers = &own.emplace(WriteTarget(path));
-    RemoveLeftTemporaryFiles(writers->path(), writers);
-    if (quorix::Status left = CheckInterruptedWrites(*writers); !left) return left;
+    if (quorix::Status left =
+            CheckInterruptedWrites(*writers, {LeftTemporaryFiles(writers->path(), writers)});
+        !left) {
+      return left;
+    }
   }
   const std::string target = writers->path();
   struct stat st {};
@@ -431,16 +433,22 @@ quorix::Status WriteFileAtomic(const std::string& path, std::string_view data, m
     if (!made) return quorix::Fail(made.error());
     return quorix::Ok();
   }
-  // Only a user who may write the file changes it, whoever may write its folder.
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (options.keep_mode) mode = st.st_mode & 07777;
+  // The file the caller holds open, where it is still the one there.
+  const HeldFile& held = options.held;
+  const bool holds =
+      held.fd >= 0 && held.found.st_dev == st.st_dev && held.found.st_ino == st.st_ino;
+  // Only a user who may write the file changes it, whoever may write its folder: one who
+  // could open it for writing may.
+  if (!(holds && held.writable) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     return quorix::Fail(PathError("open", target, errno));
   }
   if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
-    UniqueFd old(OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
-    struct stat found {};
-    if (old.get() >= 0 && ::fstat(old.get(), &found) == 0 && found.st_ino == st.st_ino &&
-        found.st_dev == st.st_dev) {
-      const Replaced replaced{old.get(), found};
+    UniqueFd old(holds ? -1 : OpenRetrying(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+    struct stat found = st;
+    if (holds || (old.get() >= 0 && ::fstat(old.get(), &found) == 0 && found.st_ino == st.st_ino &&
+                  found.st_dev == st.st_dev)) {
+      const Replaced replaced{holds ? held.fd : old.get(), found};
       quorix::Result<bool> renamed = ReplaceByRename(target, data, mode, &replaced, options);
       if (!renamed) return quorix::Fail(renamed.error());
       if (*renamed) return quorix::Ok();

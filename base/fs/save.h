@@ -30,6 +30,7 @@
 #ifndef QUORIX_BASE_FS_SAVE_H_
 #define QUORIX_BASE_FS_SAVE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -41,6 +42,17 @@
 #include "base/result.h"
 
 namespace quorix::fs {
+
+/// A file its caller holds open, as a rewrite holds the file it saves under its content
+/// lock (content_lock.h).
+struct HeldFile {
+  /// Its descriptor, open for reading; -1: none.
+  int fd = -1;
+  /// Whether it was opened for writing too, which tells that this user may write it.
+  bool writable = false;
+  /// Its fstat.
+  struct stat found {};
+};
 
 /// What a caller may ask of one save besides its content.
 struct SaveOptions {
@@ -55,6 +67,14 @@ struct SaveOptions {
   /// found no copy left (CheckInterruptedWrites) under the file's locks, as RewriteFile
   /// does: the save looks for neither again. Null: the save does both.
   FileWriters* checked_writers = nullptr;
+  /// The file the path leads to as the caller holds it open: while it is still the file
+  /// there, a replacement takes the old file's attributes through this descriptor, and one
+  /// opened for writing tells that this user may write it, rather than opening and asking
+  /// again.
+  HeldFile held;
+  /// Whether a file that exists keeps the mode it has now; `mode` is then the mode of a
+  /// file made new.
+  bool keep_mode = false;
 };
 
 /// Makes the file at `path` (the file its links lead to) hold `data` with permissions

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -124,50 +125,66 @@ std::string TemporaryName(const std::string& path) { return WriterFileName(path,
 void ForEachLeftBehind(const std::string& target, std::string_view infix,
                        const std::function<bool(const struct stat&)>& counts,
                        const std::function<void(const std::string& path)>& gone) {
-  const std::string dir = DirName(target);
-  const std::vector<std::string> prefixes = WriterFilePrefixes(target, infix);
+  ForEachLeftBehind({LeftBehindKind{target, infix, counts, gone}});
+}
+
+void ForEachLeftBehind(const std::vector<LeftBehindKind>& kinds) {
+  if (kinds.empty()) return;
+  const std::string dir = DirName(kinds.front().target);
+  std::vector<std::vector<std::string>> prefixes;
+  for (const LeftBehindKind& kind : kinds) {
+    prefixes.push_back(WriterFilePrefixes(kind.target, kind.infix));
+  }
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
-  std::vector<std::string> found;
+  std::vector<std::vector<std::string>> found(kinds.size());
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
-                                     [&](const std::string& p) { return name.starts_with(p); });
-    if (prefix == prefixes.end()) continue;
-    const std::string_view rest = name.substr(prefix->size());
-    const size_t dash = rest.find('-');
-    if (dash == std::string_view::npos) continue;
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (ec != std::errc() || end != rest.data() + dash || pid <= 0) continue;
-    const std::string path = dir + "/" + std::string(name);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !counts(st)) continue;
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
-    std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
-    // The start is told in wall-clock time through the boot time, which moves with clock
-    // adjustments: only a clear gap counts.
-    if (!started || *started > written + kStartSlack) found.push_back(path);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      const auto prefix = std::find_if(prefixes[k].begin(), prefixes[k].end(),
+                                       [&](const std::string& p) { return name.starts_with(p); });
+      if (prefix == prefixes[k].end()) continue;
+      const std::string_view rest = name.substr(prefix->size());
+      const size_t dash = rest.find('-');
+      if (dash == std::string_view::npos) continue;
+      pid_t pid = 0;
+      const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+      if (ec != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+      const std::string path = dir + "/" + std::string(name);
+      struct stat st;
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !kinds[k].counts(st)) break;
+      const auto written = std::chrono::system_clock::time_point(
+          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+      std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
+      // The start is told in wall-clock time through the boot time, which moves with clock
+      // adjustments: only a clear gap counts.
+      if (!started || *started > written + kStartSlack) found[k].push_back(path);
+      break;
+    }
   }
   ::closedir(d);
-  std::sort(found.begin(), found.end());
-  for (const std::string& path : found) gone(path);
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    std::sort(found[k].begin(), found[k].end());
+    for (const std::string& path : found[k]) kinds[k].gone(path);
+  }
+}
+
+LeftBehindKind LeftTemporaryFiles(const std::string& path, FileWriters* writers) {
+  // The owner new files there are given, asked only for a name of another user than this
+  // one and the file's writers, where there is one; who this one is, only for a name there.
+  auto given = std::make_shared<std::optional<std::optional<FileOwner>>>();
+  return LeftBehindKind{path, kTemporaryInfix,
+                        [writers, given, dir = DirName(path)](const struct stat& st) {
+                          if (st.st_uid == ::geteuid()) return true;
+                          if (writers != nullptr && writers->MadeByWriter(st)) return true;
+                          if (!*given) *given = OwnerOfNewFileIn(dir);
+                          return **given && st.st_uid == (**given)->uid;
+                        },
+                        [](const std::string& left) { ::unlink(left.c_str()); }};
 }
 
 void RemoveLeftTemporaryFiles(const std::string& path, FileWriters* writers) {
-  const uid_t self = ::geteuid();
-  // Asked only for a name of another user, where there is one.
-  std::optional<std::optional<FileOwner>> given;
-  ForEachLeftBehind(
-      path, kTemporaryInfix,
-      [&](const struct stat& st) {
-        if (st.st_uid == self) return true;
-        if (writers != nullptr && writers->MadeByWriter(st)) return true;
-        if (!given) given = OwnerOfNewFileIn(DirName(path));
-        return *given && st.st_uid == (*given)->uid;
-      },
-      [](const std::string& left) { ::unlink(left.c_str()); });
+  ForEachLeftBehind({LeftTemporaryFiles(path, writers)});
 }
 
 }  // namespace quorix::fs

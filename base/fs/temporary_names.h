@@ -57,6 +57,22 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
                        const std::function<bool(const struct stat&)>& counts,
                        const std::function<void(const std::string& path)>& gone);
 
+/// One kind of file that ForEachLeftBehind looks for, as its arguments above.
+struct LeftBehindKind {
+  std::string target;
+  std::string_view infix;
+  std::function<bool(const struct stat&)> counts;
+  std::function<void(const std::string& path)> gone;
+};
+
+/// ForEachLeftBehind of each kind, for files of one folder, with one read of it: the kinds
+/// in their order, the files of each in the order of their names.
+void ForEachLeftBehind(const std::vector<LeftBehindKind>& kinds);
+
+/// The files RemoveLeftTemporaryFiles(path, writers) removes, as a kind of its own, to be
+/// looked for with others in one read of the folder.
+LeftBehindKind LeftTemporaryFiles(const std::string& path, FileWriters* writers);
+
 /// Removes the files named as TemporaryName(path) would name them that writers which are
 /// gone left (killed before they could remove them): those of this process's user, or of
 /// the user its new files there are given (file_owner.h), files a writer of this user made;

@@ -73,13 +73,18 @@ quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKin
   if (fd.get() < 0) return quorix::Fail(PathError("open", path, errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return quorix::Fail(PathError("stat", path, errno));
+  return ReadWholeOpenFile(fd.get(), st, path, kind);
+}
+
+quorix::Result<std::string> ReadWholeOpenFile(int fd, const struct stat& st,
+                                              const std::string& path, const FileKind& kind) {
   if (quorix::Status fits = CheckStat(path, st, kind); !fits) return quorix::Fail(fits.error());
   std::string data;
   if (S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
   char buffer[8192];
   for (;;) {
     const size_t room = kind.max_bytes + 1 - data.size();
-    ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, room));
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
     if (n < 0) {
       if (errno == EINTR) continue;
       return quorix::Fail(PathError("read", path, errno));

@@ -6,6 +6,7 @@
 #ifndef QUORIX_BASE_FS_WHOLE_READ_H_
 #define QUORIX_BASE_FS_WHOLE_READ_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -38,6 +39,11 @@ quorix::Status CheckFileFits(const std::string& path, const FileKind& kind);
 /// reading stops one byte past the bound, which fails. Other failures are SysErrors
 /// ("open …", "read …").
 quorix::Result<std::string> ReadWholeFile(const std::string& path, const FileKind& kind);
+
+/// The same for the file at `path` open as `fd` (at its start) and found as `st`, read
+/// through that descriptor.
+quorix::Result<std::string> ReadWholeOpenFile(int fd, const struct stat& st,
+                                              const std::string& path, const FileKind& kind);
 
 }  // namespace quorix::fs
 

@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "base/fs/file_calls.h"
 
 namespace quorix::fs {
 namespace {
@@ -44,10 +45,11 @@ FileAccess FileAccess::Of(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return FileAccess(st, {});
   std::vector<char> acl;
-  const ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0);
+  FileCalls& calls = Calls();
+  const ssize_t size = calls.Fgetxattr(fd, "system.posix_acl_access", nullptr, 0);
   if (size > 0 && static_cast<size_t>(size) <= kMaxAcl) {
     acl.resize(static_cast<size_t>(size));
-    const ssize_t n = ::fgetxattr(fd, "system.posix_acl_access", acl.data(), acl.size());
+    const ssize_t n = calls.Fgetxattr(fd, "system.posix_acl_access", acl.data(), acl.size());
     acl.resize(n > 0 ? static_cast<size_t>(n) : 0);
     // Changed in between: judged by what cannot be misread, the owner's bits.
     if (n <= 0) acl.assign(1, '\0');
@@ -203,6 +205,13 @@ FileAccess::Grant FileAccess::GrantFor(uid_t owner, gid_t group, Right right) co
 FileWriters::FileWriters(std::string path, int fd, const struct stat& st)
     : path_(std::move(path)), looked_(true), exists_(S_ISREG(st.st_mode)), st_(st) {
   if (exists_ && (st.st_mode & 0022) != 0) access_.emplace(FileAccess::Of(fd));
+}
+
+FileWriters::FileWriters(std::string path, const struct stat& found) : path_(std::move(path)) {
+  if (!S_ISREG(found.st_mode)) return;
+  looked_ = true;
+  exists_ = true;
+  st_ = found;
 }
 
 void FileWriters::Look() {

@@ -96,6 +96,10 @@ class FileWriters {
   explicit FileWriters(std::string path) : path_(std::move(path)) {}
   /// The same, for the file open as `fd`, found as `st`, at `path`.
   FileWriters(std::string path, int fd, const struct stat& st);
+  /// The same, for the file at `path` just found as `found` (its stat, or the lstat of a
+  /// file that is no link, as WriteTarget gives it): looked at no more. Where `found` is no
+  /// regular file (st_mode 0: not found), it is looked at on the first question.
+  FileWriters(std::string path, const struct stat& found);
 
   const std::string& path() const { return path_; }
   /// Whether a regular file is there; where none is, anyone who may make it is its writer.

@@ -1,5 +1,6 @@
 #include "tests/e2e/other_user.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,19 @@ void CopyEnvironment(
     if (adjust) adjust(name, value);
     to.SetEnv(name, std::move(value));
   }
+}
+
+// Copies the file `from` to `to` through descriptors closed on exec: a child that another
+// thread starts meanwhile keeps no descriptor open for writing the copy.
+void CopyClosedOnExec(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  char buffer[65536];
+  for (ssize_t n; in >= 0 && out >= 0 && (n = ::read(in, buffer, sizeof buffer)) > 0;) {
+    if (::write(out, buffer, static_cast<size_t>(n)) != n) break;
+  }
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
 }
 
 // The words of setpriv that run `program` with `args` as `uid`, of the group of that number
@@ -68,18 +82,21 @@ void NobodysHome::GiveAll() const {
 }
 
 std::string NobodysHome::Reachable(const std::string& program) const {
+  // Asked by runs side by side: made once, whole under a temporary name and renamed into
+  // place, never removed or written while another run executes it (a run started from a
+  // file some process has open for writing fails, "Text file busy").
   std::lock_guard lock(copies_mu_);
-  auto [it, made] = copies_.try_emplace(program);
+  auto [it, made] = reachable_.try_emplace(program);
   if (!made) return it->second;
-  // Made once a program, before the runs beside each other that start it: a copy written
-  // while another thread forks leaves its descriptor open in that child until it executes,
-  // and a run of the copy then fails with "Text file busy".
   it->second = dir_ + "/" + std::filesystem::path(program).filename().string();
+  const std::string temp = it->second + ".tmp";
   std::error_code error;
-  std::filesystem::remove(it->second, error);
-  std::filesystem::create_hard_link(program, it->second, error);
-  if (error) std::filesystem::copy_file(program, it->second, error);
-  ::chmod(it->second.c_str(), 0755);
+  std::filesystem::remove(temp, error);
+  error.clear();
+  std::filesystem::create_hard_link(program, temp, error);
+  if (error) CopyClosedOnExec(program, temp);
+  ::chmod(temp.c_str(), 0755);
+  ::rename(temp.c_str(), it->second.c_str());
   return it->second;
 }
 
