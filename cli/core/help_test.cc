@@ -165,7 +165,9 @@ TEST_F(HelpTest, GroupsOfCommands) {
                         "  completion  Generate"));
 }
 
-TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {
+// The help flag is the root's, found as any flag is: a command's own flag of its letter
+// shadows the letter, and its name still shows the help.
+TEST(HelpFlagTest, ACommandsOwnLetterShadowsTheHelpFlags) {
   std::string host;
   Captured tree([&] {
     auto root = std::make_unique<Command>("quorix");
@@ -173,7 +175,7 @@ TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {
     return root;
   });
   ASSERT_THAT(tree.Run({"leaf", "--help"}).status, IsOk());
-  EXPECT_THAT(tree.out.str(), HasSubstr("      --help          help for leaf\n"));
+  EXPECT_THAT(tree.out.str(), HasSubstr("Flags:\n  -h, --host string   Host.\n"));
   EXPECT_THAT(tree.Run({"leaf", "-h", "x"}).status, IsOk());
   EXPECT_EQ(host, "x");
 }

@@ -126,11 +126,11 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
               "  quorix disk get [id] [flags]\n"
               "\n"
               "Flags:\n"
-              "  -h, --help  (bool)        Help for get.\n"
-              "      --id <value> (string) The ID of the item.\n"
+              "  --id <value> (string) The ID of the item.\n"
               "\n"
               "Global Flags:\n"
-              "  --debug  (bool) Enable debug logs.\n")
+              "      --debug  (bool) Enable debug logs.\n"
+              "  -h, --help  (bool)  Show this message.\n")
         << value;
   }
   for (const char* value : {"yes", "0", "' 1'", "''"}) {

@@ -104,7 +104,6 @@ TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
                 "    **quorix disk get \\<id>**\n"
                 "      --name *[required]*\n"
                 "      --async\n"
-                "      -h, --help\n"  // the help flag of the showing: the root defines none
                 "      --id\n"
                 "\n"
                 "## EXAMPLES\n"
@@ -121,9 +120,6 @@ TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
                 "\n"
                 "    **--async** (bool)\n"
                 "       Do not wait.\n"
-                "\n"
-                "    **-h, --help** (bool)\n"
-                "       Help for get.\n"
                 "\n"
                 "    **--id** (string)\n"
                 "\n"

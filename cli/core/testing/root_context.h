@@ -28,6 +28,14 @@ inline Command& MadeAsRoot(Command& root) {
   return root;
 }
 
+/// Defines on `root` the help flag every root of the program has (main/root_command.cc
+/// binds it among the global flags): "-h, --help", a persistent boolean, bound to `*bound`.
+/// A tree without it has no help flag.
+inline Command& WithHelpFlag(Command& root, bool* bound) {
+  root.PersistentFlags().BoolVar(bound, {"help", 'h'}, false, "Show this message.");
+  return root;
+}
+
 }  // namespace quorix::cli::testing_tree
 
 #endif  // QUORIX_CLI_CORE_TESTING_ROOT_CONTEXT_H_

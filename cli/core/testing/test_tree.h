@@ -32,7 +32,8 @@ inline std::unique_ptr<Command> Leaf(Text use, std::vector<std::string>* log = n
   return cmd;
 }
 
-/// A root made as a root is (MadeAsRoot) whose output and error streams are captured. A tree runs
+/// A root made as a root is (MadeAsRoot), with the program's help flag (WithHelpFlag) where
+/// it defines none, whose output and error streams are captured. A tree runs
 /// one line (execute.h): made from `make`, the fixture makes a new tree for each line after the
 /// first, so that a test runs its lines one after another, each on a tree of its own, which `root`
 /// is until the next line.
@@ -62,11 +63,18 @@ struct Captured {
  private:
   void Capture() {
     MadeAsRoot(*root);
+    // The program's help flag, unless the tree defines one of its own: defined with the
+    // root's other flags, when they are first needed.
+    root->AddFlagsBuilder([this](Command& c) {
+      if (c.PersistentFlags().Lookup("help") == nullptr && c.Flags().Lookup("help") == nullptr)
+        WithHelpFlag(c, &help_);
+    });
     root->SetOut(&out);
     root->SetErr(&err);
   }
   std::function<std::unique_ptr<Command>()> make_;
   bool ran_ = false;
+  bool help_ = false;  // bound to the help flag of the trees that define none
 };
 
 }  // namespace quorix::cli::testing_tree
