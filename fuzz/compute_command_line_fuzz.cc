@@ -18,6 +18,7 @@
 #include "cli/core/command.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/engine/version_group.h"
 #include "cli/packages/compute/v1/recipe.h"
 
@@ -71,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v1->SetOut(&out);
   v1->SetErr(&out);
   v1->SetArgs(std::move(args));
-  ExecuteContextC(*v1, cli::WithDeps(cli::Context(), std::make_shared<cli::Deps>()));
+  // Run as the program's runs are, with the run's record, so that what a run reads of it
+  // has its answer.
+  ExecuteContextC(*v1,
+                  cli::WithDeps(cli::testing_tree::RootContext(), std::make_shared<cli::Deps>()));
   return 0;
 }

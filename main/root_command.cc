@@ -101,8 +101,7 @@ cli::Context DecideRun(const Command& root, const GlobalFlagValues& values,
   return cli::WithGlobals(ctx, std::shared_ptr<cli::GlobalOptions>(decided, &decided->options));
 }
 
-// --timeout, which also records that the command line gave it: only then does it bound a
-// whole operation wait, whose polls are calls of their own.
+// The candidates of --format: the output formats, no file names.
 cli::Completions FormatCompletions(Command&, Args, std::string_view) {
   cli::Completions c;
   for (std::string_view name : cli::io::OutputFormat::PossibleValuesSet())

@@ -19,12 +19,13 @@
 // or removes one.
 //
 // Flags. Each command has its own flags (Flags()) and persistent flags (PersistentFlags())
-// that its descendants inherit, and while it runs or is shown answers to a help flag where
-// none is named "help" (flag_scope.h). A run parses into a set of its own, the flags in
-// scope (FlagsInScope: the nearest definition of a name winning), which its steps read as
-// RunFlags(): a set of its own of the very flags the command's sets define, no flag added
-// to them, whose values land in the variables bound at definition and whose Changed marks
-// on the flags, so a tree runs one line (execute.h). A command may postpone
+// that its descendants inherit; the help flag is one of them, the root's (flag_scope.h). A
+// run parses into a set of its own, the flags in scope (FlagsInScope: the nearest definition
+// of a name winning), which its steps read as RunFlags(): a new list of the very Flag
+// objects the command's sets hold, none added. The parse writes the values into the
+// variables bound at definition and the Changed marks on those Flag objects, so the
+// command's sets show after a run what the run parsed; hence a tree runs one line
+// (execute.h). A command may postpone
 // defining its flags: AddFlagsBuilder callbacks run the first time the command's flags are
 // needed (to run it, complete it or show its help), so a large tree is cheap to build.
 // Likewise a command's children may be made when they are first asked for
@@ -357,8 +358,7 @@ class Command {
   flags::FlagSet& PersistentFlags();
   const flags::FlagSet& PersistentFlags() const;
   // The sets that readers show: new sets of the very flags, made from the definitions as
-  // FlagScope reads them, so that no reader changes a definition. While the command runs or
-  // is shown (line_run.h), they hold the help flag too.
+  // FlagScope reads them, so that no reader changes a definition.
   /// All the flags a line of this command can name: its own, its persistent ones and those
   /// it inherits (the set a run parses into, in its order).
   flags::FlagSet FlagsInScope() const;
@@ -548,7 +548,8 @@ class Command {
   // The parts built on first read (first_read.h): the flags builders and what they make, the
   // children builder and the children. A const reader may fill them, so they are the one
   // `mutable` member of a command. Flag sets, allocated when first asked for, hold the flags
-  // the command defines; a run's set holds the same Flag objects (see RunFlags).
+  // the command defines; a run's set holds the same Flag objects, and so the values and marks
+  // its parse wrote (see RunFlags).
   struct FirstRead {
     std::unique_ptr<flags::FlagSet> flags;     // own flags
     std::unique_ptr<flags::FlagSet> pflags;    // own persistent flags

@@ -143,8 +143,9 @@ TEST(CommandDeathTest, ARunsStateReadWithNoRunStopsTheProgram) {
   EXPECT_DEATH((void)get.RunFlags(),
                "the flags of quorix get are read with no run of it that "
                "parsed them");
-  ASSERT_TRUE(shown.ParseFlags({}));
-  EXPECT_NE(get.RunFlags().Lookup("help"), nullptr);
+  const std::vector<std::string> words = {"a"};
+  ASSERT_TRUE(shown.ParseFlags(words));
+  EXPECT_EQ(get.RunFlags().Args().size(), 1u);
 }
 
 TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
@@ -239,8 +240,8 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   // Listing them changed nothing: the command's own set holds its own flags alone.
   EXPECT_THAT(names(leaf.Flags()), ElementsAre("name", "profile"));
 
-  // A run parses into a set of its own, which its steps read, with the help flag a line of
-  // the command can give; the tree keeps its definitions.
+  // A run parses into a set of its own, the flags in scope, which its steps read; the tree
+  // keeps its definitions.
   std::vector<std::string> run_flags, local_in_run;
   bool changed_in_run = false;
   leaf.SetRun([&](Command& c, Args) {
@@ -251,8 +252,8 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   });
   root.SetArgs({"group", "leaf", "--debug", "--name", "n"});
   ASSERT_TRUE(Execute(root));
-  EXPECT_THAT(run_flags, ElementsAre("debug", "format", "help", "name", "profile"));
-  EXPECT_THAT(local_in_run, ElementsAre("help", "name", "profile"));
+  EXPECT_THAT(run_flags, ElementsAre("debug", "format", "name", "profile"));
+  EXPECT_THAT(local_in_run, ElementsAre("name", "profile"));
   EXPECT_TRUE(changed_in_run);
   EXPECT_TRUE(debug);
   EXPECT_EQ(name, "n");

@@ -162,7 +162,7 @@ CompletionResult CompleteLine(Command& root, const LineRun& within, const Resolv
   Command& cmd = *found.command;
   result.command = &cmd;
   // The command completed is shown within the request's run, as a help is: its flags are those
-  // a line of it can give, the help flag among them.
+  // a line of it can give.
   const LineRun showing(within, cmd);
 
   FlagContext fc = CheckFlagCompletion(cmd, found.args, to_complete);

@@ -122,16 +122,16 @@ TEST_F(CompletionTest, FlagNames) {
   EXPECT_THAT(Complete({"disk", "get", "--n"}), ElementsAre("--name\tDisk name.", ":4"));
   // Inherited flags first, then the command's own; hidden flags are left out.
   EXPECT_THAT(Complete({"disk", "get", "--"}, false),
-              ElementsAre("--debug", "--profile", "--all", "--format", "--help", "--name",
+              ElementsAre("--debug", "--help", "--profile", "--all", "--format", "--name",
                           "--output", "--tag", ":4"));
   EXPECT_THAT(Complete({"disk", "get", "-"}, false),
-              ElementsAre("--debug", "--profile", "-p", "--all", "-a", "--format", "--help", "-h",
+              ElementsAre("--debug", "--help", "-h", "--profile", "-p", "--all", "-a", "--format",
                           "--name", "-n", "--output", "--tag", ":4"));
 }
 
 TEST_F(CompletionTest, FlagsGivenAreNotOfferedAgainUnlessRepeatable) {
   EXPECT_THAT(Complete({"disk", "get", "--name", "x", "--tag", "a", "--"}, false),
-              ElementsAre("--debug", "--profile", "--all", "--format", "--help", "--output",
+              ElementsAre("--debug", "--help", "--profile", "--all", "--format", "--output",
                           "--tag", ":4"));
 }
 

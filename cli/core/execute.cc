@@ -211,20 +211,26 @@ Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
     cmd.Print(
         fmt::format("Command {} is deprecated, {}\n", Quote(cmd.Name()), cmd.deprecated_.view()));
   }
-  // The run reads its flags, the help flag among them, in its own set, inherited ones too,
-  // whether it parses them or hands its words on unparsed.
+  // The run reads its flags in its own set, inherited ones too, whether it parses them or
+  // hands its words on unparsed.
   const Status parsed = line_run.ParseFlags(raw_args);
   const flags::FlagSet& fs = *line_run.flags_;
   if (const Command& root = cmd.Root(); root.flags_parsed_) {
     line_run.Extend(root.flags_parsed_(cmd, line_run.RunContext()));
   }
   if (!parsed) return Fail(cmd.GetFlagErrorFunc()(cmd, parsed.error()));
-  const auto help = fs.GetBool("help");
-  if (!help) {
-    cmd.Println("\"help\" flag declared as non-bool. Please correct your code");
-    return Fail(help.error());
+  // The help flag is the tree's (the program's root defines it); a tree without one shows
+  // help only where its command cannot run.
+  bool help_requested = false;
+  if (fs.Lookup("help") != nullptr) {
+    const auto help = fs.GetBool("help");
+    if (!help) {
+      cmd.Println("\"help\" flag declared as non-bool. Please correct your code");
+      return Fail(help.error());
+    }
+    help_requested = *help;
   }
-  if (*help || !cmd.Runnable())
+  if (help_requested || !cmd.Runnable())
     return Fail(Error::Of(flags::HelpRequested{}, "flag: help requested"));
 
   // The words the steps get: those the flags left, or every word where the command parses

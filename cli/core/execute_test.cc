@@ -311,7 +311,7 @@ TEST(ExecuteTest, HelpFlagAndCommandsThatCannotRunShowHelp) {
   EXPECT_THAT(r.status, IsOk());
   EXPECT_THAT(log, IsEmpty());
   EXPECT_THAT(tree.out.str(), HasSubstr("A leaf.\n\nUsage:\n  quorix group leaf [flags]\n"));
-  EXPECT_THAT(tree.out.str(), HasSubstr("  -h, --help   help for leaf\n"));
+  EXPECT_THAT(tree.out.str(), HasSubstr("Global Flags:\n  -h, --help   Show this message.\n"));
 
   r = tree.Run({"group"});
   EXPECT_EQ(r.command, group);

@@ -1,7 +1,5 @@
 #include "cli/core/flag_scope.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <string>
 
@@ -14,11 +12,6 @@ Command::FlagScope::FlagScope(const Command& cmd) : cmd_(cmd), own_(cmd.Flags())
 }
 
 const flags::Flag* Command::FlagScope::Lookup(std::string_view name) const {
-  if (const flags::Flag* f = Defined(name)) return f;
-  return name == "help" ? Help().get() : nullptr;
-}
-
-const flags::Flag* Command::FlagScope::Defined(std::string_view name) const {
   if (const flags::Flag* f = own_.Lookup(name)) return f;
   const flags::NormalizeFunc& normalize = own_.GetNormalizeFunc();
   const std::string key = normalize ? normalize(name) : std::string(name);
@@ -42,23 +35,10 @@ const flags::Flag* Command::FlagScope::ShorthandLookup(char letter) const {
   // A persistent flag counts where no nearer set has its name.
   for (const flags::FlagSet* set : persistent_) {
     for (const auto& f : set->Shared()) {
-      if (f->Shorthand() == letter && Defined(f->Name()) == f.get()) return f.get();
+      if (f->Shorthand() == letter && Lookup(f->Name()) == f.get()) return f.get();
     }
   }
-  // The help flag keeps its letter only where no flag has it, so it is found last.
-  return letter == 'h' ? Help().get() : nullptr;
-}
-
-const std::shared_ptr<flags::Flag>& Command::FlagScope::Help() const {
-  if (help_made_) return help_;
-  help_made_ = true;
-  if (cmd_.RunInProgress() == nullptr || Defined("help") != nullptr) return help_;
-  const std::string_view name = cmd_.DisplayName();
-  std::string usage = name.empty() ? "help for this command" : fmt::format("help for {}", name);
-  // Asked before help_ is set, so that the letter is free of every defined flag.
-  const char shorthand = ShorthandLookup('h') == nullptr ? 'h' : 0;
-  help_ = flags::NewBoolFlag({"help", shorthand}, Text(std::move(usage)));
-  return help_;
+  return nullptr;
 }
 
 flags::FlagSet Command::FlagScope::AsSet() const {
@@ -68,15 +48,13 @@ flags::FlagSet Command::FlagScope::AsSet() const {
     set.SetNormalizeFunc(normalize);
   }
   for (const auto& f : own_.Shared()) set.AddFlagIfAbsent(f);
-  // Where a run's own set had it, after the command's own flags.
-  if (const std::shared_ptr<flags::Flag>& help = Help()) set.AddFlagIfAbsent(help);
   for (const flags::FlagSet* persistent : persistent_) set.AddFlagSet(*persistent);
   return set;
 }
 
 flags::Flag* Command::DefinedInScope(std::string_view name) {
   // Found as a line names it; the flag is this tree's own definition.
-  const flags::Flag* f = FlagScope(*this).Defined(name);
+  const flags::Flag* f = FlagScope(*this).Lookup(name);
   return const_cast<flags::Flag*>(f);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,56 +93,53 @@ TEST(FlagScopeTest, AnswersAsItsSetDoes) {
   }
 }
 
-// While a command runs or is shown, its scope answers to a help flag of its own: "-h,
-// --help", a boolean named for the command, which gives up its letter to any flag of the
-// scope that has it and stands aside for a flag named "help". Outside them, no scope has it.
-TEST(FlagScopeTest, TheHelpFlagIsTheScopesOwnWhileTheCommandIsShown) {
+// The help flag is a flag the tree defines (the program's root: "-h, --help", persistent),
+// found as any other: a nearer flag of its name or letter shadows it, and a scope makes none
+// of its own, while the command runs or is shown as well as outside.
+TEST(FlagScopeTest, TheHelpFlagIsTheOneTheTreeDefines) {
   struct Case {
     std::string name;
     std::function<void(Tree&)> define;
-    char shorthand;  // of the help flag, 0 for none
-    bool defined;    // a defined flag answers to "help"
+    std::string help_usage;  // of the flag "--help" names at the leaf, "" for none
+    std::string h_usage;     // of the flag "-h" names at the leaf, "" for none
   };
   bool b = false;
+  const auto root_help = [&](Tree& t) {
+    t.root.PersistentFlags().BoolVar(&b, {"help", 'h'}, false, "all");
+  };
   const Case cases[] = {
-      {"plain", [](Tree&) {}, 'h', false},
-      {"own -h",
+      {"none defined", [](Tree&) {}, "", ""},
+      {"the root's", root_help, "all", "all"},
+      {"the root's, an own -h",
        [&](Tree& t) {
-         t.leaf.Flags().BoolVar(&b, {"host", 'h'}, false, "");
+         root_help(t);
+         t.leaf.Flags().BoolVar(&b, {"host", 'h'}, false, "host");
        },
-       0, false},
-      {"inherited -h",
+       "all", "host"},
+      {"the root's, an own help",
        [&](Tree& t) {
-         t.root.PersistentFlags().BoolVar(&b, {"hops", 'h'}, false, "");
+         root_help(t);
+         t.leaf.Flags().BoolVar(&b, "help", false, "mine");
        },
-       0, false},
-      {"own help", [&](Tree& t) { t.leaf.Flags().BoolVar(&b, "help", false, "mine"); }, 0, true},
-      {"inherited help",
-       [&](Tree& t) {
-         t.root.PersistentFlags().BoolVar(&b, {"help", 'h'}, false, "all");
-       },
-       'h', true},
+       "mine", ""},
+  };
+  const auto usage = [](const flags::Flag* f) {
+    return f != nullptr ? std::string(f->Usage()) : "";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
     c.define(tree);
-    if (!c.defined) EXPECT_EQ(Command::FlagScope(tree.leaf).Lookup("help"), nullptr);
-    const LineRun showing(tree.leaf, Context());
-    const Command::FlagScope scope(tree.leaf);
-    if (!c.defined) EXPECT_EQ(Command::FlagScope(tree.group).Lookup("help"), nullptr);
-    const flags::Flag* help = scope.Lookup("help");
-    ASSERT_NE(help, nullptr);
-    const flags::Flag* defined = Command::FlagScope(tree.leaf).Defined("help");
-    EXPECT_EQ(help == defined, c.defined);
-    if (c.defined) continue;
-    EXPECT_EQ(help->Usage(), "help for leaf");
-    EXPECT_EQ(help->Shorthand(), c.shorthand);
-    EXPECT_EQ(help->NoOptDefVal(), "true");
-    EXPECT_EQ(ReadFlagWord(scope, "--help").takes_next, false);
-    EXPECT_EQ(scope.ShorthandLookup('h') == help, c.shorthand == 'h');
-    // Defined nowhere: the command's sets are as they were.
-    EXPECT_EQ(tree.leaf.Flags().Lookup("help"), nullptr);
+    for (const bool shown : {false, true}) {
+      SCOPED_TRACE(shown ? "shown" : "not shown");
+      std::optional<LineRun> showing;
+      if (shown) showing.emplace(tree.leaf, Context());
+      const Command::FlagScope scope(tree.leaf);
+      EXPECT_EQ(usage(scope.Lookup("help")), c.help_usage);
+      EXPECT_EQ(usage(scope.ShorthandLookup('h')), c.h_usage);
+      EXPECT_EQ(usage(scope.AsSet().Lookup("help")), c.help_usage);
+      EXPECT_EQ(ReadFlagWord(scope, "--help").unknown, c.help_usage.empty() ? "help" : "");
+    }
   }
 }
 

@@ -39,7 +39,6 @@ FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word) {
     const std::string_view name = before.substr(2);
     const flags::Flag* flag = flags.Lookup(name);
     if (flag == nullptr) {
-      if (name == "help") return out;
       out.unknown = name;
       out.takes_next = !has_value;
       return out;
@@ -52,10 +51,6 @@ FlagWord ReadFlagWord(const FlagLookup& flags, std::string_view word) {
   for (size_t i = 0; i < letters.size(); ++i) {
     const flags::Flag* flag = flags.ShorthandLookup(letters[i]);
     if (flag == nullptr) {
-      if (letters[i] == 'h' && flags.Lookup("help") == nullptr) {
-        out.last = nullptr;
-        continue;
-      }
       out.last = nullptr;
       out.unknown = letters.substr(i, 1);
       out.unknown_shorthand = true;

@@ -5,10 +5,9 @@
 // word. The rule is the flag parser's (cli/flags/flag_set.h): "--name" takes the next word
 // unless its flag needs no value (a no-option default, as a boolean's); "-abc" reads its
 // letters in turn, a letter whose flag needs a value taking the rest of the word, or the
-// next word when it is the last; "=" gives the value in the word itself. The help flag, which
-// every command answers to when it runs (flag_scope.h), is a boolean wherever the command
-// defines no flag of that name. A name no flag has takes the next word, as
-// parsing with unknown flags allowed does. Nothing but this rule decides it
+// next word when it is the last; "=" gives the value in the word itself. The help flag is
+// one of the flags read, the root's (flag_scope.h). A name no flag has takes the next word,
+// as parsing with unknown flags allowed does. Nothing but this rule decides it
 // (scripts/check-layers: the `flag-value` lines).
 //
 //   FlagWord w = ReadFlagWord(cmd.Flags(), "--format");   // w.takes_next

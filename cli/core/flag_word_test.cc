@@ -9,17 +9,18 @@ namespace quorix::cli {
 namespace {
 
 // --format/-f takes a value, --debug/-d and -v are booleans, --level has a no-option
-// default of its own and the set defines no help flag.
+// default of its own and -h/--help is the boolean the program's root defines.
 struct Set {
   Set() {
     fs.StringVar(&format, {"format", 'f'}, "", "Format.");
     fs.BoolVar(&debug, {"debug", 'd'}, false, "Debug.");
     fs.BoolVar(&verbose, {"verbose", 'v'}, false, "Verbose.");
     fs.StringVar(&level, "level", "", "Level.").SetNoOptDefVal("info");
+    fs.BoolVar(&help, {"help", 'h'}, false, "Show this message.");
   }
   flags::FlagSet fs{"set"};
   std::string format, level;
-  bool debug = false, verbose = false;
+  bool debug = false, verbose = false, help = false;
 };
 
 // The rule and the parser agree on every known flag word: the word after it is the flag's
@@ -41,8 +42,6 @@ TEST(ReadFlagWordTest, AgreesWithTheParser) {
     EXPECT_TRUE(read.flag);
     EXPECT_TRUE(read.unknown.empty());
     Set parsed;
-    bool help = false;
-    parsed.fs.BoolVar(&help, {"help", 'h'}, false, "Help.");  // as every command gets it
     const std::vector<std::string> line = {word, "next"};
     ASSERT_TRUE(parsed.fs.Parse(line).has_value());
     const bool next_is_value = parsed.fs.Args().empty();
@@ -79,12 +78,16 @@ TEST(ReadFlagWordTest, WordsThatAreNoFlagsAndUnknownNames) {
   }
 }
 
-// A command that defines its own "help" flag, one that takes a value, keeps it.
-TEST(ReadFlagWordTest, AHelpFlagOfTheCommandsOwn) {
-  Set s;
+// The help word is read by the flag the set has of its name, as any other: one that takes
+// a value takes the next word, and where the set has none the word is an unknown name.
+TEST(ReadFlagWordTest, TheHelpWordIsReadByTheFlagOfItsName) {
+  flags::FlagSet fs{"set"};
+  EXPECT_EQ(ReadFlagWord(fs, "--help").unknown, "help");
+  EXPECT_EQ(ReadFlagWord(fs, "-h").unknown, "h");
   std::string topic;
-  s.fs.StringVar(&topic, "help", "", "Topic.");
-  EXPECT_TRUE(ReadFlagWord(s.fs, "--help").takes_next);
+  fs.StringVar(&topic, {"help", 'h'}, "", "Topic.");
+  EXPECT_TRUE(ReadFlagWord(fs, "--help").takes_next);
+  EXPECT_TRUE(ReadFlagWord(fs, "-h").takes_next);
 }
 
 }  // namespace

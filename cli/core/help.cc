@@ -178,7 +178,7 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
       c.Print(fmt::format("Unknown help topic {}\n", Quote(words)));
       return c.Root().Usage();
     }
-    // The topic is shown: its help lists the help flag a line of it can give.
+    // The topic is shown within the help's run, where what its help files is kept.
     if (topic.aliases.empty()) {
       LineRun showing(*help_run, *topic.command);
       return topic.command->Help();

@@ -1,5 +1,5 @@
-// The framework's own help: the help flag, the `help` command and the default help and
-// usage texts, for commands whose tree installs no help function of its own.
+// The framework's own help: the `help` command and the default help and usage texts, for commands
+// whose tree installs no help function of its own.
 //
 // Help of a command: its long description (or its short one), a blank line, then its
 // usage. Usage:

@@ -120,12 +120,17 @@ TEST_F(HelpTest, HelpCommand) {
 TEST_F(HelpTest, TheTopicIsShownInTheHelpRunsContext) {
   static const ContextKey<std::string> kKey;
   std::vector<std::string> seen;
+  const auto record = [&](Command& c, Args, std::ostream&) {
+    seen.push_back(std::string(c.Name()) + ":" +
+                   (RunOf(c) != nullptr ? *c.GetContext().Value(kKey) : "no run"));
+  };
+  // A tree runs one line: each line on a tree of its own.
   for (const std::vector<std::string>& line : {std::vector<std::string>{"help", "disk", "get"},
                                                {"help", "disks", "get"},
                                                {"help", "vols", "get"}}) {
-    std::unique_ptr<Command> tree = Build();
-    Command& root = *tree;
-    root.SetContext(Context().WithValue(kKey, std::string("tree")));
+    std::unique_ptr<Command> made = Build();
+    Command& root = testing_tree::MadeAsRoot(*made);
+    root.SetContext(root.TreeContext().WithValue(kKey, std::string("tree")));
     root.SetPersistentPreRun([](Command& c, Args) -> Status {
       RunOf(c)->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+step"));
       return Ok();
@@ -133,15 +138,12 @@ TEST_F(HelpTest, TheTopicIsShownInTheHelpRunsContext) {
     Command& get = *root.ChildNamed("disk")->ChildNamed("get");
     Command& alias = root.AddCommand(std::make_unique<Command>("vols"));
     alias.SetAnnotation(kAliasOf, "disk");
-    const auto record = [&](Command& c, Args, std::ostream&) {
-      seen.push_back(std::string(c.Name()) + ":" +
-                     (RunOf(c) != nullptr ? *c.GetContext().Value(kKey) : "no run"));
-    };
     get.SetHelpFunc(record);
     alias.SetHelpFunc(record);
     root.AddDefaultCommands();
     const ExecuteResult r =
-        ExecuteLine(root, ResolveRun(root, line), Context().WithValue(kKey, std::string("handed")));
+        ExecuteLine(root, ResolveRun(root, line),
+                    testing_tree::RootContext().WithValue(kKey, std::string("handed")));
     ASSERT_THAT(r.status, IsOk()) << line[1];
     EXPECT_EQ(RunOf(get), nullptr);
     EXPECT_EQ(*get.TreeContext().Value(kKey), "tree");
@@ -163,7 +165,9 @@ TEST_F(HelpTest, GroupsOfCommands) {
                         "  completion  Generate"));
 }
 
-TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {
+// The help flag is the root's, found as any flag is: a command's own flag of its letter
+// shadows the letter, and its name still shows the help.
+TEST(HelpFlagTest, ACommandsOwnLetterShadowsTheHelpFlags) {
   std::string host;
   Captured tree([&] {
     auto root = std::make_unique<Command>("quorix");
@@ -171,7 +175,7 @@ TEST(HelpFlagTest, DefaultHelpFlagAvoidsATakenShorthand) {
     return root;
   });
   ASSERT_THAT(tree.Run({"leaf", "--help"}).status, IsOk());
-  EXPECT_THAT(tree.out.str(), HasSubstr("      --help          help for leaf\n"));
+  EXPECT_THAT(tree.out.str(), HasSubstr("Flags:\n  -h, --host string   Host.\n"));
   EXPECT_THAT(tree.Run({"leaf", "-h", "x"}).status, IsOk());
   EXPECT_EQ(host, "x");
 }

@@ -13,7 +13,16 @@ LineRun::LineRun(Command& command, Context ctx)
 
 LineRun::LineRun(const LineRun& within, Command& command) : LineRun(command, within.ctx_) {}
 
-LineRun::~LineRun() { command_->Root().running_ = outer_; }
+LineRun::~LineRun() {
+  LineRun*& innermost = command_->Root().running_;
+  if (innermost != this) {
+    // Ending it would leave a run that began within it, or end one that is not this run.
+    std::fprintf(stderr, "quorix: the run of %s ends while a run that began after it lasts\n",
+                 command_->CommandPath().c_str());
+    std::abort();
+  }
+  innermost = outer_;
+}
 
 LineRun* Command::RunInProgress() const {
   for (LineRun* run = Root().running_; run != nullptr; run = run->outer_) {

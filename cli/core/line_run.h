@@ -7,8 +7,9 @@
 // a command's. When the run ends, every command reads the context it read before, and the
 // run's context as it ended goes back in ExecuteResult (what the run decided, such as the
 // profile it chose). The run parses its command's flags into a set of its own, the flags in
-// the command's scope with the help flag (flag_scope.h), which the steps read as
-// Command::RunFlags; the tree's sets keep only what was defined.
+// the command's scope (flag_scope.h), which the steps read as Command::RunFlags: the same
+// Flag objects the tree's sets hold, so the parse's values and marks are on those too, and
+// a tree runs one line.
 //
 // A help shown outside its command's run is a showing, a LineRun of that command in the
 // context it is shown in; the help function reads it as a run's steps do. Within a run (the
@@ -40,7 +41,9 @@ class LineRun {
   /// Starts a showing of `command` within the run `within` in progress on its tree: in the
   /// context of that run (its call context, where a help files its warnings, among it).
   LineRun(const LineRun& within, Command& command);
-  /// Ends the run: the run it started within, if any, is the innermost again.
+  /// Ends the run: the run it started within, if any, is the innermost again. A run ends
+  /// while none that began after it on its tree lasts; one that ends before them, a fault of
+  /// the program, stops it with a message.
   ~LineRun();
   LineRun(const LineRun&) = delete;
   LineRun& operator=(const LineRun&) = delete;

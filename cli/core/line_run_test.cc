@@ -127,5 +127,24 @@ TEST(LineRunTest, AShowingWithinARunReadsThatRunsContext) {
   EXPECT_EQ(RunValueIn(*t.get), "made");
 }
 
+// Runs end in the reverse order of their start, on the stack of their callers: one that
+// ended while a run that began within it lasts would leave the tree's innermost run to a
+// run that ended, a fault of the program, which stops it naming the run.
+TEST(LineRunDeathTest, ARunThatEndsBeforeARunWithinItStops) {
+  RunTree t;
+  EXPECT_DEATH(
+      {
+        auto outer = std::make_unique<LineRun>(*t.get, Context());
+        LineRun within(*outer, t.root);
+        outer.reset();
+      },
+      "the run of quorix get ends while a run that began after it lasts");
+  // In their order, any command's runs end.
+  auto outer = std::make_unique<LineRun>(*t.get, Context());
+  { LineRun within(*outer, t.root); }
+  outer.reset();
+  EXPECT_EQ(RunOf(*t.get), nullptr);
+}
+
 }  // namespace
 }  // namespace quorix::cli

@@ -1,5 +1,7 @@
 #include "cli/core/run_record.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -11,12 +13,11 @@ using Held = std::shared_ptr<const RunRecord>;
 const ContextKey<Held> kRunRecordKey;
 const vosdk::conn::ContextKey<Held> kCallRunRecordKey;
 
-const RunRecord& Defaults() {
-  static const RunRecord defaults;
-  return defaults;
+const RunRecord& Found(const Held* held) {
+  if (held != nullptr && *held) return **held;
+  std::fprintf(stderr, "quorix: the run's record is read from a context that carries none\n");
+  std::abort();
 }
-
-const RunRecord& Or(const Held* held) { return held != nullptr && *held ? **held : Defaults(); }
 
 }  // namespace
 
@@ -52,10 +53,14 @@ vosdk::conn::CallContext WithRunRecord(const vosdk::conn::CallContext& ctx, Held
   return ctx.WithValue(kCallRunRecordKey, std::move(run));
 }
 
-const RunRecord& RunRecordOf(const Context& ctx) { return Or(ctx.Value(kRunRecordKey)); }
+const RunRecord& RunRecordOf(const Context& ctx) { return Found(ctx.Value(kRunRecordKey)); }
 
 const RunRecord& RunRecordOf(const vosdk::conn::CallContext& ctx) {
-  return Or(ctx.Value(kCallRunRecordKey));
+  // A call made outside any run (a wait a test drives on a bare call context) still has
+  // the defaults to go by.
+  static const RunRecord kOutsideARun;
+  const Held* held = ctx.Value(kCallRunRecordKey);
+  return held != nullptr && *held ? **held : kOutsideARun;
 }
 
 Held SharedRunRecordOf(const Context& ctx) {

@@ -9,9 +9,10 @@
 // dependency is handed, made when first read), --no-progress, the root's streams. A run that ends
 // before its flags are parsed has the flags' defaults decided the same way. Readers take it from
 // what they are handed: a command's context (io::StylingOf reads its styling), the call
-// context of a wait or a hook, the run's Deps, or the record itself. A context that
-// carries none (a test's) answers with the defaults: progress shown, no debug lines, a
-// logger that discards, nothing styled, the process's standard streams.
+// context of a wait or a hook, the run's Deps, or the record itself. Every root is made
+// with one, and so every run's context and call context carries it; asked of a command
+// context that carries none, a fault of the program, RunRecordOf stops it with a message (a
+// test gives its root a record, WithRunRecord).
 //
 //   const RunRecord& run = RunRecordOf(cmd.GetContext());
 //   auto stop = interactive::StartSpinner(run, {interactive::WithSpinnerWriter(out)});
@@ -85,8 +86,10 @@ Context WithRunRecord(const Context& ctx, std::shared_ptr<const RunRecord> run);
 vosdk::conn::CallContext WithRunRecord(const vosdk::conn::CallContext& ctx,
                                        std::shared_ptr<const RunRecord> run);
 
-/// The record `ctx` carries, or the defaults when it carries none.
+/// The record `ctx` carries; it stops the program when `ctx` carries none.
 const RunRecord& RunRecordOf(const Context& ctx);
+/// The record a call's context carries: a run's calls carry its record; a call made outside
+/// any run (a test's wait) has the defaults, progress shown, nothing styled.
 const RunRecord& RunRecordOf(const vosdk::conn::CallContext& ctx);
 /// The holder of the record `ctx` carries (null when none), to carry it on.
 std::shared_ptr<const RunRecord> SharedRunRecordOf(const Context& ctx);

@@ -9,22 +9,26 @@
 namespace quorix::cli {
 namespace {
 
-TEST(RunRecordTest, AContextWithoutOneAnswersTheDefaults) {
-  for (const RunRecord* run : {&RunRecordOf(Context()), &RunRecordOf(vosdk::conn::CallContext())}) {
-    EXPECT_FALSE(run->no_progress);
-    EXPECT_FALSE(run->debug);
-    EXPECT_EQ(run->styling, term::Styling{});
-    EXPECT_EQ(&run->In(), &std::cin);
-    EXPECT_EQ(&run->Out(), &std::cout);
-    EXPECT_EQ(&run->Err(), &std::cerr);
-  }
+// A command context with no record is none a root was made with: asked of it, the run's
+// record is a fault of the program that stops it, where defaults would answer wrong. A call
+// made outside any run (a test's wait) goes by the defaults.
+TEST(RunRecordDeathTest, ACommandContextWithoutOneStops) {
+  EXPECT_DEATH((void)RunRecordOf(Context()),
+               "the run's record is read from a context that carries none");
   EXPECT_EQ(SharedRunRecordOf(Context()), nullptr);
+  const RunRecord& run = RunRecordOf(vosdk::conn::CallContext());
+  EXPECT_FALSE(run.no_progress);
+  EXPECT_FALSE(run.debug);
+  EXPECT_EQ(run.styling, term::Styling{});
+  EXPECT_EQ(&run.In(), &std::cin);
+  EXPECT_EQ(&run.Out(), &std::cout);
+  EXPECT_EQ(&run.Err(), &std::cerr);
 }
 
 // The run's logger is made at its first read, once, whichever copy of the record reads it:
 // a run that never logs makes none, and so writes no first line of one.
 TEST(RunRecordTest, TheLoggerIsMadeOnceAtItsFirstRead) {
-  EXPECT_FALSE(RunRecordOf(Context()).logger.Get().Enabled(log::Level::kError));
+  EXPECT_FALSE(RunRecord().logger.Get().Enabled(log::Level::kError));
   int made = 0;
   auto handler = std::make_shared<log::MemoryHandler>();
   RunRecord run;

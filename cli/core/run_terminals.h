@@ -7,7 +7,7 @@
 // of asking the descriptors again:
 //
 //   const StandardTerminals terminals = AskStandardTerminals();
-//   root->SetContext(WithStandardTerminals(root->GetContext(), terminals));
+//   root->SetContext(WithStandardTerminals(root->TreeContext(), terminals));  // as it is made
 //
 // A context that carries none (a test's root) leaves each writer to ask its own stream.
 #ifndef QUORIX_CLI_CORE_RUN_TERMINALS_H_

@@ -19,7 +19,6 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "cli/core/command.h"
-#include "cli/core/run_record.h"
 #include "cli/engine/recipe.h"
 #include "cli/globals/global_options.h"
 #include "cli/output/list_output.h"
@@ -159,7 +158,8 @@ Status EndOperation(Command& cmd, const GlobalOptions& globals, const log::Logge
   logger.Debug("Operation created", {{"id", id},
                                      {"created_at", FormatTimeText(operation->CreatedAt())},
                                      {"resource_id", resource_id}});
-  if (!RunRecordOf(cmd.GetContext()).debug) {
+  // Under --debug the debug line above says it.
+  if (!logger.Enabled(log::Level::kDebug)) {
     io::PrintWarnCMD(cmd, resource_id.empty()
                               ? "waiting for operation " + Quote(id) + " to complete"
                               : "waiting for operation " + Quote(id) + " over resource " +

@@ -49,17 +49,6 @@ class FlagWith final : public Flag {
   V value_;
 };
 
-// A boolean flag and the variable it is bound to, in one allocation.
-class OwnedBoolFlag final : public Flag {
- public:
-  OwnedBoolFlag(FlagName name, Text usage)
-      : Flag(std::move(name.name), name.shorthand, std::move(usage), &value_), value_(&variable_) {}
-
- private:
-  bool variable_ = false;
-  BoolValue value_;
-};
-
 // After an unknown flag without "=": drops the next argument when it looks like the
 // flag's value (does not begin with "-").
 std::span<const std::string> StripUnknownFlagValue(std::span<const std::string> rest) {
@@ -179,14 +168,6 @@ Flag& FlagSet::StringToStringVar(std::map<std::string, std::string>* p, FlagName
 Flag& FlagSet::BytesBase64Var(std::string* p, FlagName name, std::string_view value, Text usage) {
   p->assign(value);
   return Define<BytesBase64Value>(std::move(name), std::move(usage), p);
-}
-
-std::shared_ptr<Flag> NewBoolFlag(FlagName name, Text usage) {
-  auto flag = std::make_shared<OwnedBoolFlag>(std::move(name), std::move(usage));
-  // As BoolVar sets them.
-  flag->SetDefValue("false");
-  flag->SetNoOptDefVal("true");
-  return flag;
 }
 
 Flag& FlagSet::Var(std::unique_ptr<Value> value, FlagName name, Text usage) {

@@ -280,10 +280,6 @@ class FlagSet {
   bool parsed_ = false;
 };
 
-/// A boolean flag that holds the variable it is bound to, false until set: for a flag that
-/// no options struct binds (the help flag a command answers to while it runs).
-std::shared_ptr<Flag> NewBoolFlag(FlagName name, Text usage);
-
 /// Stops the program during start-up: prints `message` to standard error and exits with
 /// status 2. For consistency checks of the built-in command tree only.
 [[noreturn]] void FatalDefinitionError(std::string_view message);

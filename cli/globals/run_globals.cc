@@ -29,9 +29,9 @@ Context WithGlobals(const Context& ctx, std::shared_ptr<GlobalOptions> globals) 
 }
 
 const GlobalOptions& GlobalsOf(const Context& ctx) {
-  static const GlobalOptions kDefaults;
-  const GlobalOptions* globals = RecordOf(ctx);
-  return globals != nullptr ? *globals : kDefaults;
+  if (const GlobalOptions* globals = RecordOf(ctx)) return *globals;
+  std::fprintf(stderr, "quorix: the global flags are read from a context that carries none\n");
+  std::abort();
 }
 
 void SelectProfile(const Command& cmd, std::string name) {

@@ -3,7 +3,8 @@
 // The entry puts the record it binds to the command line's global flags into the root's
 // context; a run gets a copy of it inside its dependencies (RunWithDeps,
 // cli/app/deps/run_with_deps.h), the commands that run without the default hooks too.
-// A test gives its root a context with a record of its own (WithGlobals). A profile a run
+// A test gives its root a context with a record of its own (WithGlobals); a context
+// with none has no answer (GlobalsOf stops the program). A profile a run
 // chooses is the run's (SelectProfile), handed back with the run's context.
 #ifndef QUORIX_CLI_GLOBALS_RUN_GLOBALS_H_
 #define QUORIX_CLI_GLOBALS_RUN_GLOBALS_H_
@@ -24,7 +25,9 @@ Context WithGlobals(const Context& ctx, GlobalOptions* globals);
 /// (the entry's record of a tree).
 Context WithGlobals(const Context& ctx, std::shared_ptr<GlobalOptions> globals);
 
-/// The global flags `ctx` carries, as parsed so far; the defaults when it carries none.
+/// The global flags `ctx` carries, as parsed so far. Every tree's root carries them as its
+/// global flags are bound, and so every run's context; asked of a context that carries none,
+/// a fault of the program, it stops with a message.
 const GlobalOptions& GlobalsOf(const Context& ctx);
 
 /// Makes `name` the profile the run of `cmd` chose, in the run's context (asked with no run

@@ -16,6 +16,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -93,7 +94,7 @@ TEST_F(ConsoleTest, CommandPrintsUseTheNearestStreams) {
   std::ostringstream err;
   root.SetOut(&out);
   root.SetErr(&err);
-  LineRun run(child, child.TreeContext());
+  LineRun run(child, testing_tree::RootContext(child.TreeContext()));
   Printf(child, "a=1");
   Println(child, " b");
   PrintWarnCMD(child, "careful");

@@ -12,6 +12,7 @@
 
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/usage/template_help.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
@@ -125,11 +126,11 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
               "  quorix disk get [id] [flags]\n"
               "\n"
               "Flags:\n"
-              "  -h, --help  (bool)        Help for get.\n"
-              "      --id <value> (string) The ID of the item.\n"
+              "  --id <value> (string) The ID of the item.\n"
               "\n"
               "Global Flags:\n"
-              "  --debug  (bool) Enable debug logs.\n")
+              "      --debug  (bool) Enable debug logs.\n"
+              "  -h, --help  (bool)  Show this message.\n")
         << value;
   }
   for (const char* value : {"yes", "0", "' 1'", "''"}) {
@@ -142,6 +143,16 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
 // Showing help reads the tree and changes none of it, whichever help shows it: the command's
 // flags stay unmerged, no template or use-line setting is left on it, and its output is
 // the stream the root was given, where the page went (or the stream help was asked onto).
+// A warning a help files is the run's, kept in its call context's container until the run's
+// end: every run's call context has one. A help shown where none is, a fault of the
+// program, stops it rather than drop the warning.
+TEST(WarningOfAHelpDeathTest, FiledWithNoContainerItStops) {
+  Command root("quorix");
+  LineRun shown(root, testing_tree::RootContext());
+  EXPECT_DEATH(AppendWarningToContainer(root, "Pager tried and failed.", "no such pager"),
+               "a warning of quorix is filed with no container in its run's call context");
+}
+
 TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
   struct Case {
     const char* name;
@@ -167,7 +178,8 @@ TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
     std::ostringstream out;
     root.SetOut(&out);
     root.SetContext(WithEnvironment(
-        Context(), Environment::Of({{"QUORIX_OLD_HELP", c.old_help}, {"QUORIX_PAGER", "false"}})));
+        testing_tree::RootContext(),
+        Environment::Of({{"QUORIX_OLD_HELP", c.old_help}, {"QUORIX_PAGER", "false"}})));
     const size_t own = get.Flags().Size();
 
     LineRun shown(get, get.TreeContext());  // help is shown in a run of its command

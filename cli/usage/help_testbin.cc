@@ -37,8 +37,10 @@ int main(int argc, char** argv) {
       quorix::cli::WithEnvironment(root.TreeContext(), quorix::ProcessEnvironment()),
       std::make_shared<quorix::cli::RunRecord>(quorix::cli::StartingRunRecord(
           quorix::ProcessEnvironment(), quorix::cli::AskStandardTerminals()))));
-  bool debug = false;
+  bool debug = false, help = false;
   root.PersistentFlags().BoolVar(&debug, "debug", false, "enable debug logs");
+  // As the entry does: the help flag among the global flags.
+  root.PersistentFlags().BoolVar(&help, {"help", 'h'}, false, "show this message");
   auto disk = std::make_unique<Command>(Text("disk"));
   disk->SetShort("Manage disks");
   auto get = std::make_unique<Command>(Text("get [id]"));

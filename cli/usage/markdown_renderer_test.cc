@@ -7,6 +7,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
@@ -24,6 +25,7 @@ constexpr char kSchema[] =
 class MarkdownPageTest : public ::testing::Test {
  protected:
   MarkdownPageTest() : root_(Text("quorix")) {
+    testing_tree::MadeAsRoot(root_);
     root_.PersistentFlags().StringVar(&sink_, "no-progress", "", "hide progress");
     root_.PersistentFlags().StringVar(&sink_, {"profile", 'p'}, "", "profile to use");
     auto disk = std::make_unique<Command>(Text("disk"));
@@ -102,7 +104,6 @@ TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
                 "    **quorix disk get \\<id>**\n"
                 "      --name *[required]*\n"
                 "      --async\n"
-                "      -h, --help\n"  // the help flag of the showing: the root defines none
                 "      --id\n"
                 "\n"
                 "## EXAMPLES\n"
@@ -119,9 +120,6 @@ TEST_F(MarkdownPageTest, GeneratedCommandPageThroughAnAlias) {
                 "\n"
                 "    **--async** (bool)\n"
                 "       Do not wait.\n"
-                "\n"
-                "    **-h, --help** (bool)\n"
-                "       Help for get.\n"
                 "\n"
                 "    **--id** (string)\n"
                 "\n"

@@ -42,8 +42,8 @@ struct FlagWords {
 };
 
 // The last word of a completion request's line, a flag whose value is being completed, is
-// not parsed. The help flag is made as the run starts: "--help" and "-h" are it unless
-// the command has a flag of its own of that name or letter.
+// not parsed. "--help" and "-h" are the root's help flag unless the command has a flag of
+// its own of that name or letter.
 FlagWords ReadFlagWords(const ResolvedLine& line, const Command::FlagScope& scope) {
   FlagWords out;
   const size_t n = line.words.size();

@@ -27,8 +27,8 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
   return [run = std::move(run)](Command& cmd, Args args) -> Status {
     Result<std::shared_ptr<Deps>> deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(std::move(deps).error());
-    // The context owns them for the whole run; the copy keeps them should the run set
-    // another context on its command.
+    // The run's context owns them; the copy keeps them whatever the run makes of its
+    // context meanwhile (LineRun::Extend: a profile it chooses, SelectProfile).
     const std::shared_ptr<Deps> held = *std::move(deps);
     return run(cmd, args, *held);
   };

@@ -11,6 +11,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -109,7 +110,8 @@ TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries)
   record.profile = "given";
   record.retries = 7;
   GlobalsTree tree;
-  const ExecuteResult run = ExecuteContextC(tree.root, WithGlobals(Context(), &record));
+  const ExecuteResult run =
+      ExecuteContextC(tree.root, WithGlobals(testing_tree::RootContext(), &record));
   ASSERT_THAT(run.status, IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "given");
@@ -121,16 +123,13 @@ TEST(RunWithDepsTest, GlobalsOnlyTheRunGetsTheFlagsOfTheRecordItsContextCarries)
   EXPECT_EQ(SelectedProfileOf(tree.root.TreeContext()), nullptr) << "the tree keeps no choice";
 }
 
-TEST(RunWithDepsTest, GlobalsOnlyWithoutARecordTheRunGetsTheDefaults) {
+// A run's context always carries the global flags' record (every root is made with one):
+// a run of one that carries none stops, where defaults would answer for flags never parsed.
+TEST(RunWithDepsDeathTest, GlobalsOnlyWithoutARecordTheRunStops) {
   GlobalsTree tree;
-  const ExecuteResult run = ExecuteContextC(tree.root, Context());
-  ASSERT_THAT(run.status, IsOk());
-  ASSERT_TRUE(tree.got.has_value());
-  EXPECT_EQ(tree.got->profile, "");
-  ASSERT_NE(SelectedProfileOf(run.context), nullptr);
-  EXPECT_EQ(*SelectedProfileOf(run.context), "chosen");
-  EXPECT_EQ(tree.got->retries, 3u);
-  EXPECT_EQ(GlobalsOf(Context()).profile, "") << "choosing a profile reached nothing";
+  EXPECT_DEATH((void)ExecuteContextC(tree.root, testing_tree::RootContext()),
+               "the global flags are read from a context that carries none");
+  EXPECT_FALSE(tree.got.has_value());
 }
 
 // Dependencies the context carries are not what a run without the default hooks gets.
@@ -138,7 +137,10 @@ TEST(RunWithDepsTest, GlobalsOnlyIgnoresTheDependenciesOfTheContext) {
   GlobalsTree tree;
   auto deps = std::make_shared<Deps>();
   deps->globals.profile = "of-the-deps";
-  ASSERT_THAT(ExecuteContext(tree.root, WithDeps(Context(), deps)), IsOk());
+  GlobalOptions record;
+  ASSERT_THAT(
+      ExecuteContext(tree.root, WithDeps(WithGlobals(testing_tree::RootContext(), &record), deps)),
+      IsOk());
   ASSERT_TRUE(tree.got.has_value());
   EXPECT_EQ(tree.got->profile, "");
 }

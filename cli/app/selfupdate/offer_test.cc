@@ -8,6 +8,7 @@
 
 #include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::selfupdate {
@@ -38,7 +39,8 @@ class OfferTest : public ::testing::Test {
   }
 
   Command cmd_{"get"};
-  LineRun run_{cmd_, cmd_.TreeContext()};  // the offer reads the run as it ended
+  LineRun run_{
+      cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the offer reads the run as it ended
   std::istringstream in_;
   std::ostringstream out_, err_;
   int updates_ = 0;

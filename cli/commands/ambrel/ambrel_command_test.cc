@@ -17,6 +17,7 @@
 #include "cli/core/run_record.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/fake_prompter.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
@@ -77,7 +78,7 @@ class AmbrelCommandTest : public ::testing::Test {
     root.SetErr(&o);
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
-    root.SetContext(WithRunCallContext(WithDeps(Context(), deps_),
+    root.SetContext(WithRunCallContext(WithDeps(testing_tree::RootContext(), deps_),
                                        headers::ContextWithContainer({}, container_)));
     // As the entry does: the run's styling is its record's.
     deps_->styling = RunRecordOf(root.TreeContext()).styling;

@@ -12,6 +12,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
@@ -51,7 +52,7 @@ class ConfigCommandTest : public ::testing::Test {
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
-    root.SetContext(WithGlobals(Context(), &globals_));
+    root.SetContext(WithGlobals(testing_tree::RootContext(), &globals_));
     Status status = Execute(root);
     return {out.str(), std::move(status)};
   }

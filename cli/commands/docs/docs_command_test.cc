@@ -99,7 +99,9 @@ TEST_F(DocsCommandTest, MCPLeavesTheRunsEnvironmentAsItFoundIt) {
   // The listing is the template help whatever the run's QUORIX_OLD_HELP says, and the root
   // runs with the run's own environment again afterwards.
   for (const char* before : {"", "0", "true"}) {
-    Tree().SetContext(WithEnvironment(Context(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
+    Command& tree = Tree();
+    tree.SetContext(
+        WithEnvironment(tree.TreeContext(), Environment::Of({{"QUORIX_OLD_HELP", before}})));
     out_.str("");
     ASSERT_TRUE(Run({"docs", "mcp"}).has_value());
     EXPECT_TRUE(out_.str().starts_with("quorix - Quorix command line\n")) << out_.str();

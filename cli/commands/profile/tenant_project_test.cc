@@ -7,6 +7,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
@@ -92,7 +93,8 @@ class ListingTest : public ::testing::Test {
   std::shared_ptr<vosdk::SDK> sdk_;
   Command cmd_{"update"};
   std::ostringstream out_, err_;
-  LineRun run_{cmd_, cmd_.TreeContext()};  // the listings are steps of a run of update
+  LineRun run_{cmd_, testing_tree::RootContext(
+                         cmd_.TreeContext())};  // the listings are steps of a run of update
 };
 
 TEST_F(ListingTest, UsableStatesOnlyCurrentFirstThenByName) {

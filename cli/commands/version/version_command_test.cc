@@ -12,6 +12,8 @@
 #include "cli/app/version/version.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
+#include "cli/core/testing/root_context.h"
+#include "cli/globals/run_globals.h"
 
 namespace quorix::cli::custom {
 namespace {
@@ -24,6 +26,7 @@ struct VersionOutcome {
 VersionOutcome Execute(std::vector<std::string> args,
                        std::unique_ptr<Command> version = NewVersionCommand()) {
   Command root("quorix");
+  root.SetContext(WithGlobals(testing_tree::RootContext(), std::make_shared<GlobalOptions>()));
   root.AddCommand(std::move(version));
   std::ostringstream out;
   std::ostringstream err;

@@ -34,6 +34,7 @@ class UnknownCommandPreflightTest : public ::testing::Test {
     pf.StringVar(&format_, {"format", 'f'}, "", "Format.");
     pf.BoolVar(&verbose_, {"verbose", 'v'}, false, "Verbose.");
     pf.BoolVar(&quiet_, {"quiet", 'q'}, false, "Quiet.");
+    testing_tree::WithHelpFlag(*root_, &help_);
 
     Command& compute = root_->AddCommand(std::make_unique<Command>("compute"));
     compute.SetAliases({"cmp"});
@@ -65,7 +66,7 @@ class UnknownCommandPreflightTest : public ::testing::Test {
 
   std::unique_ptr<Command> root_;
   std::string profile_, format_, name_, output_;
-  bool verbose_ = false, quiet_ = false, all_ = false;
+  bool verbose_ = false, quiet_ = false, all_ = false, help_ = false;
 };
 
 TEST_F(UnknownCommandPreflightTest, AcceptedLines) {
@@ -73,7 +74,7 @@ TEST_F(UnknownCommandPreflightTest, AcceptedLines) {
       {},
       {"compute", "instance", "create"},
       {"cmp", "instances", "list"},
-      // Flags with their values, in both forms, and the help flag the framework adds.
+      // Flags with their values, in both forms, and the help flag the root defines.
       {"--profile", "x", "compute"},
       {"--profile=x", "compute", "instance", "--name", "list", "list"},
       {"--format=json", "compute"},

@@ -52,23 +52,14 @@ TEST(StylingOfTest, EveryCommandAnswersWithTheRunsRecord) {
   }
 }
 
-TEST(StylingOfTest, ARunWithNoRecordStylesNothingByTheSwitchOrItsStreams) {
-  Command bare("bare");
-  std::ostringstream out;
-  bare.SetOut(&out);
-  bare.SetErr(&out);
-  LineRun shown(bare, bare.TreeContext());
-  const term::Styling& styling = StylingOf(bare);
-  EXPECT_EQ(styling, term::Styling{});
-  EXPECT_FALSE(styling.On(Text::kLines, Stream::kStderr));
-  EXPECT_FALSE(styling.On(Text::kOutput, Stream::kStdout));
-}
-
 // The styling is the run's: asked of a command with no run or showing in progress, a fault
 // of the program, which stops rather than answer with a record of no run.
-TEST(StylingOfDeathTest, ACommandWithNoRunStops) {
+// And so is a run whose context carries no record: every root is made with one.
+TEST(StylingOfDeathTest, ACommandWithNoRunOrARunWithNoRecordStops) {
   Command bare("bare");
   EXPECT_DEATH(StylingOf(bare), "the context of bare is read with no run of it in progress");
+  LineRun shown(bare, bare.TreeContext());
+  EXPECT_DEATH(StylingOf(bare), "the run's record is read from a context that carries none");
 }
 
 }  // namespace

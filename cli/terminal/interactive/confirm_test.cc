@@ -12,6 +12,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 
@@ -98,7 +99,7 @@ TEST(ReadConfirmationTest, EndOfInputAnswersNo) {
   std::ostringstream out;
   cmd.SetIn(&empty);
   cmd.SetOut(&out);
-  LineRun run(cmd, cmd.TreeContext());
+  LineRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
   EXPECT_FALSE(Confirm(cmd, "Go on?", true));
 }
 
@@ -122,7 +123,7 @@ class TimedConfirmTest : public ::testing::Test {
   std::unique_ptr<std::istream> in_;
   std::ostringstream out_;
   Command cmd_{"update"};
-  LineRun run_{cmd_, cmd_.TreeContext()};  // the question is a run's
+  LineRun run_{cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the question is a run's
 };
 
 TEST_F(TimedConfirmTest, AnUnansweredQuestionTimesOut) {

@@ -7,6 +7,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -44,7 +45,7 @@ class EditorTest : public ::testing::Test {
   }
 
   Command cmd_{"create"};
-  LineRun run_{cmd_, cmd_.TreeContext()};  // the prompts are a run's
+  LineRun run_{cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the prompts are a run's
   io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;

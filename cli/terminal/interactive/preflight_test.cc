@@ -11,6 +11,7 @@
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/execute_line.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "vosdk/conn/rpc_status.h"
@@ -61,7 +62,8 @@ class PreflightTest : public ::testing::Test {
   }
 
   Command cmd_{"update"};
-  LineRun run_{cmd_, cmd_.TreeContext()};  // the check and its question are a run's
+  LineRun run_{cmd_, testing_tree::RootContext(
+                         cmd_.TreeContext())};  // the check and its question are a run's
   io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;

@@ -11,6 +11,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 
 namespace quorix::cli::interactive {
@@ -29,7 +30,7 @@ class PromptTest : public ::testing::Test {
     return cmd_;
   }
   Command cmd_{"create"};
-  LineRun run_{cmd_, cmd_.TreeContext()};  // the prompts are a run's
+  LineRun run_{cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the prompts are a run's
   std::istringstream in_;
   std::ostringstream out_;
 };

@@ -12,6 +12,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -300,7 +301,7 @@ TEST(InputStringForFieldTest, TheValidatorKeepsThePromptOpen) {
   std::ostringstream out;
   cmd.SetIn(&in);
   cmd.SetOut(&out);
-  LineRun run(cmd, cmd.TreeContext());
+  LineRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
   EXPECT_EQ(InputStringForField(cmd, "i32 (int32)", "", F("i32")), "42");
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse int32 value: abc\n"));
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse int32 value:  42\n"));
@@ -310,7 +311,7 @@ TEST(InputStringForFieldTest, RequiredFieldsRefuseTheEmptyLine) {
   Command cmd("create");
   std::ostringstream out;
   cmd.SetOut(&out);
-  LineRun run(cmd, cmd.TreeContext());
+  LineRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
   std::istringstream required("\r");
   cmd.SetIn(&required);
   EXPECT_THAT(InputStringForField(cmd, "required-s (required) (string)", "", F("required_s")),

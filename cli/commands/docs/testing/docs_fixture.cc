@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/testing/root_context.h"
+#include "cli/globals/run_globals.h"
 #include "cli/runtime/aliasing/alias.h"
 
 namespace quorix::cli::docs::testing {
@@ -37,6 +39,9 @@ const char kCreateSchema[] =
 std::unique_ptr<Command> NewFixtureTree() {
   auto root = std::make_unique<Command>(Text("quorix"));
   root->SetShort("Quorix command line");
+  // Made as the program's root is: the run's record and the global flags' record.
+  root->SetContext(
+      WithGlobals(cli::testing_tree::RootContext(), std::make_shared<GlobalOptions>()));
   static std::string sink;
   static bool flag = false;
   root->PersistentFlags().StringVar(&sink, "format", "yaml", "output format");
