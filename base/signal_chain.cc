@@ -1,9 +1,14 @@
 #include "base/signal_chain.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quorix {
 
@@ -69,12 +74,83 @@ bool IsEndingSignal(int sig) {
   return false;
 }
 
+namespace {
+
+// What the kernel says of the signals' actions (/proc/self/status): bit `sig - 1` of
+// `ignored` set where the action is to ignore it, of `caught` where a handler is in place.
+struct Dispositions {
+  uint64_t ignored = 0;
+  uint64_t caught = 0;
+};
+
+// The mask after `name` in `status` ("SigIgn:\t0000000000001000\n"), or nullopt.
+std::optional<uint64_t> MaskOf(std::string_view status, std::string_view name) {
+  const size_t at = status.find(name);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t i = at + name.size();
+  while (i < status.size() && (status[i] == '\t' || status[i] == ' ')) ++i;
+  uint64_t mask = 0;
+  int digits = 0;
+  for (; i < status.size() && digits < 16; ++i, ++digits) {
+    const char c = status[i];
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (v < 0) break;
+    mask = mask << 4 | static_cast<uint64_t>(v);
+  }
+  if (digits == 0) return std::nullopt;
+  return mask;
+}
+
+std::optional<Dispositions> ReadDispositions() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[8192];
+  size_t size = 0;
+  for (ssize_t n;
+       size < sizeof buffer && (n = ::read(fd, buffer + size, sizeof buffer - size)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    size += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  const std::string_view status(buffer, size);
+  const std::optional<uint64_t> ignored = MaskOf(status, "\nSigIgn:");
+  const std::optional<uint64_t> caught = MaskOf(status, "\nSigCgt:");
+  if (!ignored || !caught) return std::nullopt;
+  return Dispositions{*ignored, *caught};
+}
+
+}  // namespace
+
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]) {
   // One action for every signal, made once.
   const struct sigaction act = ActionOf(handler, EndingHandlerMask());
-  for (int sig : kEndingSignals) Chain(sig, act, previous);
+  // Most signals are at their default action here: the kernel tells which in one read, and
+  // each of those takes the handler in one call, its old action written into `previous` as
+  // it is replaced (until it is, `previous` holds the default action, which it is). Only a
+  // signal already caught is read first (its handler must be kept before another thread
+  // runs the new one), and an ignored one is left alone. Where the kernel does not tell,
+  // every signal is read first.
+  const std::optional<Dispositions> known = ReadDispositions();
+  const auto chain = [&](int sig) {
+    const uint64_t bit = uint64_t{1} << (sig - 1);
+    if (!known || sig > 64 || (known->caught & bit) != 0) {
+      Chain(sig, act, previous);
+      return;
+    }
+    if ((known->ignored & bit) != 0) return;
+    previous[sig] = {};
+    if (::sigaction(sig, &act, &previous[sig]) != 0) return;
+    // Ignored meanwhile by another part of the program: it stays so.
+    if ((previous[sig].sa_flags & SA_SIGINFO) == 0 && previous[sig].sa_handler == SIG_IGN) {
+      ::sigaction(sig, &previous[sig], nullptr);
+    }
+  };
+  for (int sig : kEndingSignals) chain(sig);
   const int first_rt = SIGRTMIN, last_rt = SIGRTMAX;
-  for (int sig = first_rt; sig <= last_rt; ++sig) Chain(sig, act, previous);
+  for (int sig = first_rt; sig <= last_rt; ++sig) chain(sig);
 }
 
 namespace {

@@ -64,8 +64,9 @@ sigset_t EndingHandlerMask();
 void ChainHandler(int sig, SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// ChainHandler on each ending signal (IsEndingSignal): kEndingSignals, then SIGRTMIN to
-/// SIGRTMAX. Safe while other threads run: each action replaced is kept before the handler
-/// is in place.
+/// SIGRTMAX. Safe while other threads run: each handler replaced is kept before the new one
+/// is in place, and a signal at its default action, as the kernel tells (/proc/self/status),
+/// takes the new one in one call.
 void ChainEndingHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
 
 /// Names what puts the program's own ending handler in place, the one at the bottom of

@@ -14,10 +14,12 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/signal_chain.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/injected_step.h"
@@ -677,6 +679,35 @@ TEST_F(SaveInPlaceTest, ALockNameAKilledRunLeftIsRemovedByTheNextRun) {
   RunResult next = cli_.Run({"profile", "delete", "b"});
   EXPECT_EQ(next.exit_code, 0) << next.err;
   EXPECT_EQ(EntryNames(dir), std::set<std::string>{"config.yaml"});
+}
+
+// A save puts the program's ending handler on each ending signal; those at their default
+// action, which the kernel tells all at once, take it in one call each (a read of each
+// signal's action first would double the calls): what a save makes above a read is at most
+// a call a signal and the few of its other handlers.
+TEST_F(SaveInPlaceTest, ASavePutsTheEndingHandlerWithOneCallASignal) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  cli_.WriteConfig(kTwoProfiles);
+  CliRunner traced("/usr/bin/strace");
+  traced.SetEnv("HOME", cli_.Home());
+  const auto actions_put = [&](const std::vector<std::string>& line) {
+    const std::string trace = cli_.HomePath("actions.trace");
+    std::vector<std::string> args = {"-f", "-qq",         "-o", trace, "-e", "trace=rt_sigaction",
+                                     "--", QuorixBinary()};
+    args.insert(args.end(), line.begin(), line.end());
+    RunResult r = traced.Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    int calls = 0;
+    std::istringstream lines(ReadText(trace));
+    for (std::string l; std::getline(lines, l);) calls += l.find("rt_sigaction(") != l.npos;
+    std::filesystem::remove(trace);
+    return calls;
+  };
+  const int read = actions_put({"config", "get", "parent-id"});
+  const int save = actions_put({"config", "set", "parent-id", "p-new"});
+  const int ending = static_cast<int>(std::size(kEndingSignals)) + SIGRTMAX - SIGRTMIN + 1;
+  // The three stops' handlers (read, then put) and the failed writes' SIGXFSZ.
+  EXPECT_LE(save - read, ending + 7);
 }
 
 // What a file-size limit (ulimit -f) stops: the write fails and is told, the old content
