@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,34 +120,37 @@ TEST_F(HelpTest, HelpCommand) {
 // topic reads the tree's context again.
 TEST_F(HelpTest, TheTopicIsShownInTheHelpRunsContext) {
   static const ContextKey<std::string> kKey;
-  Command& root = *tree_.root;
-  root.SetContext(Context().WithValue(kKey, std::string("tree")));
-  root.SetPersistentPreRun([](Command& c, Args) -> Status {
-    RunOf(c)->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+step"));
-    return Ok();
-  });
-  Command& get = *root.ChildNamed("disk")->ChildNamed("get");
-  Command& alias = root.AddCommand(std::make_unique<Command>("vols"));
-  alias.SetAnnotation(kAliasOf, "disk");
   std::vector<std::string> seen;
   const auto record = [&](Command& c, Args, std::ostream&) {
     seen.push_back(std::string(c.Name()) + ":" +
                    (RunOf(c) != nullptr ? *c.GetContext().Value(kKey) : "no run"));
   };
-  get.SetHelpFunc(record);
-  alias.SetHelpFunc(record);
-  root.AddDefaultCommands();
+  // A tree runs one line: each line is run on a tree of its own.
   for (const std::vector<std::string>& line : {std::vector<std::string>{"help", "disk", "get"},
                                                {"help", "disks", "get"},
                                                {"help", "vols", "get"}}) {
+    SCOPED_TRACE(line[1]);
+    const std::unique_ptr<Command> tree = Build();
+    Command& root = *tree;
+    root.SetContext(Context().WithValue(kKey, std::string("tree")));
+    root.SetPersistentPreRun([](Command& c, Args) -> Status {
+      RunOf(c)->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+step"));
+      return Ok();
+    });
+    Command& get = *root.ChildNamed("disk")->ChildNamed("get");
+    Command& alias = root.AddCommand(std::make_unique<Command>("vols"));
+    alias.SetAnnotation(kAliasOf, "disk");
+    get.SetHelpFunc(record);
+    alias.SetHelpFunc(record);
+    root.AddDefaultCommands();
     const ExecuteResult r =
         ExecuteLine(root, ResolveRun(root, line), Context().WithValue(kKey, std::string("handed")));
-    ASSERT_THAT(r.status, IsOk()) << line[1];
+    ASSERT_THAT(r.status, IsOk());
+    EXPECT_EQ(RunOf(get), nullptr);
+    EXPECT_EQ(*get.TreeContext().Value(kKey), "tree");
   }
   EXPECT_EQ(seen,
             (std::vector<std::string>{"get:handed+step", "get:handed+step", "vols:handed+step"}));
-  EXPECT_EQ(RunOf(get), nullptr);
-  EXPECT_EQ(*get.TreeContext().Value(kKey), "tree");
 }
 
 TEST_F(HelpTest, GroupsOfCommands) {
