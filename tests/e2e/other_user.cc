@@ -1,8 +1,10 @@
 #include "tests/e2e/other_user.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -38,6 +40,28 @@ std::vector<std::string> SetprivWords(uid_t uid, const std::vector<gid_t>& group
   return words;
 }
 
+// Copies `from` to a new file `to` through descriptors closed on exec, so that a program
+// another thread starts meanwhile holds no writer of the copy, which would keep it from
+// being run.
+void CopyClosedOnExec(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+  if (out >= 0) {
+    char buffer[1 << 16];
+    bool failed = false;
+    for (ssize_t n; !failed && (n = ::read(in, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t done = 0; !failed && done < n;) {
+        const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(n - done));
+        failed = put < 0 && errno != EINTR;
+        if (put > 0) done += put;
+      }
+    }
+    ::close(out);
+  }
+  ::close(in);
+}
+
 }  // namespace
 
 NobodysHome::NobodysHome() {
@@ -68,13 +92,21 @@ void NobodysHome::GiveAll() const {
 }
 
 std::string NobodysHome::Reachable(const std::string& program) const {
-  const std::string reachable = dir_ + "/" + std::filesystem::path(program).filename().string();
+  std::lock_guard lock(copies_mu_);
+  auto [it, made] = reachable_.try_emplace(program);
+  if (!made) return it->second;
+  // Remade for each run, the copy was being written while runs beside it started it, which
+  // the system refuses ("Text file busy"): it is made once, under a temporary name renamed
+  // into place whole, and written through a descriptor no child started meanwhile keeps.
+  it->second = dir_ + "/" + std::filesystem::path(program).filename().string();
+  const std::string temp = it->second + ".tmp";
   std::error_code error;
-  std::filesystem::remove(reachable, error);
-  std::filesystem::create_hard_link(program, reachable, error);
-  if (error) std::filesystem::copy_file(program, reachable, error);
-  ::chmod(reachable.c_str(), 0755);
-  return reachable;
+  std::filesystem::remove(temp, error);
+  std::filesystem::create_hard_link(program, temp, error);
+  if (error) CopyClosedOnExec(program, temp);
+  ::chmod(temp.c_str(), 0755);
+  ::rename(temp.c_str(), it->second.c_str());
+  return it->second;
 }
 
 std::string NobodysHome::CopyForAll(const std::string& source) const {

@@ -43,6 +43,8 @@ class NobodysHome {
   /// A path of `program` that nobody can run, beside the home: a checkout under a folder
   /// closed to others (`mktemp -d`) keeps the build's own path from nobody, and a file
   /// written for nobody's programs (a kubeconfig's exec plugin) names the path it ran as.
+  /// Made once for each program, whole before any run starts it: runs side by side ask for
+  /// it while others start it.
   std::string Reachable(const std::string& program) const;
 
   /// Runs `program` with `args` as nobody (of nobody's group alone) with the environment
@@ -70,7 +72,8 @@ class NobodysHome {
   std::string dir_;   // root's, 0755: the home and the copies beside it
   std::string home_;  // dir_/home
   mutable std::mutex copies_mu_;
-  mutable std::map<std::string, std::string> copies_;  // source -> its copy in dir_
+  mutable std::map<std::string, std::string> copies_;     // source -> its copy in dir_
+  mutable std::map<std::string, std::string> reachable_;  // program -> its path in dir_
 };
 
 /// Runs `program` with `args` as `writer` (root itself for 0, with HOME `home`; another user
