@@ -193,6 +193,13 @@ TEST_F(KubectlStandInTest, AKubectlThatDoesNotEndOrAnswerIsStoppedAndNamed) {
        "sleep 300 &\necho $! >> '" + Path("ran") + "'\nprintf '{\"clientVersion\": {'\n",
        "kubectl version printed no valid JSON: line 1, column 20: the output ends before its "
        "JSON does"},
+      // The rest comes 3 s on, well past the second an answer is waited for after the exit:
+      // the check has ended without it.
+      {"half an answer, the rest long after the exit",
+       "(sleep 3; echo '\"}}') &\necho $! >> '" + Path("ran") +
+           "'\nprintf '{\"clientVersion\":{\"gitVersion\":\"v1.30.1'\n",
+       "kubectl version printed no valid JSON: line 1, column 40: the output ends before its "
+       "JSON does"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
