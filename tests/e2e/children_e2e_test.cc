@@ -490,9 +490,10 @@ TEST_F(ChildrenTest, NoChildOutlivesARunKilledOutright) {
     }
     EXPECT_TRUE(EndsSoon(run)) << "the run outlived its kill: " << StatAfterName(run);
     // The shell tells of the job's end once it has seen it (a wait may answer before with
-    // the stop it saw last).
+    // the stop it saw last). Under load bash now and then leaves a stopped job's killed run
+    // unreaped, a zombie of its own, until another SIGCHLD comes: each try sends it one.
     for (int i = 0; i < 100 && session.output().find("Killed") == std::string::npos; ++i) {
-      ASSERT_TRUE(session.Send("jobs\n").has_value());
+      ASSERT_TRUE(session.Send("kill -s CHLD $$; jobs\n").has_value());
       session.Pump(std::chrono::milliseconds(100));
     }
     EXPECT_THAT(session.output(), ::testing::HasSubstr("Killed"));
