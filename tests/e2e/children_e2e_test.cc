@@ -191,6 +191,19 @@ class ChildrenTest : public FakePlatformTest {
                                         .cwd = cli_.Home()});
   }
 
+  // An interactive bash on a terminal of its own, in the home, prompting "$ " once ready,
+  // with `env` besides the terminal's.
+  Result<std::unique_ptr<PtySession>> InteractiveShell(const std::vector<std::string>& env) {
+    std::vector<std::string> vars = cli_.TerminalEnvironment("xterm-256color");
+    vars.push_back("PS1=$ ");
+    vars.insert(vars.end(), env.begin(), env.end());
+    return PtySession::Spawn({"/bin/bash", "--norc", "--noprofile", "-i"},
+                             PtyOptions{.cols = 200,
+                                        .env = vars,
+                                        .unset_env = {"NO_COLOR", "QUORIX_EDITOR"},
+                                        .cwd = cli_.Home()});
+  }
+
   const std::string tool_pid_ = cli_.HomePath("tool.pid");
   const std::string sleep_pid_ = cli_.HomePath("sleep.pid");
   const std::string got_ = cli_.HomePath("got");
@@ -378,15 +391,7 @@ TEST_F(ChildrenTest, AKilledEditJobEndsStoppedOrInTheBackground) {
     for (const auto& entry : std::filesystem::directory_iterator(tmp))
       std::filesystem::remove(entry.path());
     platform_->ClearCalls();
-    std::vector<std::string> vars = cli_.TerminalEnvironment("xterm-256color");
-    vars.push_back("PS1=$ ");
-    vars.push_back("TMPDIR=" + tmp);
-    vars.push_back("EDITOR=" + editor);
-    auto s = PtySession::Spawn({"/bin/bash", "--norc", "--noprofile", "-i"},
-                               PtyOptions{.cols = 200,
-                                          .env = vars,
-                                          .unset_env = {"NO_COLOR", "QUORIX_EDITOR"},
-                                          .cwd = cli_.Home()});
+    auto s = InteractiveShell({"TMPDIR=" + tmp, "EDITOR=" + editor});
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     PtySession& session = **s;
     ASSERT_TRUE(session.WaitForOutput("$ ")) << session.output();
@@ -461,14 +466,7 @@ TEST_F(ChildrenTest, NoChildOutlivesARunKilledOutright) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(child_pid);
-    std::vector<std::string> vars = cli_.TerminalEnvironment("xterm-256color");
-    vars.push_back("PS1=$ ");
-    vars.push_back("EDITOR=" + bin + "/ed");
-    auto s = PtySession::Spawn({"/bin/bash", "--norc", "--noprofile", "-i"},
-                               PtyOptions{.cols = 200,
-                                          .env = vars,
-                                          .unset_env = {"NO_COLOR", "QUORIX_EDITOR"},
-                                          .cwd = cli_.Home()});
+    auto s = InteractiveShell({"EDITOR=" + bin + "/ed"});
     ASSERT_TRUE(s.has_value()) << s.error().Message();
     PtySession& session = **s;
     ASSERT_TRUE(session.WaitForOutput("$ ")) << session.output();

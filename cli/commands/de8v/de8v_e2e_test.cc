@@ -66,6 +66,23 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// Expects each process whose pid a line of `pids` holds to end within 2 s, killing one that
+// does not; the number of pids read.
+int ExpectEachEnds(const std::string& pids) {
+  std::istringstream started(ReadFile(pids));
+  int count = 0;
+  for (pid_t pid = 0; started >> pid; ++count) {
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+      gone = e2e::ProcessEnded(pid);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << pid << " outlived the run";
+    if (!gone) ::kill(pid, SIGKILL);
+  }
+  return count;
+}
+
 // A stand-in of a cluster's API on 127.0.0.1 over TLS with the test CA's certificate:
 // HTTP/1.1, one request a connection; a request without the bearer token gets 401.
 class FakeKubeAPI {
@@ -356,18 +373,7 @@ TEST_F(CredentialsTest, AKubectlThatNeverEndsIsStoppedAndNamed) {
     EXPECT_TRUE(platform_->Calls().empty());
     EXPECT_FALSE(std::filesystem::exists(KubeconfigPath()));
     EXPECT_FALSE(std::filesystem::exists(cli_.HomePath(".kube")));
-    std::istringstream started(ReadFile(pids));
-    int count = 0;
-    for (pid_t pid = 0; started >> pid; ++count) {
-      bool gone = false;
-      for (int i = 0; i < 400 && !gone; ++i) {
-        gone = e2e::ProcessEnded(pid);
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      EXPECT_TRUE(gone) << pid << " outlived the run";
-      if (!gone) ::kill(pid, SIGKILL);
-    }
-    EXPECT_GT(count, 0) << "kubectl never ran";
+    EXPECT_GT(ExpectEachEnds(pids), 0) << "kubectl never ran";
   }
 }
 
@@ -390,18 +396,7 @@ TEST_F(CredentialsTest, AKubectlThatAnswersAndLeavesAChildHoldingItsOutputIsUsed
                                "kubeconfig '" +
                                KubeconfigPath() + "'."));
   EXPECT_THAT(ReadFile(KubeconfigPath()), HasSubstr("quorix-de8v-k8s-1-e00c1"));
-  std::istringstream started(ReadFile(pids));
-  int count = 0;
-  for (pid_t pid = 0; started >> pid; ++count) {
-    bool gone = false;
-    for (int i = 0; i < 400 && !gone; ++i) {
-      gone = e2e::ProcessEnded(pid);
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(gone) << pid << " outlived the run";
-    if (!gone) ::kill(pid, SIGKILL);
-  }
-  EXPECT_EQ(count, 1) << "kubectl never ran";
+  EXPECT_EQ(ExpectEachEnds(pids), 1) << "kubectl never ran";
 }
 
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once
