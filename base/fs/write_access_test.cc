@@ -265,8 +265,8 @@ TEST(WriteAccessTest, AnotherFileIsGrantedToTheFilesWritersOrReadersAlone) {
 
 // Who may write a file at a path: the owner alone for a file the group class and others
 // may not write (its ACL left unread), the ACL's users where it lets them; and whether a
-// file found beside it was made by one of them (the set-group-ID bit telling a membership
-// no account record tells).
+// file found beside it was made by one of them (the set-group-ID bit showing a membership
+// no account record shows).
 TEST(WriteAccessTest, TheWritersOfAFileAtAPath) {
   vosdk::config::testing::TempHome home;
   const std::string path = home.Path("f");

@@ -31,11 +31,7 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view Trim(std::string_view s) { return quorix::TrimChars(s, " \t"); }
 
 // The first variable of `names` set to a non-empty text, and its value.
 std::optional<std::pair<std::string_view, std::string>> FirstSet(
