@@ -159,23 +159,23 @@ std::string WaitModel::StatusWord() const {
   return done_err_ ? "failed" : "completed successfully";
 }
 
-std::string WaitModel::Description() const {
+term::DisplayText WaitModel::Description() const {
   return SanitizeDescription(snapshot_.description.empty() ? op_desc_ : snapshot_.description,
                              c_.ellipsis);
 }
 
 std::string WaitModel::HeaderLine(int width) const {
-  std::string text;
+  // The ID and the description are the operation's, outside text: DisplayText.
+  const term::DisplayText id = op_id_;
+  term::DisplayText text;
   if (done_ && !err_) {
-    text = op_id_.empty() ? fmt::format("Operation {}", StatusWord())
-                          : fmt::format("Operation {}: {}", StatusWord(), op_id_);
+    text = id.empty() ? "Operation " + StatusWord() : "Operation " + StatusWord() + ": " + id;
   } else if (err_) {
-    text = op_id_.empty() ? "Stopped waiting for operation"
-                          : fmt::format("Stopped waiting for operation {}", op_id_);
-  } else if (!op_id_.empty()) {
-    text = fmt::format("Waiting for operation {}", op_id_);
-  } else if (const std::string d = SanitizeDescription(op_desc_, c_.ellipsis); !d.empty()) {
-    text = fmt::format("Waiting for operation: {}", d);
+    text = id.empty() ? "Stopped waiting for operation" : "Stopped waiting for operation " + id;
+  } else if (!id.empty()) {
+    text = "Waiting for operation " + id;
+  } else if (const term::DisplayText d = SanitizeDescription(op_desc_, c_.ellipsis); !d.empty()) {
+    text = "Waiting for operation: " + d;
   } else {
     text = "Waiting for operation";
   }
@@ -183,7 +183,7 @@ std::string WaitModel::HeaderLine(int width) const {
 }
 
 std::string WaitModel::RenderSpinnerLine(int width) const {
-  std::string text = Description();
+  term::DisplayText text = Description();
   if (text.empty()) text = "Waiting";
   const std::optional<std::string> frame = CurrentFrame();
   if (!frame) return TruncateToWidth(text, width, c_.ellipsis);
@@ -196,7 +196,7 @@ std::string WaitModel::RenderSpinnerLine(int width) const {
 }
 
 std::string WaitModel::RenderDoneLine(int width) const {
-  std::string text = Description();
+  term::DisplayText text = Description();
   if (text.empty()) text = "Done";
   if (done_ && !err_) text = StatusWord() + ": " + text;
   return TruncateToWidth(text, width, c_.ellipsis);
@@ -228,7 +228,7 @@ std::string WaitModel::CountsText(const WorkDoneSnapshot& w, bool finished,
 
 std::string WaitModel::RenderMainProgress(int width, Timestamp now) const {
   const bool finished_ok = FinishedOK();
-  std::string text = Description();
+  term::DisplayText text = Description();
   if (text.empty()) text = "Working";
   const std::optional<Timestamp> start =
       snapshot_.started_at ? snapshot_.started_at : std::optional<Timestamp>(op_->CreatedAt());
@@ -268,7 +268,7 @@ std::string WaitModel::RenderStepLine(const StepSnapshot& step, int width, std::
   const std::string mark =
       finished ? FinishedMark(frame, c_.finished_tickmark) : std::string(frame);
   const std::string prefix = mark + " - ";
-  std::string text = SanitizeDescription(step.description, c_.ellipsis);
+  term::DisplayText text = SanitizeDescription(step.description, c_.ellipsis);
   if (text.empty()) text = "Working";
   std::string line;
   std::string bar;

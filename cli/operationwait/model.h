@@ -32,6 +32,7 @@
 #include "cli/operationwait/snapshot.h"
 #include "cli/terminal/interactive/term/clock.h"
 #include "cli/terminal/interactive/term/program.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "vosdk/conn/call_context.h"
 #include "vosdk/operations/operation.h"
 #include "vosdk/operations/support.h"
@@ -100,7 +101,7 @@ class WaitModel final : public term::Model {
   term::Cmds Poll(std::chrono::nanoseconds delay) const;
   std::optional<std::string> CurrentFrame() const;
   bool FinishedOK() const;
-  std::string Description() const;
+  term::DisplayText Description() const;
   std::string StatusWord() const;
   // The label's counts text and fraction for work counts.
   std::string CountsText(const WorkDoneSnapshot& w, bool finished, double* fraction) const;

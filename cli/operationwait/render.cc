@@ -33,35 +33,31 @@ int Len(std::string_view text) { return static_cast<int>(DisplayWidth(text)); }
 
 size_t VisibleLen(std::string_view line) { return term::VisibleLength(line); }
 
-std::string TruncateToWidth(std::string_view text, int w, std::string_view ellipsis) {
-  if (w <= 0) return "";
-  if (Len(text) <= w) return std::string(text);
-  if (Len(ellipsis) < w) {
-    return std::string(DisplayPrefix(text, static_cast<size_t>(w - Len(ellipsis)))) +
-           std::string(ellipsis);
-  }
-  return std::string(DisplayPrefix(text, static_cast<size_t>(w)));
+std::string TruncateToWidth(const term::DisplayText& text, int w,
+                            const term::DisplayText& ellipsis) {
+  return term::TruncateDisplay(text, w, ellipsis).str();
 }
 
-std::vector<std::string> WrapToWidth(std::string_view text, int w, int max_lines,
-                                     std::string_view ellipsis) {
+std::vector<std::string> WrapToWidth(const term::DisplayText& text, int w, int max_lines,
+                                     const term::DisplayText& ellipsis) {
   std::vector<std::string> lines;
   // One column could not hold a wide character: no line would take anything.
   if (w <= 1) return lines;
-  while (!text.empty() && static_cast<int>(lines.size()) < max_lines) {
+  term::DisplayText rest = text;
+  while (!rest.empty() && static_cast<int>(lines.size()) < max_lines) {
     if (static_cast<int>(lines.size()) + 1 == max_lines) {
-      lines.push_back(TruncateToWidth(text, w, ellipsis));
+      lines.push_back(TruncateToWidth(rest, w, ellipsis));
       break;
     }
-    const std::string_view line = DisplayPrefix(text, static_cast<size_t>(w));
+    const term::DisplayText line = rest.Prefix(static_cast<size_t>(w));
     if (line.empty()) break;  // nothing of it fits
-    lines.emplace_back(line);
-    text.remove_prefix(line.size());
+    lines.push_back(line.str());
+    rest = rest.After(static_cast<size_t>(w));
   }
   return lines;
 }
 
-std::string SanitizeDescription(std::string_view text, std::string_view ellipsis) {
+term::DisplayText SanitizeDescription(std::string_view text, std::string_view ellipsis) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -124,17 +120,16 @@ int BarWidth(int width) {
   return 12;
 }
 
-std::string BuildLineWithBar(int width, std::string_view label, std::string_view bar,
-                             std::string_view text, std::string_view suffix,
-                             std::string_view ellipsis) {
+std::string BuildLineWithBar(int width, const term::DisplayText& label,
+                             const term::DisplayText& bar, const term::DisplayText& text,
+                             const term::DisplayText& suffix, const term::DisplayText& ellipsis) {
   if (width <= 0) return "";
-  const std::string_view sep = label.empty() ? "" : (bar.empty() ? ": " : ":");
-  const std::string suffix_part = suffix.empty() ? "" : " " + std::string(suffix);
-  const int room = std::max(0, width - Len(label) - Len(sep) - Len(bar) - Len(suffix_part));
-  std::string line(label);
-  line += sep;
-  line += bar;
-  if (room > 0) line += TruncateToWidth(text, room, ellipsis);
+  const term::DisplayText sep = label.empty() ? "" : (bar.empty() ? ": " : ":");
+  const term::DisplayText suffix_part = suffix.empty() ? "" : " " + suffix;
+  const int room = std::max(
+      0, width - static_cast<int>(label.Width() + sep.Width() + bar.Width() + suffix_part.Width()));
+  term::DisplayText line = label + sep + bar;
+  if (room > 0) line += term::TruncateDisplay(text, room, ellipsis);
   line += suffix_part;
   return TruncateToWidth(line, width, ellipsis);
 }

@@ -2,7 +2,9 @@
 //
 // Every length here counts terminal columns (base/display_width.h), never bytes. Styling
 // wraps a range in ESC "[" attributes "m" … ESC "[0m"; nothing is styled unless the caller
-// says so.
+// says so. The words of a line (an operation's description and ID, a step's description, a
+// retry's notice) reach it only as term::DisplayText (base/term/display_text.h): through
+// the one terminal rule, their escaped forms counted and never split by a cut.
 #ifndef QUORIX_CLI_OPERATIONWAIT_RENDER_H_
 #define QUORIX_CLI_OPERATIONWAIT_RENDER_H_
 
@@ -42,15 +44,17 @@ RenderConstants DefaultRenderConstants();
 
 /// `text` cut to `w` columns: whole when it fits; else its first columns and the ellipsis
 /// when the ellipsis is narrower than w; else its first w columns ("" for w ≤ 0).
-std::string TruncateToWidth(std::string_view text, int w, std::string_view ellipsis = "…");
+std::string TruncateToWidth(const term::DisplayText& text, int w,
+                            const term::DisplayText& ellipsis = "…");
 
 /// `text` on lines of at most `w` columns each, at most `max_lines` of them (the last one
 /// then cut as TruncateToWidth cuts); none for an empty text, w ≤ 1 or max_lines ≤ 0.
-std::vector<std::string> WrapToWidth(std::string_view text, int w, int max_lines,
-                                     std::string_view ellipsis = "…");
+std::vector<std::string> WrapToWidth(const term::DisplayText& text, int w, int max_lines,
+                                     const term::DisplayText& ellipsis = "…");
 
-/// Carriage returns removed; cut before the first line feed, with the ellipsis appended.
-std::string SanitizeDescription(std::string_view text, std::string_view ellipsis = "…");
+/// Carriage returns removed; cut before the first line feed, with the ellipsis appended;
+/// what is left through the terminal rule.
+term::DisplayText SanitizeDescription(std::string_view text, std::string_view ellipsis = "…");
 
 /// Whole seconds (rounded, halves away from zero; negative spans as 0) as hours, minutes and
 /// seconds, leading zero units left out: "0s", "45s", "2m0s", "1h0m5s".
@@ -71,9 +75,10 @@ int BarWidth(int width);
 
 /// label, separator (none without a label; ":" before a bar; else ": "), bar, the text cut
 /// to the room left, and " " + suffix; the whole cut to `width` ("" for width ≤ 0).
-std::string BuildLineWithBar(int width, std::string_view label, std::string_view bar,
-                             std::string_view text, std::string_view suffix,
-                             std::string_view ellipsis = "…");
+std::string BuildLineWithBar(int width, const term::DisplayText& label,
+                             const term::DisplayText& bar, const term::DisplayText& text,
+                             const term::DisplayText& suffix,
+                             const term::DisplayText& ellipsis = "…");
 
 /// The steps to show in `max` lines: running steps (earliest start first) win the room; the
 /// rest goes to the most recently finished steps, shown oldest first above the running ones.

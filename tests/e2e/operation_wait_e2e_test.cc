@@ -1,7 +1,8 @@
 // `operation wait` in the real binary, against the fake platform, for services of several
 // groups: an operation that ends in failure fails the wait with the same message and exit
 // code whether the wait sees it end or finds it already ended, and one found already
-// successful prints its resource.
+// successful prints its resource; the progress view on a terminal of each width draws the
+// server's texts (IDs, descriptions, steps) with their controls shown as text.
 #include <gmock/gmock.h>
 #include <google/protobuf/util/time_util.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/kms/v1/symmetric_key.pb.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/hostile_text.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/e2e/run_on_terminal.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -149,6 +151,68 @@ TEST_F(OperationWaitTest, TheRunsSwitchesReachTheViewAndTheReportOnATerminal) {
     EXPECT_THAT(r.out, HasSubstr("Error: operation failed [id=op-t, code=9]: boom"));
     EXPECT_EQ(r.out.find("\x1b[31mError: ") != std::string::npos, c.red) << r.out;
   }
+}
+
+// The server's texts of an operation, each holding a terminal's controls: its ID and
+// description, its tracker's and a step's descriptions. On a terminal of each width the
+// view shows them with their controls as text, and no cut to the width leaves an escaped
+// form short; off a terminal the wait writes none of them, as before.
+TEST_F(OperationWaitTest, TheViewShowsTheServersTextsWithTheirControlsAsText) {
+  const Service disk = Services()[0];
+  const std::vector<std::string> wait =
+      Words(disk.words, {"wait", kHostileId, "--format", "jsonpath={.metadata.name}"});
+  const auto hostile = [&](bool done, int code, bool tracker) {
+    Operation op = MakeOperation(kHostileId, disk.resource_id, done, code, "boom");
+    op.set_description(kHostileDescription);
+    if (!tracker) return op;
+    auto* t = op.mutable_progress_tracker();
+    t->set_description(std::string("tracker ") + kHostileDescription);
+    *t->mutable_started_at() = op.created_at();
+    t->mutable_work_done()->set_total_tick_count(10);
+    t->mutable_work_done()->set_done_tick_count(3);
+    auto* step = t->add_steps();
+    step->set_description(std::string("step ") + kHostileDescription);
+    *step->mutable_started_at() = op.created_at();
+    return op;
+  };
+  for (const int cols : {30, 80, 200}) {
+    for (const bool tracker : {false, true}) {
+      for (const bool fails : {false, true}) {
+        SCOPED_TRACE(std::to_string(cols) + " columns" + (tracker ? ", tracker" : "") +
+                     (fails ? ", failing" : ""));
+        platform_->ClearCalls();
+        // Running at the command's read and the view's first poll, then ended.
+        platform_->Respond(kOpGet, hostile(false, 0, tracker), 2);
+        platform_->Respond(kOpGet, hostile(true, fails ? 9 : 0, tracker));
+        const RunResult r = RunOnTerminal(cli_, wait, {}, cols);
+        EXPECT_EQ(r.exit_code, fails ? 1 : 0) << r.out;
+        EXPECT_EQ(HostileControlsIn(r.out), "") << r.out;
+        EXPECT_EQ(CutEscapesIn(r.out), "") << r.out;
+        EXPECT_THAT(r.out, HasSubstr(R"(Waiting for operation op-\x1b)")) << r.out;
+        if (cols == 200) {
+          EXPECT_THAT(r.out, HasSubstr(R"(Waiting for operation op-\x1b]0;pwned\a-\x1b[2J)"));
+          EXPECT_THAT(r.out, HasSubstr(R"(desc \x1b]0;pwned\a \x1b[2J \x1b[5m \u202e )"
+                                       R"(\u009b31m end)"));
+          if (tracker) EXPECT_THAT(r.out, HasSubstr(R"(step desc \x1b]0;pwned\a)"));
+        }
+        if (!fails) EXPECT_THAT(r.out, HasSubstr("disk-1"));
+      }
+    }
+  }
+  // Off a terminal: the resource alone on the output, the report of a failure escaped.
+  platform_->Respond(kOpGet, hostile(false, 0, true), 2);
+  platform_->Respond(kOpGet, hostile(true, 0, true));
+  RunResult r = cli_.Run(wait);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "disk-1\n");
+  EXPECT_EQ(HostileControlsIn(r.err), "") << r.err;
+  platform_->Respond(kOpGet, hostile(false, 0, true), 2);
+  platform_->Respond(kOpGet, hostile(true, 9, true));
+  r = cli_.Run(wait);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_THAT(r.out, IsEmpty());
+  EXPECT_EQ(HostileControlsIn(r.err), "") << r.err;
+  EXPECT_THAT(r.err, HasSubstr(R"(operation failed [id=op-\x1b]0;pwned\a-\x1b[2J, code=9]: boom)"));
 }
 
 }  // namespace

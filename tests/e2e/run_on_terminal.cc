@@ -11,7 +11,7 @@
 namespace quorix::e2e {
 
 RunResult RunOnTerminal(const CliRunner& cli, const std::vector<std::string>& args,
-                        const std::vector<std::string>& env) {
+                        const std::vector<std::string>& env, int cols) {
   std::vector<std::string> argv = {QuorixBinary()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> vars = cli.TerminalEnvironment("xterm-256color");
@@ -22,7 +22,7 @@ RunResult RunOnTerminal(const CliRunner& cli, const std::vector<std::string>& ar
   }
   RunResult result;
   auto s = quorix::testing::PtySession::Spawn(
-      std::move(argv), {.cols = 200, .env = vars, .unset_env = {"NO_COLOR"}, .cwd = cli.Home()});
+      std::move(argv), {.cols = cols, .env = vars, .unset_env = {"NO_COLOR"}, .cwd = cli.Home()});
   if (!s) {
     result.out = s.error().Message();
     return result;

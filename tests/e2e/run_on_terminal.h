@@ -13,13 +13,13 @@
 
 namespace quorix::e2e {
 
-/// Runs the binary with `args` on a terminal of 200 columns, with the runner's environment,
+/// Runs the binary with `args` on a terminal of `cols` columns, with the runner's environment,
 /// `env` ("NAME=value", TERM too) in place of its variables of the same names (the test
 /// process's own NO_COLOR is left out); waits at most 30
 /// seconds. `out` holds every byte the terminal got ("\r\n" line ends), `err` is empty;
 /// the exit code is -1 when the run could not start or did not end by itself.
 RunResult RunOnTerminal(const CliRunner& cli, const std::vector<std::string>& args,
-                        const std::vector<std::string>& env = {});
+                        const std::vector<std::string>& env = {}, int cols = 200);
 
 }  // namespace quorix::e2e
 

@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "tests/e2e/cli_runner.h"
+#include "tests/e2e/hostile_text.h"
 #include "tests/fakelogs/fake_log_server.h"
 #include "tests/pty/pty_session.h"
 
@@ -522,6 +523,47 @@ TEST_F(LoggingTerminalE2ETest, FollowShowsTheServicesControlsAsTextOnATerminal) 
   ASSERT_THAT(s->Signal(SIGINT), IsOk());
   (void)s->Wait(std::chrono::seconds(10));
   EXPECT_EQ(ControlsLeft(s->output()), "") << s->output();
+}
+
+// With no --bucket the query offers the buckets the service names: the list draws a name
+// that sets the window title with its controls as text, on a terminal of each width, cuts
+// a row or the chosen line too wide for it without splitting an escaped form, and the
+// query asks for the bucket chosen (in the selector's own escapes).
+TEST_F(LoggingTerminalE2ETest, TheBucketChoiceShowsTheServicesNamesWithTheirControlsAsText) {
+  server_.AddEntry({{"__bucket__", kHostileBucket}, {"level", "info"}}, kBase, "from evil");
+  // At 22 columns the chosen line's cut falls inside the first escaped form.
+  for (const int cols : {9, 22, 80}) {
+    SCOPED_TRACE(std::to_string(cols) + " columns");
+    std::vector<std::string> argv = {QuorixBinary(), "logging", "query", "--since",
+                                     kSince,         "--until", kUntil};
+    auto s = quorix::testing::PtySession::Spawn(std::move(argv),
+                                                {.cols = cols,
+                                                 .rows = 20,
+                                                 .env = cli_.TerminalEnvironment("xterm-256color"),
+                                                 .unset_env = {"NO_COLOR"},
+                                                 .cwd = cli_.Home()});
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    ASSERT_TRUE((*s)->WaitForOutput("evil")) << (*s)->output();
+    // "b" comes first; the hostile name is the second row.
+    ASSERT_THAT((*s)->Send("\x1b[B"), IsOk());
+    (*s)->Pump();
+    ASSERT_THAT((*s)->Send("\r"), IsOk());
+    auto status = (*s)->Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value());
+    const std::string& out = (*s)->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << out;
+    EXPECT_EQ(HostileControlsIn(out), "") << out;
+    EXPECT_EQ(CutEscapesIn(out), "") << out;
+    if (cols == 80) {
+      EXPECT_THAT(out, HasSubstr(R"(evil\x1b]0;pwned\aname)"));
+    } else {
+      EXPECT_THAT(out, HasSubstr("evil…"));
+    }
+    EXPECT_THAT(out, HasSubstr(R"(in "evil\x1b]0;pwned\aname" bucket)"));
+    const std::vector<tests::fakelogs::RecordedRequest> requests = server_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Param("base_query"), R"({__bucket__="evil\x1b]0;pwned\aname"})");
+  }
 }
 
 // A failed answer of the log API ends the report with its trace ID ("Trace-Id", else

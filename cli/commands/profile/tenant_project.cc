@@ -110,12 +110,12 @@ Status ListProjectsOf(const CallContext& ctx, const std::shared_ptr<vosdk::SDK>&
   return Ok();
 }
 
-std::string CurrentMark(const std::string_view, bool color) {
-  return " [" + term::Paint(color, "current", {term::kCyan}) + "]";
+term::DisplayText CurrentMark(bool color) {
+  return " [" + term::DisplayText::Painted(color, "current", {term::kCyan}) + "]";
 }
 
-std::string ProjectIDByLabel(const std::string& id, bool color, const char* label) {
-  return term::Paint(color, std::string(label) + ":", {term::kFaint}) + " " + id;
+term::DisplayText ProjectIDByLabel(const std::string& id, bool color, const char* label) {
+  return term::DisplayText::Painted(color, std::string(label) + ":", {term::kFaint}) + " " + id;
 }
 
 Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& tenants,
@@ -123,7 +123,7 @@ Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& 
   std::vector<TenantChoice> entries = TenantChoices(tenants, current);
   const bool color = interactive::WidgetColor(io::StylingOf(cmd), cmd.OutOrStdout());
   interactive::SelectTemplates templates{
-      .title = [](bool) { return std::string(kTenantLabel) + ": "; },
+      .title = [](bool) { return term::DisplayText(std::string(kTenantLabel) + ": "); },
       .selected = [&](size_t i,
                       bool c) { return ProjectIDByLabel(entries[i].id, c, kTenantLabel); },
       .row = [&](size_t i) { return TenantRow(entries[i], color); },
@@ -140,7 +140,7 @@ Result<std::string> ChooseParentID(Command& cmd, const std::vector<v2::Project>&
   std::vector<ProjectChoice> entries = ProjectChoices(projects, same_tenant, current);
   const bool color = interactive::WidgetColor(io::StylingOf(cmd), cmd.OutOrStdout());
   interactive::SelectTemplates templates{
-      .title = [](bool) { return std::string(kProjectLabel) + ": "; },
+      .title = [](bool) { return term::DisplayText(std::string(kProjectLabel) + ": "); },
       .selected = [&](size_t i,
                       bool c) { return ProjectIDByLabel(entries[i].id, c, kProjectLabel); },
       .row = [&](size_t i) { return ProjectRow(entries[i], color); },
@@ -248,23 +248,24 @@ bool ProjectMatches(const ProjectChoice& e, std::string_view input) {
          Contains(e.state, typed) || (e.current && Contains("current", typed));
 }
 
-std::string TenantRow(const TenantChoice& e, bool color) {
-  std::string row = e.id + term::Paint(color, " | ", {term::kFaint}) + e.name;
-  if (e.current) row += CurrentMark(e.id, color);
+term::DisplayText TenantRow(const TenantChoice& e, bool color) {
+  term::DisplayText row = e.id + term::DisplayText::Painted(color, " | ", {term::kFaint}) + e.name;
+  if (e.current) row += CurrentMark(color);
   return row;
 }
 
-std::string ProjectRow(const ProjectChoice& e, bool color) {
-  std::string row = e.id + term::Paint(color, " | ", {term::kFaint}) + e.name + " ";
+term::DisplayText ProjectRow(const ProjectChoice& e, bool color) {
+  term::DisplayText row =
+      e.id + term::DisplayText::Painted(color, " | ", {term::kFaint}) + e.name + " ";
   if (e.region.empty() && e.state.empty()) return row;
   row += "(";
   if (!e.region.empty()) {
-    row += "region=" + term::Paint(color, e.region, {term::kCyan});
+    row += "region=" + term::DisplayText::Painted(color, e.region, {term::kCyan});
     if (!e.state.empty()) row += ", ";
   }
-  if (!e.state.empty()) row += "state=" + term::Paint(color, e.state, {term::kCyan});
+  if (!e.state.empty()) row += "state=" + term::DisplayText::Painted(color, e.state, {term::kCyan});
   row += ")";
-  if (e.current) row += CurrentMark(e.id, color);
+  if (e.current) row += CurrentMark(color);
   return row;
 }
 

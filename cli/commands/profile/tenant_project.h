@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
 #include "vosdk/conn/call_context.h"
@@ -72,8 +73,8 @@ bool TenantMatches(const TenantChoice& entry, std::string_view input);
 bool ProjectMatches(const ProjectChoice& entry, std::string_view input);
 
 /// The row text of an entry (without the cursor mark).
-std::string TenantRow(const TenantChoice& entry, bool color);
-std::string ProjectRow(const ProjectChoice& entry, bool color);
+term::DisplayText TenantRow(const TenantChoice& entry, bool color);
+term::DisplayText ProjectRow(const ProjectChoice& entry, bool color);
 
 }  // namespace quorix::cli::profile
 

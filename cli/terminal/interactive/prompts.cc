@@ -110,12 +110,12 @@ Result<size_t> SelectItem(std::istream& in, std::ostream& out, const term::Styli
                           std::string_view label, const std::vector<std::string>& items) {
   const std::string l(label);
   SelectTemplates templates{
-      .title = [l](bool) { return l + ": "; },
+      .title = [l](bool) { return term::DisplayText(l + ": "); },
       .selected =
           [l, &items](size_t index, bool color) {
-            return term::Paint(color, l + ":", {term::kFaint}) + " " + items[index];
+            return term::DisplayText::Painted(color, l + ":", {term::kFaint}) + " " + items[index];
           },
-      .row = [&items](size_t index) { return items[index]; },
+      .row = [&items](size_t index) { return term::DisplayText(items[index]); },
   };
   const SearchFunc search = [&items](std::string_view input, size_t index) {
     if (index >= items.size()) return false;

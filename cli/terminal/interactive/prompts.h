@@ -54,11 +54,11 @@ std::string EscapeNewlines(std::string_view text);
 /// The texts of a selection list for SelectItemWithOptions.
 struct SelectTemplates {
   /// The title line while choosing.
-  std::function<std::string(bool color)> title;
+  std::function<term::DisplayText(bool color)> title;
   /// The line that replaces the list once the item at `index` is chosen.
-  std::function<std::string(size_t index, bool color)> selected;
+  std::function<term::DisplayText(size_t index, bool color)> selected;
   /// The text of the row of the item at `index`.
-  std::function<std::string(size_t index)> row;
+  std::function<term::DisplayText(size_t index)> row;
 };
 
 /// Lets the user choose one of `items` under `label`: at most 10 rows visible, the cursor

@@ -115,33 +115,41 @@ WidgetState SelectPrompt::HandleKey(const term::Key& key) {
 }
 
 term::Frame SelectPrompt::View(bool color) const {
-  std::string text = term::Paint(color, "?", {term::kBold, term::kBlue}) + " " +
-                     (options_.title ? options_.title(color) : std::string());
+  // Each line is laid out as DisplayText and cut to the terminal's width here, where its
+  // escaped forms are known; the renderer's own cut then finds nothing to cut.
+  std::string text;
+  auto line = [&](const term::DisplayText& l) {
+    if (!text.empty()) text += '\n';
+    text += width_ > 0 ? term::TruncateDisplay(l, width_).str() : l.str();
+  };
+  line(term::DisplayText::Painted(color, "?", {term::kBold, term::kBlue}) + " " +
+       (options_.title ? options_.title(color) : term::DisplayText()));
   if (shown_.empty()) {
-    text += "\n  " + term::Paint(color, "(no matching items)", {term::kFaint});
+    line("  " + term::DisplayText::Painted(color, "(no matching items)", {term::kFaint}));
   }
   const size_t end = std::min(shown_.size(), top_ + options_.size);
   for (size_t i = top_; i < end; ++i) {
-    const std::string row = options_.row ? options_.row(shown_[i]) : std::string();
+    const term::DisplayText row = options_.row ? options_.row(shown_[i]) : term::DisplayText();
     if (i == cursor_) {
-      text += "\n" + term::Paint(color, "▸ " + row, {term::kBold, term::kCyan});
+      line(term::DisplayText::Painted(color, "▸ " + row, {term::kBold, term::kCyan}));
     } else {
-      text += "\n  " + row;
+      line("  " + row);
     }
   }
   if (searching_) {
-    text += "\nSearch: " + Utf8(search_);
+    line("Search: " + term::DisplayText(Utf8(search_)));
   } else {
     std::string help = "↑/↓ move • Enter choose";
     if (options_.search) help += " • / search";
-    text += "\n" + term::Paint(color, help, {term::kFaint});
+    line(term::DisplayText::Painted(color, help, {term::kFaint}));
   }
   return term::Frame{text};
 }
 
 std::optional<std::string> SelectPrompt::Final(bool color) const {
   if (!options_.selected) return std::nullopt;
-  return options_.selected(chosen_, color);
+  const term::DisplayText line = options_.selected(chosen_, color);
+  return (width_ > 0 ? term::TruncateDisplay(line, width_) : line).str();
 }
 
 Result<size_t> RunSelect(std::istream& in, std::ostream& out, const term::Styling& styling,

@@ -7,7 +7,10 @@
 // item under the cursor; Ctrl+C interrupts; Ctrl+D ends the input.
 //
 // The look: the title line, the rows (the cursor's row marked "▸"), and a help line or the
-// search line. Once chosen, everything gives way to the caller's selected line.
+// search line. Once chosen, everything gives way to the caller's selected line. The texts
+// are term::DisplayText, made through the one terminal rule: an item a server named shows
+// its controls escaped, and a row longer than the terminal is cut to its width without
+// splitting an escaped form.
 #ifndef QUORIX_CLI_TERMINAL_INTERACTIVE_SELECT_PROMPT_H_
 #define QUORIX_CLI_TERMINAL_INTERACTIVE_SELECT_PROMPT_H_
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/widget.h"
 
 namespace quorix::cli::interactive {
@@ -31,11 +35,11 @@ struct SelectOptions {
   /// The number of items.
   size_t count = 0;
   /// The text of an item's row.
-  std::function<std::string(size_t index)> row;
+  std::function<term::DisplayText(size_t index)> row;
   /// The title line.
-  std::function<std::string(bool color)> title;
+  std::function<term::DisplayText(bool color)> title;
   /// The line left once an item is chosen.
-  std::function<std::string(size_t index, bool color)> selected;
+  std::function<term::DisplayText(size_t index, bool color)> selected;
   /// Null: no search.
   SearchFunc search = nullptr;
   /// Rows visible at a time.
@@ -51,6 +55,7 @@ class SelectPrompt final : public Widget {
   term::Frame View(bool color) const override;
   std::optional<std::string> Final(bool color) const override;
   bool ShowsCursor() const override { return false; }
+  void SetWidth(int width) override { width_ = width; }
 
   /// The position of the chosen item in the whole list.
   size_t Chosen() const { return chosen_; }
@@ -70,6 +75,7 @@ class SelectPrompt final : public Widget {
   bool searching_ = false;
   std::u32string search_;
   size_t chosen_ = 0;
+  int width_ = 0;  // the terminal's, 0 when unknown: rows are then not cut
 };
 
 /// Runs a SelectPrompt over `in` and `out` for a run of `styling` (see RunWidget); the chosen

@@ -73,5 +73,29 @@ TEST(SelectPromptTest, NoMatchesAndLeavingTheSearch) {
   EXPECT_EQ(p.HandleKey(SpecialKey(KeyType::kCtrlC)), WidgetState::kInterrupted);
 }
 
+// Items a server named reach the rows with their controls escaped, and a row, the title or
+// the chosen line wider than the terminal is cut to it, never inside an escaped form.
+TEST(SelectPromptTest, RowsShowOutsideControlsEscapedAndCutToTheWidth) {
+  const std::vector<std::string> names = {"b", "evil\x1b]0;pwned\aname", "rtl\u202eexe"};
+  SelectOptions options = {
+      .count = names.size(),
+      .row = [&](size_t i) { return names[i]; },
+      .title = [](bool) { return std::string("Choose bucket: "); },
+      .selected = [&](size_t i, bool) { return "Choose bucket: " + names[i]; }};
+  SelectPrompt wide(options);
+  const std::string view = wide.View(false).text;
+  EXPECT_NE(view.find("  evil\\x1b]0;pwned\\aname\n"), std::string::npos) << view;
+  EXPECT_NE(view.find("  rtl\\u202eexe\n"), std::string::npos) << view;
+  EXPECT_EQ(view.find('\x1b'), std::string::npos) << view;
+
+  SelectPrompt narrow(options);
+  narrow.SetWidth(9);
+  EXPECT_EQ(narrow.View(false).text, "? Choose…\n▸ b\n  evil…\n  rtl…\n↑/↓ move…");
+  narrow.HandleKey(SpecialKey(KeyType::kDown));
+  EXPECT_EQ(narrow.HandleKey(SpecialKey(KeyType::kEnter)), WidgetState::kDone);
+  narrow.SetWidth(22);
+  EXPECT_EQ(narrow.Final(false), "Choose bucket: evil…");
+}
+
 }  // namespace
 }  // namespace quorix::cli::interactive

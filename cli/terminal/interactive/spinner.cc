@@ -39,7 +39,7 @@ SpinnerOption WithSpinnerHiddenCursor(bool hide) {
   return [hide](SpinnerSettings& s) { s.hide_cursor = hide; };
 }
 
-SpinnerOption WithSpinnerSuffix(std::string suffix) {
+SpinnerOption WithSpinnerSuffix(term::DisplayText suffix) {
   return [suffix = std::move(suffix)](SpinnerSettings& s) { s.suffix = suffix; };
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/core/run_record.h"
+#include "cli/terminal/interactive/term/style.h"
 
 namespace quorix::cli::interactive {
 
@@ -32,7 +33,7 @@ struct SpinnerSettings {
   std::chrono::milliseconds interval{300};
   std::ostream* writer = nullptr;  ///< null: standard output
   bool hide_cursor = true;
-  std::string suffix;
+  term::DisplayText suffix;
   /// Draw even when standard output is no terminal (tests).
   bool force = false;
   /// Called on the spinner's thread after each frame is drawn, with how many have been
@@ -48,7 +49,7 @@ SpinnerOption WithSpinnerWriter(std::ostream& writer);
 /// Hides the cursor while spinning (the default) or leaves it.
 SpinnerOption WithSpinnerHiddenCursor(bool hide);
 /// Text shown after the frame.
-SpinnerOption WithSpinnerSuffix(std::string suffix);
+SpinnerOption WithSpinnerSuffix(term::DisplayText suffix);
 
 /// Starts a spinner for the run `run`; see the file comment. The returned function stops it
 /// (erasing its frame and restoring the cursor) the first time it is called, from any

@@ -31,13 +31,13 @@ void EraseLocked(StatusLine& line) {
 
 }  // namespace
 
-void DrawStatusLine(std::ostream& out, std::string_view text) {
+void DrawStatusLine(std::ostream& out, const term::DisplayText& text) {
   StatusLine& line = Line();
   std::lock_guard lock(line.mu);
   if (line.out != nullptr && line.out != &out) EraseLocked(line);
   line.out = &out;
-  line.width = std::max(line.width, DisplayWidth(text));
-  out << '\r' << text;
+  line.width = std::max(line.width, text.Width());
+  out << '\r' << text.str();
   out.flush();
 }
 

@@ -17,11 +17,13 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "cli/terminal/interactive/term/style.h"
+
 namespace quorix::cli::interactive {
 
 /// Draws `text` as the status line on `out` ("\r" and the text, flushed), in place of the
 /// frame drawn before.
-void DrawStatusLine(std::ostream& out, std::string_view text);
+void DrawStatusLine(std::ostream& out, const term::DisplayText& text);
 
 /// Erases the status line drawn last, if it is still up: "\r", blanks as wide as its widest
 /// frame, "\r".

@@ -35,7 +35,7 @@ std::string TextPrompt::Text() const {
   return out;
 }
 
-std::string TextPrompt::Shown(size_t from, size_t to) const {
+term::DisplayText TextPrompt::Shown(size_t from, size_t to) const {
   std::string out;
   for (size_t i = from; i < to && i < text_.size(); ++i) {
     AppendUtf8(out, options_.mask != 0 ? options_.mask : text_[i]);
@@ -128,15 +128,14 @@ WidgetState TextPrompt::HandleKey(const term::Key& key) {
 
 term::Frame TextPrompt::View(bool color) const {
   const bool valid = !options_.validate || options_.validate(Text()).has_value();
-  const std::string marker = valid ? term::Paint(color, "?", {term::kBold, term::kBlue})
-                                   : term::Paint(color, "✗", {term::kBold, term::kRed});
-  const std::string prefix_plain = "? " + options_.label + ": ";
-  const size_t prefix_len = DisplayWidth(prefix_plain);
+  const term::DisplayText marker =
+      valid ? term::DisplayText::Painted(color, "?", {term::kBold, term::kBlue})
+            : term::DisplayText::Painted(color, "✗", {term::kBold, term::kRed});
+  const size_t prefix_len = ("? " + options_.label + ": ").Width();
   // A text wider than the room scrolls sideways so the cursor stays in view; widths are
-  // terminal columns, so a wide character takes two.
-  const auto columns = [&](size_t i) {
-    return static_cast<size_t>(CodePointWidth(options_.mask != 0 ? options_.mask : text_[i]));
-  };
+  // terminal columns as shown, so a wide character takes two and a control its escaped
+  // form's.
+  const auto columns = [&](size_t i) { return Shown(i, i + 1).Width(); };
   size_t from = 0;
   size_t to = text_.size();
   if (width_ > 0) {
@@ -151,9 +150,12 @@ term::Frame TextPrompt::View(bool color) const {
   size_t cursor_column = prefix_len;
   for (size_t i = from; i < cursor_; ++i) cursor_column += columns(i);
   term::Frame frame;
-  frame.text =
-      marker + " " + term::Paint(color, options_.label, {term::kBold}) + ": " + Shown(from, to);
-  if (refused_) frame.text += "\n" + term::Paint(color, ">> " + *refused_, {term::kRed});
+  frame.text = (marker + " " + term::DisplayText::Painted(color, options_.label, {term::kBold}) +
+                ": " + Shown(from, to))
+                   .str();
+  if (refused_) {
+    frame.text += "\n" + term::DisplayText::Painted(color, ">> " + *refused_, {term::kRed}).str();
+  }
   frame.cursor_line = 0;
   frame.cursor_column = static_cast<int>(cursor_column);
   return frame;
@@ -161,8 +163,9 @@ term::Frame TextPrompt::View(bool color) const {
 
 std::optional<std::string> TextPrompt::Final(bool color) const {
   if (!options_.keep_entered) return std::nullopt;
-  return term::Paint(color, "✔", {term::kGreen}) + " " + options_.label + ": " +
-         Shown(0, text_.size());
+  return (term::DisplayText::Painted(color, "✔", {term::kGreen}) + " " + options_.label + ": " +
+          Shown(0, text_.size()))
+      .str();
 }
 
 std::optional<std::string> TextPrompt::TakeNotice() { return std::exchange(notice_, {}); }

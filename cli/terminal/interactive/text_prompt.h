@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/terminal/interactive/term/style.h"
 #include "cli/terminal/interactive/widget.h"
 
 namespace quorix::cli::interactive {
@@ -28,7 +29,7 @@ namespace quorix::cli::interactive {
 using Validator = std::function<Status(std::string_view text)>;
 
 struct TextPromptOptions {
-  std::string label;
+  term::DisplayText label;
   /// The text the line starts with.
   std::string initial = {};
   /// Shown in place of every character when not 0.
@@ -55,7 +56,7 @@ class TextPrompt final : public Widget {
   std::string Text() const;
 
  private:
-  std::string Shown(size_t from, size_t to) const;
+  term::DisplayText Shown(size_t from, size_t to) const;
 
   TextPromptOptions options_;
   std::u32string text_;

@@ -102,5 +102,17 @@ TEST(TextPromptTest, StylesOnlyWithColour) {
   EXPECT_EQ(p.View(true).text, "\x1b[1;34m?\x1b[0m \x1b[1mname\x1b[0m: ");
 }
 
+// A label or a text from outside (a current value the server gave) shows its controls
+// escaped, the text itself kept; the cursor stands after the escaped form's columns.
+TEST(TextPromptTest, OutsideControlsShowEscapedAndTheCursorCountsTheirColumns) {
+  TextPrompt p({.label = "Set \x1b[2JID", .initial = "id\x1b]0;t\a"});
+  const term::Frame f = p.View(false);
+  EXPECT_EQ(f.text, "? Set \\x1b[2JID: id\\x1b]0;t\\a");
+  EXPECT_EQ(f.cursor_column,
+            static_cast<int>(std::string_view("? Set \\x1b[2JID: id\\x1b]0;t\\a").size()));
+  EXPECT_EQ(p.Text(), "id\x1b]0;t\a");
+  EXPECT_EQ(p.Final(false), "✔ Set \\x1b[2JID: id\\x1b]0;t\\a");
+}
+
 }  // namespace
 }  // namespace quorix::cli::interactive

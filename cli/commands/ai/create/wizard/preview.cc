@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/quote.h"
 #include "base/text.h"
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/shell_quote.h"
@@ -226,7 +227,12 @@ EnvValues CommandEnvValues(const InteractiveCreateImpl& wizard) {
 
 void PrintPreview(const InteractiveCreateImpl& wizard) {
   const EnvValues env_values = CommandEnvValues(wizard);
-  if (wizard.deps.io.out != nullptr) *wizard.deps.io.out << PreviewText(wizard, env_values) << '\n';
+  if (wizard.deps.io.out != nullptr) {
+    // On a terminal the values (a platform's, an image's, the user's) show their controls
+    // escaped; elsewhere the text is written as it is.
+    const std::string text = PreviewText(wizard, env_values);
+    *wizard.deps.io.out << (wizard.interactive ? EscapeControls(text) : text) << '\n';
+  }
   if (env_values == EnvValues::kMasked && HasEnvValues(wizard.run)) {
     wizard.Warn(
         "The values of --env are shown as *** because the output is not a terminal; put them "

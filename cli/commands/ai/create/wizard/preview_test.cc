@@ -315,5 +315,23 @@ TEST(PrintPreviewTest, OffATerminalEnvValuesAreMaskedAndTheUserIsTold) {
   EXPECT_THAT(err.str(), IsEmpty());
 }
 
+// A value holding a terminal's controls (an image a server listed) shows them as text on
+// a terminal; off one the preview is written as it is.
+TEST(PrintPreviewTest, OnATerminalTheValuesShowTheirControlsAsText) {
+  std::ostringstream out, err;
+  InteractiveCreateImpl job = Wizard(kKindJob);
+  job.deps.io.out = &out;
+  job.deps.io.err = &err;
+  job.run.image = "img\x1b]0;pwned\a\u202e";
+  job.interactive = true;
+  PrintPreview(job);
+  EXPECT_THAT(out.str(), HasSubstr("  Image:      img\\x1b]0;pwned\\a\\u202e\n"));
+  EXPECT_THAT(out.str(), Not(HasSubstr("\x1b")));
+  out.str("");
+  job.interactive = false;
+  PrintPreview(job);
+  EXPECT_THAT(out.str(), HasSubstr("  Image:      img\x1b]0;pwned\a\u202e\n"));
+}
+
 }  // namespace
 }  // namespace quorix::cli::ai
