@@ -261,12 +261,20 @@ std::optional<ResolvedLine> ResolveHelpTopic(const ResolvedLine& line) {
   const Command& root = line.command->Root();
   if (root.HelpCommand() == nullptr || line.command != root.HelpCommand()) return std::nullopt;
   // The topic is the help command's arguments, as its run is given them: its flags and
-  // their values parsed out.
+  // their values parsed out. A word after "--" is an argument there, a flag's form or not:
+  // from the first such word that looks like a flag on, the topic's words follow a "--" of
+  // their own, so that its walk reads them as arguments too (`help compute disk get -- --x`
+  // asks about `compute disk get`), while command words after "--" still name the topic.
   std::vector<std::string> topic;
+  bool ended = false;
   for (size_t i = 0; i < line.words.size(); ++i) {
-    if (line.roles[i] == WordRole::kArgument || line.roles[i] == WordRole::kAfterEnd) {
-      topic.push_back(line.words[i]);
+    const WordRole role = line.roles[i];
+    if (role != WordRole::kArgument && role != WordRole::kAfterEnd) continue;
+    if (role == WordRole::kAfterEnd && !ended && IsFlagWord(line.words[i])) {
+      topic.emplace_back("--");
+      ended = true;
     }
+    topic.push_back(line.words[i]);
   }
   return Resolve(root, topic);
 }

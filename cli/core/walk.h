@@ -32,8 +32,9 @@ namespace quorix::cli {
 ResolvedLine Resolve(const Command& from, Args args);
 
 /// The walk of the topic a line of the root's `help` command asks about: its arguments
-/// walked from the root, as `help WORDS` asks what `WORDS --help` does. None when the line
-/// reaches no help command or is a completion request.
+/// walked from the root, as `help WORDS` asks what `WORDS --help` does; a word after "--"
+/// stays an argument there, a flag's form or not. None when the line reaches no help
+/// command or is a completion request.
 std::optional<ResolvedLine> ResolveHelpTopic(const ResolvedLine& line);
 
 }  // namespace quorix::cli

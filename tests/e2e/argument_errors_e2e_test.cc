@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "quorix/compute/v1/disk.pb.h"
+#include "quorix/compute/v1/disk_service.pb.h"
 #include "tests/e2e/platform_fixture.h"
 
 namespace quorix::e2e::argument_errors {
@@ -154,6 +156,44 @@ TEST_F(ArgumentErrorsTest, LongWordsShowTheStartOfTheirFirstLine) {
             "Error: ids from positional arguments and from flag are different: \"" + longer +
                 "\" and \"vpcnetwork-e00b\"");
   EXPECT_THAT(platform_->Calls(), IsEmpty());
+}
+
+// After "--" a word is an argument, a flag's form or not: on the command line it is the
+// ID the request asks for, and in `help` the words before it still name the page shown,
+// as `WORDS --help` shows it; before "--" such a word is an unknown flag in both.
+TEST_F(ArgumentErrorsTest, AfterTheEndOfFlagsAWordIsAnArgumentOnTheLineAndInHelp) {
+  compute::v1::Disk disk;
+  disk.mutable_metadata()->set_id("--x");
+  disk.mutable_metadata()->set_parent_id(kProject);
+  disk.mutable_metadata()->set_name("dashed");
+  platform_->Put(disk);
+  RunResult r =
+      cli_.Run({"compute", "disk", "get", "--format", "jsonpath={.metadata.name}", "--", "--x"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "dashed\n");
+  const auto gets = platform_->Calls("/quorix.compute.v1.DiskService/Get");
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(static_cast<const compute::v1::GetDiskRequest&>(*gets[0].request).id(), "--x");
+
+  const RunResult page = cli_.Run({"compute", "disk", "get", "--help"});
+  ASSERT_EQ(page.exit_code, 0) << page.err;
+  for (const std::vector<std::string>& help :
+       std::vector<std::vector<std::string>>{{"help", "compute", "disk", "get", "--", "--x"},
+                                             {"help", "compute", "disk", "get", "--", "-x", "--y"},
+                                             {"help", "--", "compute", "disk", "get"}}) {
+    SCOPED_TRACE(::testing::PrintToString(help));
+    r = cli_.Run(help);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, page.out);
+    EXPECT_THAT(r.err, IsEmpty());
+  }
+  for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
+           {"help", "compute", "disk", "get", "--x"}, {"compute", "disk", "get", "--x"}}) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    r = cli_.Run(line);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("unknown flag"));
+  }
 }
 
 }  // namespace

@@ -215,7 +215,13 @@ TEST_F(UnknownCommandPreflightTest, AHelpLineIsCheckedAsTheLineOfItsTopic) {
                                              {"help", "version", "extra"},
                                              {"help", "help", "nonsense"},
                                              {"help", "completion", "nonsense"},
-                                             {"help", "--", "compute"}}) {
+                                             {"help", "--", "compute"},
+                                             // After "--" a word is an argument, flag-like
+                                             // or not, in the help as on the line.
+                                             {"help", "compute", "instance", "list", "--", "--x"},
+                                             {"help", "compute", "instance", "list", "--", "-x"},
+                                             {"help", "compute", "--", "instance", "--x"},
+                                             {"compute", "instance", "list", "--", "--x"}}) {
     EXPECT_EQ(Walk(line).first, "") << ::testing::PrintToString(line);
   }
   EXPECT_THAT(Walk({"help", "--", "computr"}).first,
