@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "base/quote.h"
 #include "cli/core/annotations.h"
 #include "cli/core/output_failure.h"
 #include "cli/output/output.h"
@@ -50,11 +51,13 @@ Result<vosdk::conn::CallContext> WithResetMask(const vosdk::conn::CallContext& c
   return ctx.WithOutgoing(std::move(outgoing));
 }
 
-std::string DiagnosticText(const pbc::PreflightCheckDiagnostic& d) {
+// The service's words: on a terminal with their controls escaped (the details' line break
+// kept), elsewhere as they came.
+std::string DiagnosticText(const pbc::PreflightCheckDiagnostic& d, const term::Styling& styling) {
   std::string text = d.summary();
   if (!d.path().empty()) text += " (" + d.path() + ")";
   if (!d.details().empty()) text += "\n" + d.details();
-  return text;
+  return styling.stderr_terminal ? EscapeControls(text) : text;
 }
 
 }  // namespace
@@ -123,18 +126,19 @@ Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command&
     if (d == nullptr) continue;
     switch (d->severity()) {
       case pbc::PreflightCheckDiagnostic::ERROR:
-        ErrorLine(err, styling, "Error: " + DiagnosticText(*d));
+        ErrorLine(err, styling, "Error: " + DiagnosticText(*d, styling));
         failed = true;
         break;
       case pbc::PreflightCheckDiagnostic::WARNING:
-        WarnLine(err, styling, "Warning: " + DiagnosticText(*d));
+        WarnLine(err, styling, "Warning: " + DiagnosticText(*d, styling));
         break;
       case pbc::PreflightCheckDiagnostic::UNSPECIFIED:
-        ErrorLine(err, styling, "Invalid preflight diagnostic: " + DiagnosticText(*d));
+        ErrorLine(err, styling, "Invalid preflight diagnostic: " + DiagnosticText(*d, styling));
         failed = true;
         break;
       default:
-        ErrorLine(err, styling, "Unknown preflight diagnostic severity: " + DiagnosticText(*d));
+        ErrorLine(err, styling,
+                  "Unknown preflight diagnostic severity: " + DiagnosticText(*d, styling));
         failed = true;
         break;
     }

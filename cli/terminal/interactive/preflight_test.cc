@@ -152,6 +152,28 @@ TEST_F(PreflightTest, DiagnosticsArePrintedAndErrorsRefuse) {
   EXPECT_EQ(out_.str(), "");
 }
 
+// The service's words reach an error stream that is a terminal with their controls as
+// text; one that is not gets them as they came.
+TEST_F(PreflightTest, DiagnosticsShowTheServicesControlsAsTextOnATerminal) {
+  const auto result = ResultOf(R"(
+      diagnostics { severity: WARNING summary: "W\x1b]0;pwned\x07" path: "spec\342\200\256"
+                    details: "line\nclear\x1b[2J" })");
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    auto record = std::make_shared<RunRecord>();
+    record->styling.stderr_terminal = terminal;
+    Command cmd("update");
+    std::ostringstream err;
+    cmd.SetErr(&err);
+    LineRun run(cmd, WithRunRecord(cmd.TreeContext(), record));
+    EXPECT_EQ(PreflightOptions{}.Run({}, cmd, request_, Action::CREATE, Check(result), format_),
+              true);
+    EXPECT_EQ(err.str(), terminal ? "Warning: W\\x1b]0;pwned\\a (spec\\u202e)\nline\n"
+                                    "clear\\x1b[2J\n"
+                                  : "Warning: W\x1b]0;pwned\a (spec\u202e)\nline\nclear\x1b[2J\n");
+  }
+}
+
 TEST_F(PreflightTest, WarningsAloneLetTheOperationGoOn) {
   EXPECT_EQ(
       Run({}, Action::CREATE, ResultOf(R"(diagnostics { severity: WARNING summary: "slow" })")),
