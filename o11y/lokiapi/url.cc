@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/percent_encoding.h"
 #include "base/text.h"
 
 namespace o11y::lokiapi {
@@ -147,33 +148,15 @@ std::string EscapePathSegment(std::string_view value) {
   return out;
 }
 
-std::string QueryEscape(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
 std::string EncodeQuery(std::vector<std::pair<std::string, std::string>> pairs) {
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (const auto& [name, value] : pairs) {
     if (!out.empty()) out += '&';
-    out += QueryEscape(name);
+    out += quorix::FormEscape(name);
     out += '=';
-    out += QueryEscape(value);
+    out += quorix::FormEscape(value);
   }
   return out;
 }
