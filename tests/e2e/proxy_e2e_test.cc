@@ -441,8 +441,10 @@ TEST_F(ProxyTest, ASilentProxyEndsTheCallAtItsBound) {
 // The user and password of the proxy's URL reach the proxy as its Basic credentials, from
 // both clients, and never the log, gRPC's traces included.
 TEST_F(ProxyTest, TheProxysCredentialsReachTheProxyAndNoLog) {
-  const std::string basic = Base64Encode("alice:s3cr3t-pass");
-  const std::string url = "http://alice:s3cr3t-pass@127.0.0.1:" + std::to_string(proxy_->port());
+  // A password with a URL's reserved characters, written raw.
+  const std::string basic = Base64Encode("alice:s3cr3t-pass/@?#");
+  const std::string url =
+      "http://alice:s3cr3t-pass/@?#@127.0.0.1:" + std::to_string(proxy_->port());
   SetProxyEnv({{"HTTPS_PROXY", url}, {"HTTP_PROXY", url}});
   cli_.SetEnv("GRPC_TRACE", "all");
   cli_.SetEnv("GRPC_VERBOSITY", "debug");

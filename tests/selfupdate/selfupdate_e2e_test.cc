@@ -82,6 +82,17 @@ TEST_F(SelfUpdateE2ETest, TheUpdateGoesThroughTheProxyOfTheOneRule) {
     EXPECT_THAT(r.err, Not(HasSubstr("p@ss")));
     EXPECT_FALSE(p->Requests().empty());
   }
+  // A value that is no proxy URL is bad input, shown with its user info masked.
+  {
+    CliRunner cli(copy_);
+    Configure(cli);
+    cli.SetEnv("HTTP_PROXY", "http://alice:s3cr3t-PW/x@127.0.0.1:99999");
+    RunResult r = cli.Run({"update"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("proxy from HTTP_PROXY: \"http://alice:**@127.0.0.1:99999\" is "
+                                 "no http URL: its port \"99999\" is not 1-65535"));
+    EXPECT_THAT(r.err, Not(HasSubstr("s3cr3t")));
+  }
   EXPECT_TRUE(server_.Requests().empty());
   auto proxy = ConnectProxy::Start();
   CliRunner cli(copy_);
