@@ -15,8 +15,6 @@ namespace {
 using quorix::Error;
 using quorix::Fail;
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Checks the percent escapes of `part`.
@@ -136,13 +134,12 @@ std::string EscapePathSegment(std::string_view value) {
   out.reserve(value.size());
   for (char ch : value) {
     auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '$' || c == '&' ||
-        c == '+' || c == ':' || c == '=' || c == '@') {
+    // A segment keeps the separators a path allows besides the unreserved bytes.
+    if (quorix::IsUrlUnreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' ||
+        c == '@') {
       out += ch;
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      quorix::AppendPercentEscape(out, c);
     }
   }
   return out;
