@@ -71,6 +71,13 @@ Option WithResolvers(std::vector<std::shared_ptr<const conn::Resolver>> resolver
   });
 }
 
+Option WithProxyRule(conn::ProxyRule proxy) {
+  return Option([proxy = std::move(proxy)](Settings& s) {
+    s.proxy = proxy;
+    return quorix::Ok();
+  });
+}
+
 Option WithDialOptions(conn::DialOptions options) {
   return Option([options = std::move(options)](Settings& s) {
     s.dial.insert(s.dial.end(), options.begin(), options.end());

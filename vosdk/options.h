@@ -69,6 +69,9 @@ Option WithResolvers(std::vector<std::shared_ptr<const conn::Resolver>> resolver
 /// Appends dial options; their interceptors come after the idempotency key and before
 /// the SDK's other layers, and transport credentials among them replace the default TLS.
 Option WithDialOptions(conn::DialOptions options);
+/// The proxy rule of every connection (vosdk/conn/proxy.h); the default reads the
+/// process's variables.
+Option WithProxyRule(conn::ProxyRule proxy);
 /// Credentials used instead of the configuration reader's.
 Option WithCredentials(std::shared_ptr<const Credentials> credentials);
 /// Appends options of the call-logging layer.

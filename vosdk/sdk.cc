@@ -239,7 +239,7 @@ Result<std::shared_ptr<SDK>> New(const conn::CallContext& ctx, const std::vector
       {UnaryLoggingInterceptor(logger, s.logging), serviceerror::UnaryClientInterceptor()}));
 
   // 13-14: the pool and the SDK's own context.
-  std::shared_ptr<conn::Dialer> dialer = conn::NewDialer(logger, std::move(dial));
+  std::shared_ptr<conn::Dialer> dialer = conn::NewDialer(logger, s.proxy, std::move(dial));
   auto [sdk_ctx, cancel] = ctx.WithoutCancel().WithCancel();
 
   // 15: parent and tenant IDs off.

@@ -13,11 +13,13 @@
 #include "vosdk/auth/bearer_token.h"
 #include "vosdk/config/reader/config_interface.h"
 #include "vosdk/conn/dial_option.h"
+#include "vosdk/conn/proxy.h"
 #include "vosdk/conn/resolver.h"
 #include "vosdk/conn/retry.h"
 #include "vosdk/credentials.h"
 #include "vosdk/init_hook.h"
 #include "vosdk/logging_interceptor.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::internal {
 
@@ -31,6 +33,8 @@ struct Settings {
   bool logger_given = false;
   std::vector<std::shared_ptr<const conn::Resolver>> resolvers;
   conn::DialOptions dial;
+  // The SDK's own environment unless its caller hands the rule of its run.
+  conn::ProxyRule proxy = conn::ProxyRule(processenv::Variables());
   std::shared_ptr<const Credentials> credentials;
   LoggingOptions logging;
   std::vector<std::shared_ptr<const auth::Option>> auth_options;

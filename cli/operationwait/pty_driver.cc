@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     platform->Respond("/quorix.common.v1.OperationService/Get", tracked, 2);
   }
 
-  auto dialer = vosdk::conn::NewDialer({}, {});
+  auto dialer = vosdk::conn::NewDialer({}, vosdk::conn::ProxyRule(Environment()), {});
   auto connection = dialer->Dial({}, platform->address());
   if (!connection) return 3;
   auto op =

@@ -135,7 +135,7 @@ class FakePlatformWaitTest : public WaitTest {
     quorix::testing::TrustTestCA();
     platform_ = fakeplatform::FakePlatform::Start({});
     ASSERT_TRUE(platform_);
-    dialer_ = vosdk::conn::NewDialer({}, {});
+    dialer_ = vosdk::conn::NewDialer({}, vosdk::conn::ProxyRule(quorix::Environment()), {});
     auto dialed = dialer_->Dial({}, platform_->address());
     ASSERT_TRUE(dialed.has_value()) << dialed.error().Message();
     connection_ = *dialed;

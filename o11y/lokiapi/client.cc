@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "base/text.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace o11y::lokiapi {
 
@@ -41,8 +42,11 @@ Result<std::unique_ptr<Client>> NewClient(std::string_view server_url,
   std::unique_ptr<Client> c(new Client());
   c->server_url_ = std::move(*url);
   c->sec_ = std::move(sec);
-  c->cfg_.client = http::DefaultTransport();
   for (const ClientOption& option : options) option(c->cfg_);
+  // The SDK's environment's proxies where the caller hands no transport of its run's.
+  if (!c->cfg_.client) {
+    c->cfg_.client = http::NewTransport(vosdk::conn::ProxyRule(vosdk::processenv::Variables()));
+  }
   if (!c->cfg_.tracer_provider) c->cfg_.tracer_provider = otel::GlobalTracerProvider();
   if (!c->cfg_.meter_provider) c->cfg_.meter_provider = otel::GlobalMeterProvider();
   c->tracer_ = c->cfg_.tracer_provider->GetTracer(kInstrumentationName, kInstrumentationVersion);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/percent_encoding.h"
 #include "base/text.h"
 
 namespace o11y::lokiapi {
@@ -13,8 +14,6 @@ namespace {
 
 using quorix::Error;
 using quorix::Fail;
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -135,31 +134,12 @@ std::string EscapePathSegment(std::string_view value) {
   out.reserve(value.size());
   for (char ch : value) {
     auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '$' || c == '&' ||
-        c == '+' || c == ':' || c == '=' || c == '@') {
+    // A segment keeps the separators a path allows besides the unreserved bytes.
+    if (quorix::IsUrlUnreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' ||
+        c == '@') {
       out += ch;
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-std::string QueryEscape(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      quorix::AppendPercentEscape(out, c);
     }
   }
   return out;
@@ -171,9 +151,9 @@ std::string EncodeQuery(std::vector<std::pair<std::string, std::string>> pairs) 
   std::string out;
   for (const auto& [name, value] : pairs) {
     if (!out.empty()) out += '&';
-    out += QueryEscape(name);
+    out += quorix::FormEscape(name);
     out += '=';
-    out += QueryEscape(value);
+    out += quorix::FormEscape(value);
   }
   return out;
 }

@@ -36,9 +36,6 @@ quorix::Result<Url> ParseUrl(std::string_view text);
 /// every other byte becomes %XX (upper-case hex).
 std::string EscapePathSegment(std::string_view value);
 
-/// Escapes a query name or value as an HTML form does (a blank becomes "+").
-std::string QueryEscape(std::string_view value);
-
 /// `pairs` sorted by name (pairs of one name keep their order), "name=value" joined by "&".
 std::string EncodeQuery(std::vector<std::pair<std::string, std::string>> pairs);
 

@@ -196,6 +196,10 @@ TEST_F(ProxyTest, TheExceptionsSendTheHostsTheyCoverDirect) {
       {"127.0.0.1:" + api_port, {false, true, true}},
       {"127.0.0.1:" + PortOf(http_logs_.HostPort()), {true, true, false}},
       {"127.0.0.2,10.0.0.0/8,example.test,localhost", {true, true, true}},
+      // Ranges whose prefix ends inside a byte: 127.0.0.1 is in the one and not the other.
+      {"127.0.0.0/31", {false, false, false}},
+      {"127.0.0.2/31", {true, true, true}},
+      {"::/1,fe80::/9", {true, true, true}},
   };
   for (const auto& c : cases) {
     for (const char* variable : {"NO_PROXY", "no_proxy"}) {
@@ -320,6 +324,103 @@ TEST_F(ProxyTest, AProxyThatFailsIsNamedInTheError) {
                                "URL: its port \"99999\" is not 1-65535"));
 }
 
+// Every way a proxy can fail a connection (closing it, answering garbage, asking for its
+// credentials, keeping silent) is named, masked, with its variable, by both clients: the
+// API calls, the log client through a tunnel (https) and with a request (http). The
+// password never shows.
+TEST_F(ProxyTest, EveryFailureOfAProxyIsNamedByBothClients) {
+  const struct {
+    std::string name;
+    ConnectProxy::Options options;
+  } modes[] = {
+      {"closing", {.close = true}},
+      {"garbage", {.answer = "garbage\r\n\r\n"}},
+      {"407", {.refuse_with = 407}},
+      {"silent", {.silent = true}},
+  };
+  for (const auto& m : modes) {
+    auto failing = ConnectProxy::Start(m.options);
+    const std::string at = "127.0.0.1:" + std::to_string(failing->port());
+    const std::string url = "http://bob:s3cr3t/PW@" + at;
+    const std::string named = "proxy http://bob:**@" + at;
+    const std::vector<std::string> bound = {"--timeout", "3s"};
+    SetProxyEnv({{"HTTPS_PROXY", url}});
+    RunResult api = ApiCall(bound);
+    SetProxyEnv({{"HTTPS_PROXY", url}, {"NO_PROXY", platform_->address()}});
+    RunResult logs = LogQuery(bound);
+    SetProxyEnv({{"HTTP_PROXY", url}});
+    RunResult http_logs = HttpLogQuery(bound);
+    const struct {
+      const char* client;
+      const RunResult& run;
+      const char* variable;
+    } runs[] = {{"api", api, "HTTPS_PROXY"},
+                {"logs", logs, "HTTPS_PROXY"},
+                {"http logs", http_logs, "HTTP_PROXY"}};
+    for (const auto& r : runs) {
+      SCOPED_TRACE(m.name + std::string(" / ") + r.client);
+      EXPECT_NE(r.run.exit_code, 0);
+      EXPECT_LT(r.run.exit_code, 128);
+      EXPECT_THAT(r.run.err, HasSubstr(named + " (from " + r.variable + ")")) << r.run.err;
+      EXPECT_THAT(r.run.err, Not(HasSubstr("s3cr3t")));
+    }
+    EXPECT_GE(failing->Requests().size(), 3u) << m.name;
+  }
+}
+
+// A password holding each character a URL reserves, written raw or escaped, is read once,
+// by the one rule: every client sends the proxy the same credentials and succeeds, and no
+// line shows the password. A value the rule refuses shows its user info masked.
+TEST_F(ProxyTest, APasswordWithEachReservedCharacterIsReadAlikeByBothClients) {
+  const struct {
+    std::string written;
+    std::string password;
+  } cases[] = {
+      {"p@ss-W0rd", "p@ss-W0rd"}, {"s3cr3t-PW/x", "s3cr3t-PW/x"}, {"qu?ery", "qu?ery"},
+      {"fr#ag", "fr#ag"},         {"co:lon", "co:lon"},           {"p%40ss%2Fx", "p@ss/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string url =
+        "http://alice:" + c.written + "@127.0.0.1:" + std::to_string(proxy_->port());
+    SetProxyEnv({{"HTTPS_PROXY", url}, {"HTTP_PROXY", url}});
+    const size_t before = proxy_->Requests().size();
+    EXPECT_EQ(RunAll(), (Through{true, true, true}));
+    const std::vector<std::string> heads = proxy_->Requests();
+    ASSERT_GE(heads.size(), before + 3);
+    for (size_t i = before; i < heads.size(); ++i) {
+      EXPECT_THAT(heads[i],
+                  HasSubstr("Proxy-Authorization: Basic " + Base64Encode("alice:" + c.password)))
+          << heads[i];
+    }
+  }
+  const std::string refused =
+      ": \"http://alice:**@127.0.0.1:99999\" is no http URL: its port \"99999\" is not 1-65535";
+  for (const std::string& written : {"s3cr3t-PW/x", "s3cr3t-PW?x", "s3cr3t-PW#x", "s3cr3t@PW"}) {
+    SCOPED_TRACE(written);
+    const std::string url = "http://alice:" + written + "@127.0.0.1:99999";
+    SetProxyEnv({{"HTTPS_PROXY", url}});
+    RunResult api = ApiCall();
+    SetProxyEnv({{"HTTPS_PROXY", url}, {"NO_PROXY", platform_->address()}});
+    RunResult logs = LogQuery();
+    SetProxyEnv({{"HTTP_PROXY", url}});
+    RunResult http_logs = HttpLogQuery();
+    for (const auto& [r, variable] : {std::pair{api, "HTTPS_PROXY"}, std::pair{logs, "HTTPS_PROXY"},
+                                      std::pair{http_logs, "HTTP_PROXY"}}) {
+      EXPECT_EQ(r.exit_code, 2) << r.err;
+      EXPECT_THAT(r.err, HasSubstr("proxy from " + std::string(variable) + refused)) << r.err;
+      EXPECT_THAT(r.err, Not(HasSubstr("s3cr3t")));
+    }
+  }
+  // No "@": what stands as the port may be the password.
+  SetProxyEnv({{"HTTPS_PROXY", "http://alice:s3cr3t-PW"}});
+  RunResult r = ApiCall();
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("proxy from HTTPS_PROXY: \"http://alice:**\" is no http URL: its "
+                               "port is no number"));
+  EXPECT_THAT(r.err, Not(HasSubstr("s3cr3t")));
+}
+
 // A proxy that takes the connection and never answers ends each client's call at its
 // bound (the API call's --timeout; the log client's own), with the proxy named.
 TEST_F(ProxyTest, ASilentProxyEndsTheCallAtItsBound) {
@@ -340,8 +441,10 @@ TEST_F(ProxyTest, ASilentProxyEndsTheCallAtItsBound) {
 // The user and password of the proxy's URL reach the proxy as its Basic credentials, from
 // both clients, and never the log, gRPC's traces included.
 TEST_F(ProxyTest, TheProxysCredentialsReachTheProxyAndNoLog) {
-  const std::string basic = Base64Encode("alice:s3cr3t-pass");
-  const std::string url = "http://alice:s3cr3t-pass@127.0.0.1:" + std::to_string(proxy_->port());
+  // A password with a URL's reserved characters, written raw.
+  const std::string basic = Base64Encode("alice:s3cr3t-pass/@?#");
+  const std::string url =
+      "http://alice:s3cr3t-pass/@?#@127.0.0.1:" + std::to_string(proxy_->port());
   SetProxyEnv({{"HTTPS_PROXY", url}, {"HTTP_PROXY", url}});
   cli_.SetEnv("GRPC_TRACE", "all");
   cli_.SetEnv("GRPC_VERBOSITY", "debug");

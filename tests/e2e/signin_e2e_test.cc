@@ -37,6 +37,7 @@
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
 #include "tests/testmain/own_pid_namespace.h"
+#include "tests/tlsserver/connect_proxy.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/federation/pkce.h"
 #include "vosdk/auth/federation/testing/sign_in_provider.h"
@@ -998,6 +999,65 @@ TEST_F(SignInTest, ABrowserSignInThatGoesWrongEndsBeforeAnyCall) {
     EXPECT_EQ(provider.TokenRequests(), f.token_requests) << f.error;
     EXPECT_TRUE(platform_.fake->Calls(kList).empty()) << f.error;
   }
+}
+
+// The browser sign-in's token request asks the program's one proxy rule, as every client
+// of the program does: an http token endpoint goes through HTTP_PROXY, with the proxy's
+// credentials however many reserved characters the password holds; a proxy that closes
+// every connection fails the sign-in naming it (masked) and its variable; an exception
+// sends the request direct.
+TEST_F(SignInTest, TheTokenRequestGoesThroughTheProxyOfTheOneRule) {
+  using quorix::testing::ConnectProxy;
+  const std::string password = "p@ss/w?r#d:1";
+  auto proxy = ConnectProxy::Start();
+  auto closing = ConnectProxy::Start({.close = true});
+  SignInProvider provider(SignInProvider::Mode::kGrant, kSignedInToken);
+  WriteProfile(FederationProfile(), provider);
+  const std::string token_request = "POST " + provider.Endpoint() + "/oauth2/token HTTP/1.1";
+  auto through = [&](const ConnectProxy& p) {
+    size_t n = 0;
+    for (const std::string& head : p.Requests()) n += head.starts_with(token_request);
+    return n;
+  };
+  const struct {
+    std::string name;
+    const ConnectProxy* proxy;
+    std::string exceptions;
+    bool signed_in;
+  } cases[] = {
+      {"through the proxy", proxy.get(), "", true},
+      {"a proxy that closes", closing.get(), "", false},
+      {"an exception", closing.get(), "127.0.0.1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(cli_.HomePath(".quorix/credentials.yaml"));
+    const std::string at = "127.0.0.1:" + std::to_string(c.proxy->port());
+    cli_.SetEnv("HTTP_PROXY", "http://alice:" + password + "@" + at);
+    cli_.SetEnv("NO_PROXY", c.exceptions);
+    const size_t before = through(*c.proxy);
+    const int tokens_before = provider.TokenRequests();
+    User user(User::Browser::kClient, "");
+    RunResult r = ListDisks({"--no-browser"}, SignIn::kPrintedLink, user);
+    EXPECT_THAT(r.err, Not(HasSubstr("p@ss")));
+    EXPECT_EQ(through(*c.proxy), before + (c.exceptions.empty() ? 1 : 0));
+    if (c.signed_in) {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_EQ(provider.TokenRequests(), tokens_before + 1);
+    } else {
+      EXPECT_NE(r.exit_code, 0);
+      EXPECT_LT(r.exit_code, 128);
+      EXPECT_THAT(r.err, HasSubstr("proxy http://alice:**@" + at + " (from HTTP_PROXY): "));
+      EXPECT_EQ(provider.TokenRequests(), tokens_before);
+    }
+  }
+  // What the proxy was told: the one reading of the value, its password whole.
+  for (const std::string& head : proxy->Requests()) {
+    EXPECT_THAT(
+        head, HasSubstr("Proxy-Authorization: Basic " + quorix::Base64Encode("alice:" + password)));
+  }
+  cli_.SetEnv("HTTP_PROXY", std::nullopt);
+  cli_.SetEnv("NO_PROXY", std::nullopt);
 }
 
 TEST_F(SignInTest, ProfileCreateSignsInWithTheNewKeyBeforeItSaves) {

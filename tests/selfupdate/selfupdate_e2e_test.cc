@@ -6,10 +6,12 @@
 
 #include <filesystem>
 
+#include "base/base64.h"
 #include "cli/app/version/version.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakerelease/fake_release_server.h"
+#include "tests/tlsserver/connect_proxy.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e {
@@ -18,6 +20,7 @@ namespace {
 using ::quorix::testing::BuildTreePath;
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using tests::fakerelease::FakeReleaseServer;
 
@@ -57,6 +60,55 @@ TEST_F(SelfUpdateE2ETest, NewVersionReplacesTheCopy) {
   CliRunner backup(cli.HomePath(".quorix/bin/.backup/quorix"));
   RunResult v = backup.Run({"version"});
   EXPECT_EQ(v.exit_code, 0) << v.err;
+}
+
+// The update asks the program's one proxy rule: the release server's http URLs go through
+// HTTP_PROXY with the proxy's credentials as the rule read them, a password with raw
+// reserved characters too; a proxy that fails is named, masked, with its variable.
+TEST_F(SelfUpdateE2ETest, TheUpdateGoesThroughTheProxyOfTheOneRule) {
+  using ::quorix::testing::ConnectProxy;
+  const std::string password = "p@ss/w?r#d";
+  auto failing = ConnectProxy::Start({.close = true});
+  auto refusing = ConnectProxy::Start({.refuse_with = 407});
+  for (const ConnectProxy* p : {failing.get(), refusing.get()}) {
+    CliRunner cli(copy_);
+    Configure(cli);
+    const std::string at = "127.0.0.1:" + std::to_string(p->port());
+    cli.SetEnv("HTTP_PROXY", "http://alice:" + password + "@" + at);
+    RunResult r = cli.Run({"update"});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_LT(r.exit_code, 128);
+    EXPECT_THAT(r.err, HasSubstr("proxy http://alice:**@" + at + " (from HTTP_PROXY)")) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("p@ss")));
+    EXPECT_FALSE(p->Requests().empty());
+  }
+  // A value that is no proxy URL is bad input, shown with its user info masked.
+  {
+    CliRunner cli(copy_);
+    Configure(cli);
+    cli.SetEnv("HTTP_PROXY", "http://alice:s3cr3t-PW/x@127.0.0.1:99999");
+    RunResult r = cli.Run({"update"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("proxy from HTTP_PROXY: \"http://alice:**@127.0.0.1:99999\" is "
+                                 "no http URL: its port \"99999\" is not 1-65535"));
+    EXPECT_THAT(r.err, Not(HasSubstr("s3cr3t")));
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+  auto proxy = ConnectProxy::Start();
+  CliRunner cli(copy_);
+  Configure(cli);
+  cli.SetEnv("HTTP_PROXY",
+             "http://alice:" + password + "@127.0.0.1:" + std::to_string(proxy->port()));
+  RunResult r = cli.Run({"update"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr(" to 99.0.0\n"));
+  const std::vector<std::string> heads = proxy->Requests();
+  ASSERT_GE(heads.size(), 2u);
+  for (const std::string& head : heads) {
+    EXPECT_THAT(head, StartsWith("GET " + server_.Origin() + "/cli/release/")) << head;
+    EXPECT_THAT(head, HasSubstr("Proxy-Authorization: Basic " + Base64Encode("alice:" + password)));
+  }
+  EXPECT_EQ(server_.Requests().size(), heads.size());
 }
 
 TEST_F(SelfUpdateE2ETest, CorruptDownloadIsRefusedAndTheOldProgramStillRuns) {

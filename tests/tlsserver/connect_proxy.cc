@@ -114,6 +114,11 @@ void ConnectProxy::Serve(int client) {
     std::lock_guard lock(mu_);
     requests_.push_back(head);
   }
+  if (options_.close || !options_.answer.empty()) {
+    WriteAll(client, options_.answer);
+    ::close(client);
+    return;
+  }
   if (options_.silent) {
     while (!stop_) {
       pollfd p{client, POLLIN, 0};

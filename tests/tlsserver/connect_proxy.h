@@ -28,6 +28,11 @@ class ConnectProxy {
     int refuse_with = 0;
     /// Every request is read and recorded, and never answered: a proxy that hangs.
     bool silent = false;
+    /// Every request is read and recorded, and the connection closed unanswered.
+    bool close = false;
+    /// Every request is read, recorded and answered with these bytes, then the connection
+    /// closed: a proxy that answers garbage. Empty: a proxy that speaks HTTP.
+    std::string answer;
   };
 
   /// A proxy listening on a free port of 127.0.0.1.

@@ -10,6 +10,7 @@
 #include "base/text_position.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/http/url.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth {
 namespace {
@@ -41,7 +42,9 @@ struct IMDSTokenizer::Attempt {
 };
 
 IMDSTokenizer::IMDSTokenizer(std::string endpoint)
-    : endpoint_(std::move(endpoint)), client_(http::DefaultClient()) {}
+    // The metadata service's link-local address goes direct under the rule (proxy.h).
+    : endpoint_(std::move(endpoint)),
+      client_(http::NewClient(conn::ProxyRule(processenv::Variables()))) {}
 
 void IMDSTokenizer::SetLogger(quorix::log::Logger logger) {
   std::lock_guard lock(logger_mu_);

@@ -47,9 +47,10 @@ class AuthTest : public ::testing::Test {
                       const conn::CallOptions& options = {},
                       const conn::CallContext& ctx = conn::CallContext()) {
     dialer_ = conn::NewDialer(
-        Logger(), {conn::WithChainUnaryInterceptor(
-                      {UnaryClientInterceptor(Logger(log_), std::move(auths), require_selector),
-                       serviceerror::UnaryClientInterceptor()})});
+        Logger(), vosdk::conn::ProxyRule(quorix::Environment()),
+        {conn::WithChainUnaryInterceptor(
+            {UnaryClientInterceptor(Logger(log_), std::move(auths), require_selector),
+             serviceerror::UnaryClientInterceptor()})});
     StringValue req, resp;
     return (*dialer_->Dial(ctx, server_->address()))->Invoke(ctx, kMethod, req, &resp, options);
   }

@@ -56,11 +56,11 @@ std::shared_ptr<grpc::Channel> MakeChannel(const Address& address, const DialSet
   if (s.proxy) {
     args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, s.server);
     args.SetString(kHttpConnectServer, s.server);
-    if (!s.proxy->credentials.empty()) {
-      args.SetString(kHttpConnectHeaders,
-                     "Proxy-Authorization:Basic " + quorix::Base64Encode(s.proxy->credentials));
+    if (s.proxy->HasCredentials()) {
+      args.SetString(kHttpConnectHeaders, "Proxy-Authorization:Basic " +
+                                              quorix::Base64Encode(s.proxy->BasicCredentials()));
     }
-    target = "dns:///" + s.proxy->host_port;
+    target = "dns:///" + s.proxy->HostPort();
   }
   // A channel starts gRPC's threads where no credentials object did yet.
   quorix::proto::PrepareForThreads();

@@ -28,8 +28,8 @@ struct Flight {
 
 class PoolDialer : public Dialer {
  public:
-  PoolDialer(Logger logger, DialOptions options)
-      : logger_(std::move(logger)), options_(std::move(options)) {}
+  PoolDialer(Logger logger, ProxyRule proxy, DialOptions options)
+      : logger_(std::move(logger)), proxy_(std::move(proxy)), options_(std::move(options)) {}
 
   ~PoolDialer() override { (void)Close(); }
 
@@ -115,7 +115,7 @@ class PoolDialer : public Dialer {
     if (settings.transport.unusable) return quorix::Fail(*settings.transport.unusable);
     // The program's one proxy rule, not gRPC's own reading of the variables.
     if (const std::optional<HostPort> at = ServerHostPort(address)) {
-      Result<std::optional<Proxy>> proxy = ProcessProxyFor("https", at->host, at->port);
+      Result<std::optional<Proxy>> proxy = proxy_.For("https", at->host, at->port);
       if (!proxy) return quorix::Fail(std::move(proxy.error()));
       settings.proxy = std::move(*proxy);
       settings.server = HostPortText(*at);
@@ -140,6 +140,7 @@ class PoolDialer : public Dialer {
   }
 
   const Logger logger_;
+  const ProxyRule proxy_;
   const DialOptions options_;
 
   std::shared_mutex mu_;  // guards closed_ and connections_
@@ -157,8 +158,8 @@ const Error& DialerClosedError() {
   return *err;
 }
 
-std::shared_ptr<Dialer> NewDialer(Logger logger, DialOptions options) {
-  return std::make_shared<PoolDialer>(std::move(logger), std::move(options));
+std::shared_ptr<Dialer> NewDialer(Logger logger, ProxyRule proxy, DialOptions options) {
+  return std::make_shared<PoolDialer>(std::move(logger), std::move(proxy), std::move(options));
 }
 
 }  // namespace vosdk::conn

@@ -3,7 +3,8 @@
 // Dial gives the pooled connection of an address and opens it on first use; concurrent
 // first dials of one address share a single opening, and openings of different addresses
 // run in parallel. Every connection gets the pool's dial options in order, followed by the
-// options bound to its address (WithAddressDialOptions). A dial whose transport credentials
+// options bound to its address (WithAddressDialOptions), and goes through the proxy that
+// the pool's proxy rule gives for the server (proxy.h). A dial whose transport credentials
 // are unusable (a roots file that holds no certificate) fails with their error, and pools
 // nothing. Close closes every connection and refuses later dials with DialerClosedError().
 #ifndef QUORIX_VOSDK_CONN_DIALER_H_
@@ -17,6 +18,7 @@
 #include "vosdk/conn/call_context.h"
 #include "vosdk/conn/connection.h"
 #include "vosdk/conn/dial_option.h"
+#include "vosdk/conn/proxy.h"
 
 namespace vosdk::conn {
 
@@ -35,8 +37,9 @@ class Dialer {
 /// value, so callers may compare messages or identity.
 const quorix::Error& DialerClosedError();
 
-/// A pool that builds every connection from `options` and logs to `logger`.
-std::shared_ptr<Dialer> NewDialer(quorix::log::Logger logger, DialOptions options);
+/// A pool that builds every connection from `options`, through the proxies of `proxy`, and
+/// logs to `logger`.
+std::shared_ptr<Dialer> NewDialer(quorix::log::Logger logger, ProxyRule proxy, DialOptions options);
 
 }  // namespace vosdk::conn
 

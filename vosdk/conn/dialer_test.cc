@@ -54,7 +54,7 @@ class DialerTest : public testing::Test {
 
 TEST_F(DialerTest, CallsGoOverVerifiedTls) {
   auto server = EchoServer();
-  auto dialer = NewDialer(Logger(), {});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = dialer->Dial(CallContext(), server->address());
   ASSERT_TRUE(conn);
   EXPECT_EQ((*conn)->security(), TransportSecurity::kTls);
@@ -64,8 +64,9 @@ TEST_F(DialerTest, CallsGoOverVerifiedTls) {
 
 TEST_F(DialerTest, VerificationRejectsAServerOfAnotherName) {
   auto server = EchoServer();
-  auto dialer = NewDialer(
-      Logger(), {WithChannelArg(GRPC_SSL_TARGET_NAME_OVERRIDE_ARG, std::string("other.example"))});
+  auto dialer =
+      NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()),
+                {WithChannelArg(GRPC_SSL_TARGET_NAME_OVERRIDE_ARG, std::string("other.example"))});
   auto conn = dialer->Dial(CallContext(), server->address());
   ASSERT_TRUE(conn);
   auto said = Say(**conn, "hi");
@@ -83,7 +84,7 @@ TEST_F(DialerTest, NoTlsVerifyOverrideAcceptsAnyCertificateAndWarns) {
       WithChannelArg(GRPC_SSL_TARGET_NAME_OVERRIDE_ARG, std::string("other.example")),
       WithSecurityWarnings([&](std::string_view w) { warnings.emplace_back(w); })};
   opts.insert(opts.end(), overrides->dial_options.begin(), overrides->dial_options.end());
-  auto dialer = NewDialer(Logger(), opts);
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), opts);
   auto conn = dialer->Dial(CallContext(), server->address());
   ASSERT_TRUE(conn);
   EXPECT_EQ((*conn)->security(), TransportSecurity::kTlsNoVerify);
@@ -100,7 +101,7 @@ TEST_F(DialerTest, InsecureOverrideMakesOneAddressPlaintextAndWarnsAboutTokens) 
   std::vector<std::string> warnings;
   DialOptions opts = {WithSecurityWarnings([&](std::string_view w) { warnings.emplace_back(w); })};
   opts.insert(opts.end(), overrides->dial_options.begin(), overrides->dial_options.end());
-  auto dialer = NewDialer(Logger(), opts);
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), opts);
   auto plain_conn = dialer->Dial(CallContext(), plain->address());
   auto tls_conn = dialer->Dial(CallContext(), tls->address());
   ASSERT_TRUE(plain_conn && tls_conn);
@@ -123,7 +124,7 @@ TEST_F(DialerTest, InsecureOverrideMakesOneAddressPlaintextAndWarnsAboutTokens) 
 TEST_F(DialerTest, ConcurrentFirstDialsShareOneConnection) {
   auto server = EchoServer();
   auto handler = std::make_shared<MemoryHandler>();
-  auto dialer = NewDialer(Logger(handler), {});
+  auto dialer = NewDialer(Logger(handler), vosdk::conn::ProxyRule(quorix::Environment()), {});
   std::vector<std::shared_ptr<Connection>> got(8);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < got.size(); ++i) {
@@ -139,7 +140,7 @@ TEST_F(DialerTest, ConcurrentFirstDialsShareOneConnection) {
 }
 
 TEST_F(DialerTest, DifferentAddressesGetDifferentConnections) {
-  auto dialer = NewDialer(Logger(), {});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto a = dialer->Dial(CallContext(), "127.0.0.1:1");
   auto a2 = dialer->Dial(CallContext(), "127.0.0.1:1");
   auto b = dialer->Dial(CallContext(), "127.0.0.1:2");
@@ -150,7 +151,7 @@ TEST_F(DialerTest, DifferentAddressesGetDifferentConnections) {
 TEST_F(DialerTest, CloseClosesEveryConnectionAndRefusesLaterDials) {
   auto server = EchoServer();
   auto handler = std::make_shared<MemoryHandler>();
-  auto dialer = NewDialer(Logger(handler), {});
+  auto dialer = NewDialer(Logger(handler), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   EXPECT_THAT(dialer->Close(), IsOk());
   auto said = Say(*conn, "late");
@@ -167,7 +168,7 @@ TEST_F(DialerTest, CloseClosesEveryConnectionAndRefusesLaterDials) {
 
 TEST_F(DialerTest, AConnectionClosedAlreadyIsSkippedSilently) {
   auto handler = std::make_shared<MemoryHandler>();
-  auto dialer = NewDialer(Logger(handler), {});
+  auto dialer = NewDialer(Logger(handler), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = *dialer->Dial(CallContext(), "127.0.0.1:1");
   ASSERT_THAT(conn->Close(), IsOk());
   EXPECT_THAT(conn->Close(), IsErrorWithMessage(HasSubstr("the client connection is closing")));
@@ -178,7 +179,8 @@ TEST_F(DialerTest, AConnectionClosedAlreadyIsSkippedSilently) {
 
 TEST_F(DialerTest, UserAgentLeadsTheLibrarysToken) {
   auto server = EchoServer();
-  auto dialer = NewDialer(Logger(), {WithUserAgent("tool/1 quorix-vosdk (linux amd64)")});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()),
+                          {WithUserAgent("tool/1 quorix-vosdk (linux amd64)")});
   ASSERT_TRUE(Say(**dialer->Dial(CallContext(), server->address()), "x"));
   auto calls = server->Calls();
   ASSERT_EQ(calls.size(), 1u);
@@ -194,7 +196,7 @@ TEST_F(DialerTest, HeaderTrailerAndMetadataTravel) {
         c.trailer().Append("x-trailer", "t1");
         return grpc::Status(grpc::StatusCode::NOT_FOUND, "gone");
       });
-  auto dialer = NewDialer(Logger(), {});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   auto header = std::make_shared<Metadata>();
   auto trailer = std::make_shared<Metadata>();
@@ -209,7 +211,7 @@ TEST_F(DialerTest, HeaderTrailerAndMetadataTravel) {
 
 TEST_F(DialerTest, AnEndedContextMakesNoCall) {
   auto server = EchoServer();
-  auto dialer = NewDialer(Logger(), {});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   auto [ctx, cancel] = CallContext().WithCancel();
   cancel();
@@ -224,7 +226,7 @@ TEST_F(DialerTest, AnEndedContextMakesNoCall) {
 // without showing the value (a token), and a good call on the same connection still works.
 TEST_F(DialerTest, AHeaderGrpcCannotSendMakesNoCall) {
   auto server = EchoServer();
-  auto dialer = NewDialer(Logger(), {});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   StringValue req, resp;
   for (const std::string& token : {std::string("v1.\xfftok"), std::string("v1.\xc3\xa9tok"),
@@ -248,7 +250,7 @@ TEST_F(DialerTest, CancellingTheContextCancelsTheCallInFlight) {
                                              c.Sleep(std::chrono::seconds(30));
                                              return grpc::Status::OK;
                                            });
-  auto dialer = NewDialer(Logger(), {});
+  auto dialer = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto conn = *dialer->Dial(CallContext(), server->address());
   auto [ctx, cancel] = CallContext().WithCancel();
   std::thread t([&cancel] {

@@ -59,7 +59,8 @@ class ChainTest : public testing::Test {
   // limits of the test bound the call and not the TLS handshake.
   quorix::Status Call(UnaryChain chain, const CallContext& ctx = CallContext(),
                       const CallOptions& options = {}) {
-    dialer_ = NewDialer(Logger(), {WithChainUnaryInterceptor(std::move(chain))});
+    dialer_ = NewDialer(Logger(), vosdk::conn::ProxyRule(quorix::Environment()),
+                        {WithChainUnaryInterceptor(std::move(chain))});
     auto conn = dialer_->Dial(ctx, server_->address());
     if (!conn) return quorix::Fail(conn.error());
     StringValue req, resp;

@@ -9,8 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "base/percent_encoding.h"
 #include "base/text.h"
-#include "vosdk/processenv/process_env.h"
+#include "base/url_user_info.h"
 
 namespace vosdk::conn {
 namespace {
@@ -108,28 +109,10 @@ bool Covers(std::string_view entry, std::string_view host,
                           host[host.size() - name.size() - 1] == '.');
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecoded(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = HexValue(s[i + 1]);
-      const int lo = HexValue(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
+// Whether `ip` is link-local: 169.254.0.0/16 or fe80::/10.
+bool IsLinkLocal(const std::vector<uint8_t>& ip) {
+  if (ip.size() == 4) return ip[0] == 169 && ip[1] == 254;
+  return ip[0] == 0xfe && (ip[1] & 0xc0) == 0x80;
 }
 
 // The proxy `value` of `variable` names.
@@ -140,73 +123,83 @@ Result<Proxy> ParseProxy(std::string_view variable, std::string_view value) {
     scheme = Lower(rest.substr(0, sep));
     rest.remove_prefix(sep + 3);
   }
-  // The path, if any, says nothing to a proxy.
-  rest = rest.substr(0, rest.find_first_of("/?#"));
+  // The user info first, up to the last "@": a password's "/", "?" or "#" is no path.
   std::string_view user_info;
+  bool has_user_info = false;
   if (const size_t at = rest.rfind('@'); at != std::string_view::npos) {
     user_info = rest.substr(0, at);
+    has_user_info = true;
     rest.remove_prefix(at + 1);
   }
+  // The path, if any, says nothing to a proxy.
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  const std::string shown_info = has_user_info ? quorix::MaskUserInfo(user_info) + "@" : "";
   Proxy proxy;
   proxy.variable = std::string(variable);
-  std::string shown_info;
-  if (!user_info.empty()) {
+  if (has_user_info) {
     const size_t colon = user_info.find(':');
-    shown_info = colon == std::string_view::npos ? std::string("**")
-                                                 : std::string(user_info.substr(0, colon)) + ":**";
-    shown_info += '@';
-    proxy.credentials = PercentDecoded(user_info);
+    proxy.user = quorix::PercentDecode(user_info.substr(0, colon));
+    if (colon != std::string_view::npos) {
+      proxy.password = quorix::PercentDecode(user_info.substr(colon + 1));
+    }
   }
-  auto refuse = [&](std::string_view why) {
+  // `shown`: the value as the message shows it, which never holds the user info whole.
+  auto refuse = [&](std::string_view shown, std::string_view why) {
     return quorix::Fail(
         Error::Of(ProxySettingError{},
                   fmt::format("proxy from {}: {} is no http URL: {}", variable,
-                              Quote(scheme + "://" + shown_info + std::string(rest)), why)));
+                              Quote(scheme + "://" + shown_info + std::string(shown)), why)));
   };
   if (scheme != "http") {
-    return refuse(fmt::format("the scheme {} is not supported, only http", Quote(scheme)));
+    return refuse(rest, fmt::format("the scheme {} is not supported, only http", Quote(scheme)));
   }
   std::string_view host = rest;
   std::string_view port;
   if (rest.starts_with('[')) {
     const size_t close = rest.find(']');
-    if (close == std::string_view::npos) return refuse("its IPv6 address has no closing \"]\"");
+    if (close == std::string_view::npos) {
+      return refuse(rest, "its IPv6 address has no closing \"]\"");
+    }
     host = rest.substr(0, close + 1);
     const std::string_view after = rest.substr(close + 1);
     if (!after.empty()) {
-      if (!after.starts_with(':')) return refuse("text follows its IPv6 address");
+      if (!after.starts_with(':')) return refuse(host, "text follows its IPv6 address");
       port = after.substr(1);
     }
   } else if (const size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
     host = rest.substr(0, colon);
     port = rest.substr(colon + 1);
   }
-  if (host.empty() || host == "[]") return refuse("it names no host");
-  if (port.empty()) port = "80";
-  if (port.find_first_not_of("0123456789") != std::string_view::npos || port.size() > 5 ||
-      std::stoi(std::string(port)) < 1 || std::stoi(std::string(port)) > 65535) {
-    return refuse(fmt::format("its port {} is not 1-65535", Quote(port)));
+  // What is no number may be a password written without its "@": it is not shown.
+  if (port.find_first_not_of("0123456789") != std::string_view::npos) {
+    return refuse(std::string(host) + ":**", "its port is no number");
   }
-  proxy.host_port = fmt::format("{}:{}", host, port);
-  proxy.url = "http://" + (user_info.empty() ? "" : std::string(user_info) + "@") + proxy.host_port;
-  proxy.shown = "http://" + shown_info + proxy.host_port;
+  if (host.empty() || host == "[]") return refuse(rest, "it names no host");
+  if (port.empty()) port = "80";
+  if (port.size() > 5 || std::stoi(std::string(port)) < 1 || std::stoi(std::string(port)) > 65535) {
+    return refuse(rest, fmt::format("its port {} is not 1-65535", Quote(port)));
+  }
+  proxy.host = std::string(host);
+  proxy.port = std::string(port);
+  proxy.shown = "http://" + shown_info + proxy.HostPort();
   return proxy;
 }
 
 }  // namespace
 
-Result<std::optional<Proxy>> ProxyFor(const quorix::Environment& env, std::string_view scheme,
-                                      std::string_view host, std::string_view port) {
+Result<std::optional<Proxy>> ProxyRule::For(std::string_view scheme, std::string_view host,
+                                            std::string_view port) const {
+  const std::string lower_host = Lower(host);
+  const std::optional<std::vector<uint8_t>> host_ip = ParseIp(lower_host);
+  if (host_ip && IsLinkLocal(*host_ip)) return std::optional<Proxy>();
   const std::span<const std::string_view> names =
       Lower(scheme) == "http" ? std::span<const std::string_view>(kHttpVariables)
                               : std::span<const std::string_view>(kHttpsVariables);
-  const auto named = FirstSet(env, names);
+  const auto named = FirstSet(env_, names);
   if (!named) return std::optional<Proxy>();
   Result<Proxy> proxy = ParseProxy(named->first, named->second);
   if (!proxy) return quorix::Fail(std::move(proxy.error()));
-  if (const auto exceptions = FirstSet(env, kExceptionVariables)) {
-    const std::string lower_host = Lower(host);
-    const std::optional<std::vector<uint8_t>> host_ip = ParseIp(lower_host);
+  if (const auto exceptions = FirstSet(env_, kExceptionVariables)) {
     const std::string list = Lower(exceptions->second);
     for (size_t start = 0; start <= list.size();) {
       size_t comma = list.find(',', start);
@@ -219,11 +212,6 @@ Result<std::optional<Proxy>> ProxyFor(const quorix::Environment& env, std::strin
     }
   }
   return std::optional<Proxy>(std::move(*proxy));
-}
-
-Result<std::optional<Proxy>> ProcessProxyFor(std::string_view scheme, std::string_view host,
-                                             std::string_view port) {
-  return ProxyFor(processenv::Variables(), scheme, host, port);
 }
 
 }  // namespace vosdk::conn

@@ -53,7 +53,8 @@ class RootsFileTest : public testing::Test {
   // A dial and a call to the server with the roots of `path`: the echo, or the error.
   quorix::Result<std::string> Call(const std::string& path) {
     auto dialer =
-        NewDialer({}, {WithTransportCredentials(TlsTransportWithRootsFile(path, kRootsVariable))});
+        NewDialer({}, vosdk::conn::ProxyRule(quorix::Environment()),
+                  {WithTransportCredentials(TlsTransportWithRootsFile(path, kRootsVariable))});
     auto conn = dialer->Dial(CallContext(), server_->address());
     if (!conn) return quorix::Fail(conn.error());
     StringValue req, resp;
@@ -198,7 +199,8 @@ TEST_F(RootsFileTest, AFileWithACertificateIsTrustedAsReadAtTheFirstDial) {
   StringValue req, resp;
   for (int dialer_n = 0; dialer_n < 2; ++dialer_n) {
     SCOPED_TRACE(dialer_n);
-    auto dialer = NewDialer({}, {WithTransportCredentials(creds)});
+    auto dialer = NewDialer({}, vosdk::conn::ProxyRule(quorix::Environment()),
+                            {WithTransportCredentials(creds)});
     auto conn = dialer->Dial(CallContext(), server_->address());
     ASSERT_TRUE(conn) << conn.error().Message();
     EXPECT_THAT((*conn)->Invoke(CallContext(), kRootsEcho, req, &resp), quorix::IsOk());

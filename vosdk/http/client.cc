@@ -150,14 +150,20 @@ class Exchange {
     pool_->Release(h_, finished_ && result_ == CURLE_OK);
   }
 
-  Status Start(const Request& request, const std::string& url, const ClientOptions& options);
+  Status Start(const Request& request, const std::string& url, const ClientOptions& options,
+               const std::optional<conn::Proxy>& proxy);
 
   // Runs the transfer until the header has arrived (or the transfer ended).
   Status AwaitHeader() {
     if (Status s = Drive([this] { return header_done_; }); !s) {
-      return quorix::Fail(UnansweredTunnel(s.error()));
+      return quorix::Fail(ThroughProxy(s.error()));
     }
     if (finished_ && result_ != CURLE_OK) return quorix::Fail(TransferError());
+    // Only a proxy asks for its own credentials: its answer to a request for an http URL.
+    if (status_ == 407 && !proxy_.empty() && tunnel_to_.empty()) {
+      return quorix::Fail(
+          fmt::format("{} refused the request to {}: HTTP 407", proxy_, server_host_port_));
+    }
     return quorix::Ok();
   }
 
@@ -183,7 +189,7 @@ class Exchange {
         return quorix::Fail(BodyError(TransferError()));
       }
       if (Status s = Drive([this] { return pos_ < data_.size(); }); !s)
-        return quorix::Fail(BodyError(s.error()));
+        return quorix::Fail(BodyError(ThroughProxy(s.error())));
     }
   }
 
@@ -255,17 +261,16 @@ class Exchange {
     return cause;
   }
 
-  // `cause`, with the proxy named when its tunnel had no answer yet: the call ended while
-  // the proxy, not the server, kept silent.
-  Error UnansweredTunnel(Error cause) const {
-    if (tunnel_to_.empty()) return cause;
-    long connect_code = 0;
-    api_->easy_getinfo(h_.easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
-    return connect_code == 0 ? Error::Wrap(proxy_, std::move(cause)) : cause;
+  // `cause`, with the proxy named when the request goes through one: whatever failed (the
+  // proxy unreachable, closing, silent or answering garbage, or the server behind it), the
+  // proxy is where the user looks first.
+  Error ThroughProxy(Error cause) const {
+    if (proxy_.empty()) return cause;
+    return Error::Wrap(proxy_, std::move(cause));
   }
 
-  // What the transfer's result says, in the words of the style; through a proxy that could
-  // not be reached, or refused the tunnel, with the proxy named.
+  // What the transfer's result says, in the words of the style; through a proxy with the
+  // proxy named, and a refused tunnel as the proxy's answer.
   Error TransferError() const {
     if (proxy_.empty()) return ResultError();
     long connect_code = 0;
@@ -274,14 +279,7 @@ class Exchange {
       return Error(
           fmt::format("{} refused the tunnel to {}: HTTP {}", proxy_, tunnel_to_, connect_code));
     }
-    // A proxy that took the connection and never answered its CONNECT.
-    const bool silent_tunnel =
-        result_ == CURLE_OPERATION_TIMEDOUT && !tunnel_to_.empty() && connect_code == 0;
-    if (result_ == CURLE_COULDNT_RESOLVE_PROXY || result_ == CURLE_COULDNT_CONNECT ||
-        result_ == CURLE_PROXY || silent_tunnel) {
-      return Error::Wrap(proxy_, ResultError());
-    }
-    return ResultError();
+    return ThroughProxy(ResultError());
   }
 
   // What the transfer's result says, in the words of the style.
@@ -347,9 +345,10 @@ class Exchange {
   std::string ca_file_;
   std::string operation_;
   std::string host_;
-  std::string host_port_;  // the proxy's, when the transfer goes through one
-  std::string proxy_;      // "proxy <url> (from <variable>)", or empty when direct
-  std::string tunnel_to_;  // the server's host and port, through a proxy's tunnel
+  std::string host_port_;         // the proxy's, when the transfer goes through one
+  std::string server_host_port_;  // the server's, through a proxy or not
+  std::string proxy_;             // "proxy <url> (from <variable>)", or empty when direct
+  std::string tunnel_to_;         // the server's host and port, through a proxy's tunnel
   std::string gai_text_ = "Name or service not known";
   std::optional<conn::CallContext::Registration> wake_;
   long chain_error_ = X509_V_OK;  // the first failure of the peer's chain
@@ -372,9 +371,11 @@ const char* RootsPath(const char* variable, const char* fallback) {
   return ::access(path, R_OK) == 0 ? path : nullptr;
 }
 
-Status Exchange::Start(const Request& request, const std::string& url,
-                       const ClientOptions& options) {
-  if (Result<Url> parsed = ParseUrl(url); parsed) host_port_ = HostPort(*parsed);
+Status Exchange::Start(const Request& request, const std::string& url, const ClientOptions& options,
+                       const std::optional<conn::Proxy>& proxy) {
+  Result<Url> parsed = ParseUrl(url);
+  if (parsed) host_port_ = HostPort(*parsed);
+  server_host_port_ = host_port_;
   CURL* h = h_.easy;
   headers_ = api_->slist_append(headers_, "Expect:");
   if (!options.user_agent.empty())
@@ -415,26 +416,23 @@ Status Exchange::Start(const Request& request, const std::string& url,
   }
   if (options.errors == ErrorStyle::kDial && LoadCurlTls() != nullptr)
     api_->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
-  // The program's one proxy rule decides (vosdk/conn/proxy.h); libcurl reads none of the
-  // variables itself: an empty proxy is none, an empty exception list is none.
-  std::optional<conn::Proxy> proxy;
-  bool tunnel = false;  // https goes through a CONNECT tunnel, http as a request to the proxy
-  if (options.use_proxy_environment) {
-    // A URL that does not parse is libcurl's to refuse.
-    if (Result<Url> parsed = ParseUrl(url); parsed) {
-      Result<std::optional<conn::Proxy>> decided =
-          conn::ProcessProxyFor(parsed->scheme, parsed->host, parsed->port);
-      if (!decided) return quorix::Fail(std::move(decided.error()));
-      proxy = std::move(*decided);
-      tunnel = quorix::EqualFoldAscii(parsed->scheme, "https");
-    }
-  }
-  api_->easy_setopt(h, CURLOPT_PROXY, proxy ? proxy->url.c_str() : "");
-  api_->easy_setopt(h, CURLOPT_NOPROXY, "");
+  // The proxy the client's rule gave, in parts: libcurl reads no variable and no URL of
+  // it (an empty proxy is none, an empty exception list is none), and the user info goes
+  // as its own two options, which it takes as they are.
+  std::string proxy_url;
   if (proxy) {
+    proxy_url = "http://" + proxy->HostPort();
     proxy_ = fmt::format("proxy {} (from {})", proxy->shown, proxy->variable);
-    if (tunnel) tunnel_to_ = host_port_;
-    host_port_ = proxy->host_port;
+    // https goes through a CONNECT tunnel, http as a request to the proxy.
+    if (parsed && parsed->scheme == "https") tunnel_to_ = host_port_;
+    host_port_ = proxy->HostPort();
+  }
+  api_->easy_setopt(h, CURLOPT_PROXY, proxy_url.c_str());
+  api_->easy_setopt(h, CURLOPT_NOPROXY, "");
+  if (proxy && proxy->HasCredentials()) {
+    api_->easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    api_->easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy->user.c_str());
+    api_->easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy->password.c_str());
   }
   api_->easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!options.http2) {
@@ -496,8 +494,8 @@ bool IsBodyHeader(const std::pair<std::string, std::string>& h) {
 
 class CurlClient : public Client {
  public:
-  explicit CurlClient(ClientOptions options)
-      : options_(std::move(options)), api_(LoadCurl(&load_error_)) {
+  CurlClient(conn::ProxyRule proxy, ClientOptions options)
+      : proxy_(std::move(proxy)), options_(std::move(options)), api_(LoadCurl(&load_error_)) {
     if (api_ != nullptr) pool_ = std::make_shared<HandlePool>(api_);
   }
 
@@ -577,6 +575,14 @@ class CurlClient : public Client {
       url = UrlText(*parsed);
       host = parsed->host;
     }
+    // The proxy rule decides for every URL; one that does not parse is libcurl's to refuse.
+    std::optional<conn::Proxy> proxy;
+    if (Result<Url> parsed = ParseUrl(url_text); parsed) {
+      Result<std::optional<conn::Proxy>> decided =
+          proxy_.For(parsed->scheme, parsed->host, parsed->port);
+      if (!decided) return quorix::Fail(std::move(decided.error()));
+      proxy = std::move(*decided);
+    }
     if (Status live = ctx.Err(); !live) return quorix::Fail(live.error());
     if (api_ == nullptr) return quorix::Fail("load libcurl: " + load_error_);
     std::optional<Handles> handles = pool_->Acquire();
@@ -584,7 +590,8 @@ class CurlClient : public Client {
     auto exchange = std::make_unique<Exchange>(api_, pool_, *handles, ctx, options_,
                                                Operation(options_.errors, request.method, url_text),
                                                std::move(host));
-    if (Status s = exchange->Start(request, url, options_); !s) return quorix::Fail(s.error());
+    if (Status s = exchange->Start(request, url, options_, proxy); !s)
+      return quorix::Fail(s.error());
     if (Status s = exchange->AwaitHeader(); !s) return quorix::Fail(s.error());
     StreamedResponse response;
     response.status = exchange->status();
@@ -593,6 +600,7 @@ class CurlClient : public Client {
     return response;
   }
 
+  const conn::ProxyRule proxy_;
   ClientOptions options_;
   std::string load_error_;
   const CurlApi* api_;
@@ -612,7 +620,6 @@ ClientOptions WebServiceOptions(std::string ca_file) {
   return ClientOptions{.ca_file = std::move(ca_file),
                        .roots = Roots::kCurl,
                        .follow_redirects = false,
-                       .use_proxy_environment = true,
                        .reuse_connections = true,
                        .http2 = true,
                        .user_agent = "",
@@ -620,13 +627,8 @@ ClientOptions WebServiceOptions(std::string ca_file) {
                        .errors = ErrorStyle::kTransfer};
 }
 
-std::shared_ptr<Client> NewClient(ClientOptions options) {
-  return std::make_shared<CurlClient>(std::move(options));
-}
-
-std::shared_ptr<Client> DefaultClient() {
-  static const std::shared_ptr<Client> client = NewClient({});
-  return client;
+std::shared_ptr<Client> NewClient(conn::ProxyRule proxy, ClientOptions options) {
+  return std::make_shared<CurlClient>(std::move(proxy), std::move(options));
 }
 
 Result<std::string> ReadAtMost(Body& body, size_t limit) {

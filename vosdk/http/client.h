@@ -14,12 +14,20 @@
 // HTTPS always verifies the peer: its chain against the trusted roots and its name
 // against the URL's host (a DNS name or an IP address); TLS 1.2 is the least version.
 //
+// A client is made with the program's proxy rule (vosdk/conn/proxy.h), which it asks for
+// every URL: there is no client that skips it. An https URL goes through the proxy's
+// CONNECT tunnel, an http URL as a request to the proxy; libcurl is handed the proxy's
+// parts (its host and port, its user and password), never a URL to read again, and reads
+// none of the proxy variables itself. Every failure of a request through a proxy names it,
+// masked, and its variable: `proxy http://bob:**@127.0.0.1:3128 (from HTTPS_PROXY): …`.
+//
 // Callers differ in what they need; ClientOptions holds each difference. The defaults
 // serve metadata and sign-in; WebServiceOptions() the CLI's web services.
 //
+//   auto client = http::NewClient(conn::ProxyRule(run_env));
 //   http::Request request{.url = "http://127.0.0.1:8080/v1/iam/sa/token",
 //                         .headers = {{"Metadata", "true"}}};
-//   Result<http::StreamedResponse> response = http::DefaultClient()->Do(ctx, request);
+//   Result<http::StreamedResponse> response = client->Do(ctx, request);
 //   Result<std::string> body = http::ReadAtMost(*response->body, 65536);
 #ifndef QUORIX_VOSDK_HTTP_CLIENT_H_
 #define QUORIX_VOSDK_HTTP_CLIENT_H_
@@ -33,6 +41,7 @@
 
 #include "base/result.h"
 #include "vosdk/conn/call_context.h"
+#include "vosdk/conn/proxy.h"
 #include "vosdk/http/header.h"
 #include "vosdk/http/url.h"
 
@@ -100,9 +109,6 @@ struct ClientOptions {
   /// Redirections followed (at most 10; never from https to http; 301, 302 and 303 turn a
   /// request with a body into a GET without one), or returned as the 3xx answer they are.
   bool follow_redirects = true;
-  /// The proxy the program's one rule gives for each URL (vosdk/conn/proxy.h: HTTPS_PROXY,
-  /// NO_PROXY and the rest), or always direct.
-  bool use_proxy_environment = false;
   /// Connections kept and reused between requests, or one request a connection.
   bool reuse_connections = false;
   /// HTTP/2 offered over TLS, or HTTP/1.1 only.
@@ -118,8 +124,8 @@ struct ClientOptions {
   std::function<quorix::Status(const Url& from, const Url& to)> check_redirect = {};
 };
 
-/// The options of the CLI's web services: libcurl's roots, redirections returned, the
-/// proxy environment, connections reused, HTTP/2, no user agent of the client's own (the
+/// The options of the CLI's web services: libcurl's roots, redirections returned,
+/// connections reused, HTTP/2, no user agent of the client's own (the
 /// caller sets it), 30 s to connect, libcurl's error texts; `ca_file` as above.
 ClientOptions WebServiceOptions(std::string ca_file = {});
 
@@ -133,11 +139,8 @@ class Client {
                                               const Request& request) = 0;
 };
 
-/// A client as the file comment describes it.
-std::shared_ptr<Client> NewClient(ClientOptions options = {});
-
-/// The process-wide client of the default options.
-std::shared_ptr<Client> DefaultClient();
+/// A client as the file comment describes it, through the proxies of `proxy`.
+std::shared_ptr<Client> NewClient(conn::ProxyRule proxy, ClientOptions options = {});
 
 /// Reads at most `limit` bytes of `body`.
 quorix::Result<std::string> ReadAtMost(Body& body, size_t limit);

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
+#include "base/base64.h"
 #include "base/testing/error_matchers.h"
+#include "tests/tlsserver/connect_proxy.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/auth/testing/http_test_server.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -22,6 +27,9 @@ using quorix::IsErrorWithMessage;
 using quorix::IsOk;
 using std::chrono::milliseconds;
 using ::testing::HasSubstr;
+
+// The proxy rule of an environment that names no proxy.
+conn::ProxyRule NoProxy() { return conn::ProxyRule(quorix::Environment()); }
 
 TEST(ParseUrlTest, Cases) {
   struct Case {
@@ -59,7 +67,7 @@ TEST(HttpClientTest, SendsTheHeadersAndReadsASizedBody) {
     res.set_header("X-Echo", req.get_header_value("Metadata"));
     res.set_content("hello body", "text/plain");
   });
-  quorix::Result<StreamedResponse> r = DefaultClient()->Do(
+  quorix::Result<StreamedResponse> r = NewClient(NoProxy())->Do(
       {}, Request{.url = server.Url("/a?b=c"), .headers = {{"Metadata", "true"}}});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 201);
@@ -85,7 +93,8 @@ TEST(HttpClientTest, ReadsAChunkedBodyInPieces) {
       return true;
     });
   });
-  quorix::Result<StreamedResponse> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
+  quorix::Result<StreamedResponse> r =
+      NewClient(NoProxy())->Do({}, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(*ReadAtMost(*r->body, 65537), big.substr(0, 65537));
   EXPECT_THAT(Discard(*r->body), IsOk());
@@ -101,19 +110,20 @@ TEST(HttpClientTest, FollowsRedirections) {
       res.set_content("arrived", "text/plain");
     }
   });
-  quorix::Result<StreamedResponse> r = DefaultClient()->Do({}, Request{.url = server.Url("/old")});
+  quorix::Result<StreamedResponse> r =
+      NewClient(NoProxy())->Do({}, Request{.url = server.Url("/old")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(*ReadAtMost(*r->body, 100), "arrived");
   EXPECT_THAT(
-      DefaultClient()->Do({}, Request{.url = server.Url("/loop")}),
+      NewClient(NoProxy())->Do({}, Request{.url = server.Url("/loop")}),
       IsErrorWithMessage("Get \"" + server.Url("/loop") + "\": stopped after 10 redirects"));
 }
 
 TEST(HttpClientTest, ARefusedConnection) {
   const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
   EXPECT_THAT(
-      DefaultClient()->Do({}, Request{.url = url}),
+      NewClient(NoProxy())->Do({}, Request{.url = url}),
       IsErrorWithMessage("Get \"" + url + "\": dial tcp 127.0.0.1:" +
                          url.substr(17, url.find('/', 17) - 17) + ": connect: connection refused"));
 }
@@ -122,7 +132,8 @@ TEST(HttpClientTest, ASilentServerEndsWithTheDeadline) {
   SilentServer server;
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
   const auto start = std::chrono::steady_clock::now();
-  quorix::Result<StreamedResponse> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/x")});
+  quorix::Result<StreamedResponse> r =
+      NewClient(NoProxy())->Do(ctx, Request{.url = server.Url("/x")});
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(140));
   EXPECT_THAT(r, IsErrorKind<conn::ContextDeadlineExceededError>());
   EXPECT_THAT(r, IsErrorWithMessage("Get \"" + server.Url("/x") + "\": context deadline exceeded"));
@@ -135,7 +146,7 @@ TEST(HttpClientTest, ACancellationEndsAWaitAtOnce) {
     std::this_thread::sleep_for(milliseconds(50));
     cancel();
   });
-  EXPECT_THAT(DefaultClient()->Do(ctx, Request{.url = server.Url("/x")}),
+  EXPECT_THAT(NewClient(NoProxy())->Do(ctx, Request{.url = server.Url("/x")}),
               IsErrorKind<conn::ContextCanceledError>());
   canceller.join();
 }
@@ -153,7 +164,8 @@ TEST(HttpClientTest, ABodyStaysBoundToTheContext) {
     });
   });
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(200));
-  quorix::Result<StreamedResponse> r = DefaultClient()->Do(ctx, Request{.url = server.Url("/")});
+  quorix::Result<StreamedResponse> r =
+      NewClient(NoProxy())->Do(ctx, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_THAT(ReadAtMost(*r->body, 100), IsErrorKind<conn::ContextDeadlineExceededError>());
 }
@@ -169,7 +181,7 @@ class HttpsClientTest : public ::testing::Test {
     return {ca.server_cert_pem, ca.server_key_pem};
   }
   static std::shared_ptr<Client> Trusting() {
-    return NewClient({.ca_file = quorix::testing::TestCA().ca_path});
+    return NewClient(NoProxy(), {.ca_file = quorix::testing::TestCA().ca_path});
   }
   // Answers with the method and the body it was sent.
   static void Echo(const httplib::Request& req, httplib::Response& res) {
@@ -224,9 +236,9 @@ TEST_F(HttpsClientTest, RefusesAServerItCannotVerifyBeforeSendingAnything) {
   };
   for (const Case& c : std::vector<Case>{
            // The system roots do not hold the test CA.
-           {DefaultClient(), trusted_chain.Url("/t"),
+           {NewClient(NoProxy()), trusted_chain.Url("/t"),
             "tls: failed to verify certificate: unable to get local issuer certificate"},
-           {NewClient({}), trusted_chain.Url("localhost", "/t"),
+           {NewClient(NoProxy(), {}), trusted_chain.Url("localhost", "/t"),
             "tls: failed to verify certificate: unable to get local issuer certificate"},
            // A chain of the trusted CA, for another name.
            {Trusting(), other_names.Url("/t"),
@@ -239,15 +251,16 @@ TEST_F(HttpsClientTest, RefusesAServerItCannotVerifyBeforeSendingAnything) {
   }
   EXPECT_EQ(trusted_chain.RequestCount(), 0);
   EXPECT_EQ(other_names.RequestCount(), 0);
-  EXPECT_THAT(
-      NewClient({.ca_file = "/nonexistent/ca.pem"})->Do({}, Request{.url = trusted_chain.Url("/")}),
-      IsErrorWithMessage(HasSubstr(": tls: load CA file \"/nonexistent/ca.pem\": ")));
+  EXPECT_THAT(NewClient(NoProxy(), {.ca_file = "/nonexistent/ca.pem"})
+                  ->Do({}, Request{.url = trusted_chain.Url("/")}),
+              IsErrorWithMessage(HasSubstr(": tls: load CA file \"/nonexistent/ca.pem\": ")));
 }
 
 TEST_F(HttpsClientTest, TheDefaultClientTrustsTheRootsOfSslCertFile) {
   HttpTestServer server(Echo, TestServerIdentity());
   config::testing::ScopedEnv roots("SSL_CERT_FILE", quorix::testing::TestCA().ca_path.c_str());
-  quorix::Result<StreamedResponse> r = DefaultClient()->Do({}, Request{.url = server.Url("/")});
+  quorix::Result<StreamedResponse> r =
+      NewClient(NoProxy())->Do({}, Request{.url = server.Url("/")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(*ReadAtMost(*r->body, 100), "GET ");
 }
@@ -330,16 +343,18 @@ TEST_F(ClientOptionsTest, RedirectionsFollowedOrReturned) {
       res.set_content("arrived at " + req.path, "text/plain");
     }
   });
-  EXPECT_EQ(BodyOf(NewClient({.follow_redirects = true})->Do({}, {.url = server.Url("/old")})),
-            "200 arrived at /new");
+  EXPECT_EQ(
+      BodyOf(NewClient(NoProxy(), {.follow_redirects = true})->Do({}, {.url = server.Url("/old")})),
+      "200 arrived at /new");
   quorix::Result<StreamedResponse> returned =
-      NewClient({.follow_redirects = false})->Do({}, {.url = server.Url("/old")});
+      NewClient(NoProxy(), {.follow_redirects = false})->Do({}, {.url = server.Url("/old")});
   ASSERT_THAT(returned, IsOk());
   EXPECT_EQ(returned->status, 302);
   EXPECT_EQ(returned->HeaderValue("Location"), "/new");
   EXPECT_EQ(server.RequestCount(), 3);
   // The web services' options return a redirection too.
-  EXPECT_EQ(NewClient(WebServiceOptions())->Do({}, {.url = server.Url("/old")})->status, 302);
+  EXPECT_EQ(NewClient(NoProxy(), WebServiceOptions())->Do({}, {.url = server.Url("/old")})->status,
+            302);
 }
 
 // The caller's check sees every hop, resolved, and its refusal ends the request; a chain
@@ -363,7 +378,7 @@ TEST_F(ClientOptionsTest, RedirectionsCheckedByTheCaller) {
     if (refuse_last && to.target == "/hop/0") return quorix::Fail("not there");
     return quorix::Ok();
   };
-  std::shared_ptr<Client> client = NewClient(options);
+  std::shared_ptr<Client> client = NewClient(NoProxy(), options);
   const std::string address = "127.0.0.1:" + std::to_string(server.port());
   EXPECT_EQ(BodyOf(client->Do({}, {.url = server.Url("/hop/1")})), "200 arrived at /hop/0");
   EXPECT_EQ(hops, (std::vector<std::string>{"/hop/1 > " + address + "/hop/0"}));
@@ -380,15 +395,17 @@ TEST_F(ClientOptionsTest, RedirectionsCheckedByTheCaller) {
 TEST_F(ClientOptionsTest, ErrorsInEitherStyle) {
   const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
   const std::string address = url.substr(7, url.find('/', 7) - 7);
-  EXPECT_THAT(NewClient({.errors = ErrorStyle::kDial})->Do({}, {.method = "POST", .url = url}),
-              IsErrorWithMessage("Post \"" + url + "\": dial tcp " + address +
-                                 ": connect: connection refused"));
-  EXPECT_THAT(NewClient({.errors = ErrorStyle::kTransfer})->Do({}, {.method = "POST", .url = url}),
+  EXPECT_THAT(
+      NewClient(NoProxy(), {.errors = ErrorStyle::kDial})->Do({}, {.method = "POST", .url = url}),
+      IsErrorWithMessage("Post \"" + url + "\": dial tcp " + address +
+                         ": connect: connection refused"));
+  EXPECT_THAT(NewClient(NoProxy(), {.errors = ErrorStyle::kTransfer})
+                  ->Do({}, {.method = "POST", .url = url}),
               IsErrorWithMessage("POST \"" + url + "\": Couldn't connect to server"));
   // A URL the client cannot read: its own text, or libcurl's.
-  EXPECT_THAT(NewClient({.errors = ErrorStyle::kDial})->Do({}, {.url = "ftp://h/x"}),
+  EXPECT_THAT(NewClient(NoProxy(), {.errors = ErrorStyle::kDial})->Do({}, {.url = "ftp://h/x"}),
               IsErrorWithMessage("Get \"ftp://h/x\": unsupported protocol scheme \"ftp\""));
-  EXPECT_THAT(NewClient({.errors = ErrorStyle::kTransfer})->Do({}, {.url = "ftp://h/x"}),
+  EXPECT_THAT(NewClient(NoProxy(), {.errors = ErrorStyle::kTransfer})->Do({}, {.url = "ftp://h/x"}),
               IsErrorWithMessage(::testing::StartsWith("GET \"ftp://h/x\": Unsupported protocol")));
 }
 
@@ -407,7 +424,7 @@ TEST_F(ClientOptionsTest, ABodysReadErrorIsWrappedOnlyInTheTransferStyle) {
   for (ErrorStyle style : {ErrorStyle::kDial, ErrorStyle::kTransfer}) {
     auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
     quorix::Result<StreamedResponse> r =
-        NewClient({.errors = style})->Do(ctx, {.url = server.Url("/")});
+        NewClient(NoProxy(), {.errors = style})->Do(ctx, {.url = server.Url("/")});
     ASSERT_THAT(r, IsOk());
     EXPECT_THAT(
         ReadAtMost(*r->body, 100),
@@ -417,21 +434,87 @@ TEST_F(ClientOptionsTest, ABodysReadErrorIsWrappedOnlyInTheTransferStyle) {
   }
 }
 
-TEST_F(ClientOptionsTest, ProxyEnvironmentUsedOrIgnored) {
-  HttpTestServer proxy([](const httplib::Request& req, httplib::Response& res) {
+// The client asks the proxy of its rule: an http URL is asked of the proxy, with the user
+// and password of the rule's one reading as Basic credentials, whatever reserved character
+// the password holds as written; a rule of no proxy goes direct.
+TEST_F(ClientOptionsTest, ThroughTheProxyOfItsRule) {
+  std::mutex mu;
+  std::vector<std::string> credentials;  // Proxy-Authorization of each request
+  HttpTestServer proxy([&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mu);
+    credentials.push_back(req.get_header_value("Proxy-Authorization"));
     res.set_content("proxied", "text/plain");
-    (void)req;
   });
-  config::testing::ScopedEnv http_proxy("http_proxy", proxy.Url("").c_str());
   // Nothing listens at the target: only a request through the proxy is answered.
   const std::string url = "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/x";
-  EXPECT_EQ(BodyOf(NewClient({.use_proxy_environment = true})->Do({}, {.url = url})),
-            "200 proxied");
-  ASSERT_EQ(proxy.RequestCount(), 1);
-  EXPECT_EQ(proxy.Requests()[0].path, url);
-  EXPECT_THAT(NewClient({.use_proxy_environment = false})->Do({}, {.url = url}),
+  const std::string at = "@127.0.0.1:" + std::to_string(proxy.port());
+  const struct {
+    std::string password;  // as written in the variable
+    std::string decoded;
+  } cases[] = {
+      {"s3cr3t", "s3cr3t"},
+      {"p@ss-W0rd", "p@ss-W0rd"},
+      {"s3cr3t-PW/x", "s3cr3t-PW/x"},
+      {"a?b", "a?b"},
+      {"c#d", "c#d"},
+      {"e:f", "e:f"},
+      {"p%40ss%2F", "p@ss/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    const quorix::Environment env =
+        quorix::Environment::Of({{"HTTP_PROXY", "http://alice:" + c.password + at}});
+    const size_t before = proxy.RequestCount();
+    EXPECT_EQ(BodyOf(NewClient(conn::ProxyRule(env))->Do({}, {.url = url})), "200 proxied");
+    ASSERT_EQ(proxy.RequestCount(), before + 1);
+    EXPECT_EQ(proxy.Requests().back().path, url);
+    std::lock_guard lock(mu);
+    EXPECT_EQ(credentials.back(), "Basic " + quorix::Base64Encode("alice:" + c.decoded));
+  }
+  const size_t before = proxy.RequestCount();
+  EXPECT_THAT(NewClient(NoProxy())->Do({}, {.url = url}),
               IsErrorWithMessage(HasSubstr("connection refused")));
-  EXPECT_EQ(proxy.RequestCount(), 1);
+  EXPECT_EQ(proxy.RequestCount(), before);
+}
+
+// Every way a proxy fails a request names it, masked, and its variable, in either style of
+// the errors, and never shows its password.
+TEST_F(ClientOptionsTest, AFailingProxyIsNamedInEveryStyle) {
+  using quorix::testing::ConnectProxy;
+  const std::string password = "s3cr3t/PW@x";
+  const struct {
+    std::string name;
+    ConnectProxy::Options options;
+    std::string scheme;
+  } cases[] = {
+      {"closing a tunnel", {.close = true}, "https"},
+      {"closing a request", {.close = true}, "http"},
+      {"garbage to a tunnel", {.answer = "garbage\r\n\r\n"}, "https"},
+      {"garbage to a request", {.answer = "garbage\r\n\r\n"}, "http"},
+      {"407 to a tunnel", {.refuse_with = 407}, "https"},
+      {"407 to a request", {.refuse_with = 407}, "http"},
+      {"silent to a tunnel", {.silent = true}, "https"},
+      {"silent to a request", {.silent = true}, "http"},
+  };
+  for (const auto& c : cases) {
+    auto proxy = ConnectProxy::Start(c.options);
+    const std::string variable = c.scheme == "https" ? "HTTPS_PROXY" : "HTTP_PROXY";
+    const std::string hostport = "127.0.0.1:" + std::to_string(proxy->port());
+    const quorix::Environment env =
+        quorix::Environment::Of({{variable, "http://alice:" + password + "@" + hostport}});
+    for (ErrorStyle style : {ErrorStyle::kDial, ErrorStyle::kTransfer}) {
+      SCOPED_TRACE(c.name + (style == ErrorStyle::kDial ? " (dial)" : " (transfer)"));
+      auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(1500));
+      quorix::Result<StreamedResponse> r = NewClient(conn::ProxyRule(env), {.errors = style})
+                                               ->Do(ctx, {.url = c.scheme + "://127.0.0.1:1/x"});
+      ASSERT_FALSE(r);
+      EXPECT_THAT(r.error().Message(),
+                  HasSubstr("proxy http://alice:**@" + hostport + " (from " + variable + ")"));
+      EXPECT_THAT(r.error().Message(), ::testing::Not(HasSubstr("s3cr3t")));
+    }
+    EXPECT_FALSE(proxy->Requests().empty());
+  }
 }
 
 TEST_F(ClientOptionsTest, HeadersOfTheOptions) {
@@ -449,10 +532,11 @@ TEST_F(ClientOptionsTest, HeadersOfTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BodyOf(NewClient(c.options)->Do({}, {.url = server.Url("/p")})), "200 " + c.seen);
+    EXPECT_EQ(BodyOf(NewClient(NoProxy(), c.options)->Do({}, {.url = server.Url("/p")})),
+              "200 " + c.seen);
   }
   // The caller's fields go as given, after the client's own.
-  EXPECT_EQ(BodyOf(NewClient(WebServiceOptions())
+  EXPECT_EQ(BodyOf(NewClient(NoProxy(), WebServiceOptions())
                        ->Do({}, {.url = server.Url("/p"),
                                  .headers = {{"User-Agent", "cli/2"}, {"Accept", "text/plain"}}})),
             "200 /p|cli/2||text/plain");
@@ -466,16 +550,17 @@ TEST_F(ClientOptionsTest, RootsOfOpenSslOrOfLibcurl) {
                            httplib::Response& res) { res.set_content("trusted", "text/plain"); },
                         auth::testing::TlsIdentity{ca.server_cert_pem, ca.server_key_pem});
   config::testing::ScopedEnv roots("SSL_CERT_FILE", ca.ca_path.c_str());
-  EXPECT_EQ(BodyOf(NewClient({.roots = Roots::kOpenSsl})->Do({}, {.url = server.Url("/")})),
-            "200 trusted");
-  EXPECT_THAT(NewClient({.roots = Roots::kCurl})->Do({}, {.url = server.Url("/")}),
+  EXPECT_EQ(
+      BodyOf(NewClient(NoProxy(), {.roots = Roots::kOpenSsl})->Do({}, {.url = server.Url("/")})),
+      "200 trusted");
+  EXPECT_THAT(NewClient(NoProxy(), {.roots = Roots::kCurl})->Do({}, {.url = server.Url("/")}),
               IsErrorWithMessage(HasSubstr("tls: failed to verify certificate: ")));
   // A CA file is trusted with either.
   for (Roots r : {Roots::kOpenSsl, Roots::kCurl}) {
     config::testing::ScopedEnv no_roots("SSL_CERT_FILE", nullptr);
-    EXPECT_EQ(
-        BodyOf(NewClient({.ca_file = ca.ca_path, .roots = r})->Do({}, {.url = server.Url("/")})),
-        "200 trusted");
+    EXPECT_EQ(BodyOf(NewClient(NoProxy(), {.ca_file = ca.ca_path, .roots = r})
+                         ->Do({}, {.url = server.Url("/")})),
+              "200 trusted");
   }
 }
 

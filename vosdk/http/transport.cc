@@ -24,13 +24,8 @@ class ClientTransport final : public Transport {
 
 }  // namespace
 
-std::shared_ptr<Transport> NewTransport(ClientOptions options) {
-  return std::make_shared<ClientTransport>(NewClient(std::move(options)));
-}
-
-std::shared_ptr<Transport> DefaultTransport() {
-  static const std::shared_ptr<Transport> transport = NewTransport();
-  return transport;
+std::shared_ptr<Transport> NewTransport(conn::ProxyRule proxy, ClientOptions options) {
+  return std::make_shared<ClientTransport>(NewClient(std::move(proxy), std::move(options)));
 }
 
 }  // namespace vosdk::http

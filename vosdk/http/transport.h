@@ -32,11 +32,10 @@ class Transport {
   virtual quorix::Result<Response> RoundTrip(const Request& request) = 0;
 };
 
-/// A transport over a client of `options`; safe to use from several threads at once.
-std::shared_ptr<Transport> NewTransport(ClientOptions options = WebServiceOptions());
-
-/// The process-wide transport of WebServiceOptions().
-std::shared_ptr<Transport> DefaultTransport();
+/// A transport over a client of `proxy` and `options`; safe to use from several threads at
+/// once.
+std::shared_ptr<Transport> NewTransport(conn::ProxyRule proxy,
+                                        ClientOptions options = WebServiceOptions());
 
 }  // namespace vosdk::http
 

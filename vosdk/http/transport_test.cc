@@ -23,12 +23,14 @@ TEST(TransportTest, ReturnsTheWholeResponseOfAnyStatus) {
     res.set_header("X-Request-Id", "r-1");
     res.set_content(req.path == "/big" ? big : req.method + " " + req.body, "text/plain");
   });
-  quorix::Result<Response> r = DefaultTransport()->RoundTrip({.url = server.Url("/big")});
+  quorix::Result<Response> r =
+      NewTransport(conn::ProxyRule(quorix::Environment()))->RoundTrip({.url = server.Url("/big")});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, big);
   EXPECT_EQ(HeaderValue(r->headers, "x-request-id"), "r-1");
-  r = DefaultTransport()->RoundTrip({.method = "POST", .url = server.Url("/post"), .body = "b"});
+  r = NewTransport(conn::ProxyRule(quorix::Environment()))
+          ->RoundTrip({.method = "POST", .url = server.Url("/post"), .body = "b"});
   ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->status, 503);
   EXPECT_EQ(r->body, "POST b");
@@ -38,7 +40,8 @@ TEST(TransportTest, TheRequestsContextBoundsIt) {
   SilentServer server;
   auto [ctx, cancel] = conn::CallContext().WithTimeout(milliseconds(150));
   const std::string url = server.Url("/x");
-  quorix::Result<Response> r = DefaultTransport()->RoundTrip({.url = url, .context = ctx});
+  quorix::Result<Response> r =
+      NewTransport(conn::ProxyRule(quorix::Environment()))->RoundTrip({.url = url, .context = ctx});
   EXPECT_THAT(r, IsErrorKind<conn::ContextDeadlineExceededError>());
   EXPECT_THAT(r, IsErrorWithMessage("GET \"" + url + "\": context deadline exceeded"));
 }
@@ -46,9 +49,11 @@ TEST(TransportTest, TheRequestsContextBoundsIt) {
 TEST(TransportTest, ALineBreakInAFieldIsRefusedBeforeSending) {
   HttpTestServer server([](const httplib::Request&, httplib::Response&) {});
   const std::string url = server.Url("/x");
-  EXPECT_THAT(DefaultTransport()->RoundTrip({.url = url, .headers = {{"X-A", "b\r\nX-B: c"}}}),
+  EXPECT_THAT(NewTransport(conn::ProxyRule(quorix::Environment()))
+                  ->RoundTrip({.url = url, .headers = {{"X-A", "b\r\nX-B: c"}}}),
               IsErrorWithMessage("GET \"" + url + "\": invalid header field \"X-A\""));
-  EXPECT_THAT(DefaultTransport()->RoundTrip({.method = "GET /", .url = url}),
+  EXPECT_THAT(NewTransport(conn::ProxyRule(quorix::Environment()))
+                  ->RoundTrip({.method = "GET /", .url = url}),
               IsErrorWithMessage("GET / \"" + url + "\": invalid method \"GET /\""));
   EXPECT_EQ(server.RequestCount(), 0);
 }

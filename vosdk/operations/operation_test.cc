@@ -380,7 +380,7 @@ TEST(OperationServiceClientTest, PollsOverTheConnectionOfTheService) {
         if (c.index() >= 1) resp->mutable_status()->set_code(0);
         return grpc::Status::OK;
       });
-  auto dialer = conn::NewDialer({}, {});
+  auto dialer = conn::NewDialer({}, vosdk::conn::ProxyRule(quorix::Environment()), {});
   auto op = New(Op(kRunning), NewOperationServiceClient(*dialer->Dial({}, server->address())));
   ASSERT_THAT(op, IsOk());
   EXPECT_THAT((*op)->Wait({}, {WithPollInterval(10ms)}), IsOk());

@@ -197,7 +197,8 @@ TEST(UnaryClientInterceptorTest, DecodesTheCallsStatusAndRequestID) {
       });
   server->Handle<google::protobuf::StringValue, google::protobuf::StringValue>(
       "/t.S/Ok", [](const auto&, auto*, auto&) { return grpc::Status::OK; });
-  auto dialer = conn::NewDialer({}, {conn::WithChainUnaryInterceptor({UnaryClientInterceptor()})});
+  auto dialer = conn::NewDialer({}, vosdk::conn::ProxyRule(quorix::Environment()),
+                                {conn::WithChainUnaryInterceptor({UnaryClientInterceptor()})});
   auto c = *dialer->Dial({}, server->address());
   google::protobuf::StringValue req, resp;
   EXPECT_THAT(c->Invoke({}, "/t.S/Ok", req, &resp), quorix::IsOk());

@@ -126,9 +126,12 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
   if ((assistant && assistant->skip_sdk_init) || deps->sdk != nullptr) return deps;
 
   if (deps->writer == nullptr) deps->writer = &std::cerr;
+  // The run's proxy rule serves the API calls and the sign-in's token request alike.
+  const vosdk::conn::ProxyRule proxy(env);
   deps->sdk_config->SetOptions(
       {reader::WithClientID(aiassistant::ClientID(env)),
-       reader::WithAuthOptions({vosdk::auth::federation::WithFederationWriter(deps->writer)})});
+       reader::WithAuthOptions({vosdk::auth::federation::WithFederationWriter(deps->writer),
+                                vosdk::auth::federation::WithFederationProxyRule(proxy)})});
   if (g.no_browser) {
     deps->sdk_config->SetOptions(
         {reader::WithAuthOptions({vosdk::auth::federation::WithFederationNoBrowserOpen()})});
@@ -186,7 +189,8 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const CallContext& ctx, const Deps
       ctx, {vosdk::WithTimeout(g.timeout), vosdk::WithAuthTimeout(g.auth_timeout),
             vosdk::WithConfigReader(deps->sdk_config), vosdk::WithRetryOptions(std::move(retry)),
             vosdk::WithUserAgentPrefix(user_agent.text), vosdk::WithLogger(deps->logger),
-            vosdk::WithResolvers(std::move(resolvers)), vosdk::WithDialOptions(std::move(dial))});
+            vosdk::WithResolvers(std::move(resolvers)), vosdk::WithProxyRule(proxy),
+            vosdk::WithDialOptions(std::move(dial))});
   if (!sdk) return Fail(Internal(sdk.error()));
   deps->sdk = *sdk;
   return deps;

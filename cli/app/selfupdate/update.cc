@@ -104,7 +104,7 @@ std::string UserAgent(const log::Logger& logger) {
 }
 
 std::shared_ptr<vosdk::http::Client> ClientOf(const UpdateEnv& env) {
-  return env.check.client ? env.check.client : updatecheck::ReleaseClient();
+  return env.check.client ? env.check.client : updatecheck::ReleaseClient(env.check.vars);
 }
 
 Status WriteAll(int fd, std::string_view data) {

@@ -206,6 +206,7 @@ TEST_F(UpdateTest, HttpsReleaseNeverRedirectsTheDownloadToHttp) {
   tls.SetRelease("0.12.296", new_binary_);
   env_.check.base_url = [&]() -> Result<std::string> { return tls.BaseURL(); };
   env_.check.client = vosdk::http::NewClient(
+      vosdk::conn::ProxyRule(Environment()),
       updatecheck::ReleaseClientOptions(::quorix::testing::TestCA().ca_path));
   const std::string binary_url = tls.Origin() + FakeReleaseServer::BinaryPath("0.12.296");
   tls.SetRedirect(FakeReleaseServer::BinaryPath("0.12.296"),

@@ -90,7 +90,8 @@ Result<std::string> GetStableVersion(const vosdk::conn::CallContext& ctx, const 
   vosdk::http::Request request;
   request.url = uri;
   request.headers.emplace_back("User-Agent", UpdateUserAgent(ctx, logger));
-  const std::shared_ptr<vosdk::http::Client> client = env.client ? env.client : ReleaseClient();
+  const std::shared_ptr<vosdk::http::Client> client =
+      env.client ? env.client : ReleaseClient(env.vars);
   auto response = client->Do(bounded, request);
   if (!response) return Fail(Error::Wrap("making request fail", response.error()));
   // One byte past the limit tells a text that is too long.

@@ -42,7 +42,7 @@ std::string OriginCallsite(const vosdk::conn::CallContext& ctx);
 
 /// What the check reads from the system; tests replace parts of it.
 struct CheckEnv {
-  /// The client of the release endpoint (ReleaseClient() when null).
+  /// The client of the release endpoint (ReleaseClient(vars) when null).
   std::shared_ptr<vosdk::http::Client> client;
   /// The running executable's path (the system's record when null).
   std::function<Result<std::string>()> executable;

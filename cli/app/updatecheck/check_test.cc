@@ -214,7 +214,8 @@ TEST_F(CheckTest, StableVersionFollowsRedirectionsWithinTheRules) {
 TEST_F(CheckTest, StableVersionOverHttpsNeverRedirectsToHttp) {
   FakeReleaseServer tls({.tls = true});
   env_.base_url = [&]() -> Result<std::string> { return tls.BaseURL(); };
-  env_.client = vosdk::http::NewClient(ReleaseClientOptions(testing::TestCA().ca_path));
+  env_.client = vosdk::http::NewClient(vosdk::conn::ProxyRule(Environment()),
+                                       ReleaseClientOptions(testing::TestCA().ca_path));
   tls.SetRedirect("/cli/release/stable", tls.Origin() + "/other/stable", 301);
   tls.SetFile("/other/stable", "0.12.296");
   EXPECT_EQ(GetStableVersion(vosdk::conn::CallContext(), logger_, env_).value_or("error"),

@@ -126,10 +126,8 @@ vosdk::http::ClientOptions ReleaseClientOptions(std::string ca_file) {
   return options;
 }
 
-std::shared_ptr<vosdk::http::Client> ReleaseClient() {
-  static const std::shared_ptr<vosdk::http::Client> client =
-      vosdk::http::NewClient(ReleaseClientOptions());
-  return client;
+std::shared_ptr<vosdk::http::Client> ReleaseClient(const Environment& env) {
+  return vosdk::http::NewClient(vosdk::conn::ProxyRule(env), ReleaseClientOptions());
 }
 
 }  // namespace quorix::cli::updatecheck

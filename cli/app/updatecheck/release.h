@@ -58,8 +58,8 @@ Status CheckReleaseURL(const vosdk::http::Url& url);
 /// with redirections followed under the rule of the file comment.
 vosdk::http::ClientOptions ReleaseClientOptions(std::string ca_file = {});
 
-/// The process-wide client of ReleaseClientOptions().
-std::shared_ptr<vosdk::http::Client> ReleaseClient();
+/// A client of ReleaseClientOptions() through the proxies of the run's `env`.
+std::shared_ptr<vosdk::http::Client> ReleaseClient(const Environment& env);
 
 }  // namespace quorix::cli::updatecheck
 

@@ -306,8 +306,11 @@ std::unique_ptr<Command> Build(Connection connection) {
     const log::Logger& logger = deps.logger;
     std::ostream& out = c.OutOrStdout();
     AmbrelDeps run_deps;
+    Connection through = connection;
+    if (through.transport == nullptr)
+      through.transport = http::NewTransport(http::ProxyRule(deps.env));
     run_deps.client = std::make_shared<HttpChatClient>(
-        ctx, logger, out, AgentURL(deps, connection.base_url), connection);
+        ctx, logger, out, AgentURL(deps, connection.base_url), std::move(through));
     run_deps.token = [&deps, ctx] { return deps.BearerToken(ctx); };
     // A run without a configuration reader has no profile to take a parent from.
     run_deps.profile_parent_id = [reader = deps.sdk_config] {

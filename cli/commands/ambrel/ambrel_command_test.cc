@@ -62,7 +62,8 @@ class AmbrelCommandTest : public ::testing::Test {
     deps_->sdk_config = reader_;
     connection_.base_url = assistant_.BaseURL();
     connection_.transport =
-        http::NewTransport(vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
+        http::NewTransport(http::ProxyRule(Environment()),
+                           vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
   }
 
   void TearDown() override { assistant_.Release(); }

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
 
   cli::ambrel::Connection connection;
   connection.base_url = argv[1];
-  connection.transport = cli::http::NewTransport(vosdk::http::WebServiceOptions(argv[2]));
+  connection.transport = cli::http::NewTransport(cli::http::ProxyRule(quorix::ProcessEnvironment()),
+                                                 vosdk::http::WebServiceOptions(argv[2]));
   cli::Command root("quorix");
   root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
   root.SetSilenceUsage(true);

@@ -40,8 +40,7 @@ Result<ChatResponse> MakeRequest(const CallContext& ctx, const log::Logger& logg
   req.headers.emplace_back("User-Agent", user_agent.text);
   req.context = bounded;
 
-  http::RoundTripper transport(
-      connection.transport != nullptr ? connection.transport : http::DefaultTransport(), logger);
+  http::RoundTripper transport(connection.transport, logger);
   Result<http::Response> response = [&] {
     const auto stop = interactive::StartSpinner(
         RunRecordOf(ctx),

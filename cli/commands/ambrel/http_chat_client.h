@@ -33,7 +33,8 @@ inline constexpr std::chrono::seconds kRequestTimeout{300};
 struct Connection {
   /// Scheme and host; empty: "https://" + kAssistantHostLabel + the profile's endpoint.
   std::string base_url;
-  /// The transport under the CLI's recording wrapper; null: the default transport.
+  /// The transport under the CLI's recording wrapper; null: the command makes one through
+  /// the run's proxy rule.
   std::shared_ptr<http::Transport> transport;
   std::chrono::nanoseconds timeout = kRequestTimeout;
 };

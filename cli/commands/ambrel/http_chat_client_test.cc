@@ -29,7 +29,8 @@ class HttpChatClientTest : public ::testing::Test {
   void SetUp() override {
     connection_.base_url = assistant_.BaseURL();
     connection_.transport =
-        http::NewTransport(vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
+        http::NewTransport(http::ProxyRule(Environment()),
+                           vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
   }
   void TearDown() override { assistant_.Release(); }
 

@@ -3,8 +3,9 @@
 // `x-trace-ui`, and the warnings of `X-Quorix-Warnings-Bin` (each value the standard
 // Base64 encoding, with padding, of one serialized quorix.common.v1.Warnings message).
 //
-//   auto transport = std::make_shared<RoundTripper>(DefaultTransport(), deps.logger);
-//   Result<Response> r = transport->RoundTrip(request);   // request.context holds the container
+//   auto transport = std::make_shared<RoundTripper>(NewTransport(ProxyRule(deps.env)),
+//   deps.logger); Result<Response> r = transport->RoundTrip(request);   // request.context holds
+//   the container
 #ifndef QUORIX_CLI_RUNTIME_HTTP_ROUND_TRIPPER_H_
 #define QUORIX_CLI_RUNTIME_HTTP_ROUND_TRIPPER_H_
 

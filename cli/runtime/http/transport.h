@@ -7,7 +7,7 @@
 
 namespace quorix::cli::http {
 
-using vosdk::http::DefaultTransport;
+using vosdk::conn::ProxyRule;
 using vosdk::http::HeaderList;
 using vosdk::http::HeaderValue;
 using vosdk::http::HeaderValues;

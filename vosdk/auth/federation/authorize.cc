@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "base/percent_encoding.h"
 #include "base/text.h"
 #include "proto/thread.h"
 #include "vosdk/auth/federation/callback_server.h"
@@ -62,7 +63,7 @@ std::string Encode(const std::map<std::string, std::string>& values) {
   std::string out;
   for (const auto& [k, v] : values) {
     if (!out.empty()) out += '&';
-    out += FormEscape(k) + "=" + FormEscape(v);
+    out += quorix::FormEscape(k) + "=" + quorix::FormEscape(v);
   }
   return out;
 }
@@ -173,9 +174,10 @@ Result<CodeResult> GetCode(const conn::CallContext& ctx, std::string_view client
   return finish(CodeResult{callback->code, redirect_uri});
 }
 
-Result<AuthorizeResult> GetToken(const conn::CallContext& ctx, std::string_view client_id,
-                                 const std::string& token_url, const std::string& code,
-                                 const std::string& redirect_uri, const PKCECode& verifier) {
+Result<AuthorizeResult> GetToken(const conn::CallContext& ctx, http::Client& client,
+                                 std::string_view client_id, const std::string& token_url,
+                                 const std::string& code, const std::string& redirect_uri,
+                                 const PKCECode& verifier) {
   const std::map<std::string, std::string> form = {{"client_id", std::string(client_id)},
                                                    {"code", code},
                                                    {"code_verifier", verifier.verifier()},
@@ -183,7 +185,7 @@ Result<AuthorizeResult> GetToken(const conn::CallContext& ctx, std::string_view 
                                                    {"redirect_uri", redirect_uri}};
   http::Request request{
       "POST", token_url, {{"Content-Type", "application/x-www-form-urlencoded"}}, Encode(form)};
-  Result<http::StreamedResponse> response = http::DefaultClient()->Do(ctx, request);
+  Result<http::StreamedResponse> response = client.Do(ctx, request);
   if (!response) return quorix::Fail(response.error());
   Result<std::string> body = http::ReadAtMost(*response->body, 1 << 20);
   (void)response->body->Close();
@@ -242,8 +244,8 @@ Result<std::string> AuthorizeURL(std::string_view authorize_url, std::string_vie
   return url->origin + url->path + "?" + Encode(values) + url->fragment;
 }
 
-Result<AuthorizeResult> Authorize(const conn::CallContext& ctx, std::string_view client_id,
-                                  std::string_view federation_endpoint,
+Result<AuthorizeResult> Authorize(const conn::CallContext& ctx, http::Client& client,
+                                  std::string_view client_id, std::string_view federation_endpoint,
                                   std::string_view federation_id,
                                   const quorix::log::Logger& base_logger, std::ostream* writer,
                                   bool no_browser) {
@@ -259,7 +261,7 @@ Result<AuthorizeResult> Authorize(const conn::CallContext& ctx, std::string_view
   if (!code) return quorix::Fail(Error::Wrap("get code", code.error()));
   logger.Debug("auth code is received");
   Result<AuthorizeResult> token =
-      GetToken(ctx, client_id, token_url, code->code, code->redirect_uri, code_verifier);
+      GetToken(ctx, client, client_id, token_url, code->code, code->redirect_uri, code_verifier);
   if (!token) return quorix::Fail(Error::Wrap("exchange code to token", token.error()));
   return token;
 }

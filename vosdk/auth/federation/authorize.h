@@ -17,6 +17,7 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "vosdk/conn/call_context.h"
+#include "vosdk/http/client.h"
 
 namespace vosdk::auth::federation {
 
@@ -36,9 +37,10 @@ quorix::Result<std::string> AuthorizeURL(std::string_view authorize_url, std::st
                                          std::string_view redirect_uri, std::string_view state,
                                          std::string_view challenge);
 
-/// See the file comment. `writer` may be null: the texts for the user are then logged at
-/// info level.
-quorix::Result<AuthorizeResult> Authorize(const conn::CallContext& ctx, std::string_view client_id,
+/// See the file comment; the code is exchanged through `client`. `writer` may be null: the
+/// texts for the user are then logged at info level.
+quorix::Result<AuthorizeResult> Authorize(const conn::CallContext& ctx, http::Client& client,
+                                          std::string_view client_id,
                                           std::string_view federation_endpoint,
                                           std::string_view federation_id,
                                           const quorix::log::Logger& logger, std::ostream* writer,

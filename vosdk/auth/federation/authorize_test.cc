@@ -84,10 +84,12 @@ class BrowserSignInTest : public ::testing::Test {
 
   quorix::Result<AuthorizeResult> SignIn(const Provider& provider) {
     auto [ctx, cancel] = conn::CallContext().WithTimeout(std::chrono::seconds(90));
-    return Authorize(ctx, "quorix-cli", provider.Endpoint(), "fed-1", logger, &out, false);
+    return Authorize(ctx, *client, "quorix-cli", provider.Endpoint(), "fed-1", logger, &out, false);
   }
 
   config::testing::TempHome home;
+  const std::shared_ptr<http::Client> client =
+      http::NewClient(conn::ProxyRule(quorix::Environment()));
   std::pair<quorix::log::Logger, std::shared_ptr<testing::LogCapture>> log =
       testing::LogCapture::Make();
   quorix::log::Logger& logger = log.first;
@@ -231,12 +233,14 @@ class HttpsSignInTest : public ::testing::Test {
     std::thread user = FollowTheLink(shown, "https://" + bare);
     auto [ctx, cancel] = conn::CallContext().WithTimeout(std::chrono::seconds(30));
     quorix::Result<AuthorizeResult> result =
-        Authorize(ctx, "quorix-cli", bare, "fed-1", logger, &out, /*no_browser=*/true);
+        Authorize(ctx, *client, "quorix-cli", bare, "fed-1", logger, &out, /*no_browser=*/true);
     user.join();
     return result;
   }
 
   config::testing::TempHome home;
+  const std::shared_ptr<http::Client> client =
+      http::NewClient(conn::ProxyRule(quorix::Environment()));
   config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
   std::pair<quorix::log::Logger, std::shared_ptr<testing::LogCapture>> log =
       testing::LogCapture::Make();
@@ -268,6 +272,8 @@ TEST_F(HttpsSignInTest, ATokenEndpointThatCannotBeVerifiedNeverSeesTheCode) {
 // granted.
 TEST(FederationTokenerTest, AnIssuedTokenNoCallCanUseIsRefused) {
   config::testing::TempHome home;
+  const std::shared_ptr<http::Client> client =
+      http::NewClient(conn::ProxyRule(quorix::Environment()));
   std::vector<testing::UnsendableToken> cases;
   for (const testing::UnsendableToken& u : testing::UnsendableTokens()) {
     cases.push_back({u.name, u.token, "authorize: " + u.error});

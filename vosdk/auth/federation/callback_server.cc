@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/percent_encoding.h"
 #include "proto/thread.h"
 
 namespace vosdk::auth::federation {
@@ -25,28 +26,6 @@ constexpr std::chrono::seconds kIdle{10};
 
 std::string ErrnoText(std::string_view what) {
   return fmt::format("{}: {}", what, std::strerror(errno));
-}
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Unescape(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && Hex(s[i + 1]) >= 0 && Hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(Hex(s[i + 1]) * 16 + Hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
 }
 
 void WriteAll(int fd, std::string_view data) {
@@ -97,25 +76,11 @@ std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view que
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (part.empty()) continue;
     const size_t eq = part.find('=');
-    std::string key = Unescape(part.substr(0, eq));
-    std::string value = eq == std::string_view::npos ? "" : Unescape(part.substr(eq + 1));
+    std::string key = quorix::FormDecode(part.substr(0, eq));
+    std::string value = eq == std::string_view::npos ? "" : quorix::FormDecode(part.substr(eq + 1));
     bool seen = false;
     for (const auto& [k, v] : out) seen |= k == key;
     if (!seen) out.emplace_back(std::move(key), std::move(value));
-  }
-  return out;
-}
-
-std::string FormEscape(std::string_view value) {
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += fmt::format("%{:02X}", c);
-    }
   }
   return out;
 }

@@ -37,8 +37,6 @@ struct CallbackResult {
 
 /// Splits a query ("a=1&b=x%20y") into its first values by name.
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view query);
-/// Form encoding of one value.
-std::string FormEscape(std::string_view value);
 
 class CallbackServer {
  public:

@@ -3,6 +3,8 @@
 #include "vosdk/auth/federation/authorize.h"
 #include "vosdk/auth/token.h"
 #include "vosdk/auth/token_exchange.h"
+#include "vosdk/http/client.h"
+#include "vosdk/processenv/process_env.h"
 
 namespace vosdk::auth::federation {
 namespace {
@@ -32,15 +34,17 @@ FederationTokener::FederationTokener(std::string client_id, std::string federati
     : client_id_(std::move(client_id)),
       federation_id_(std::move(federation_id)),
       federation_endpoint_(std::move(federation_endpoint)),
-      profile_name_(std::move(profile_name)) {}
+      profile_name_(std::move(profile_name)),
+      proxy_(processenv::Variables()) {}
 
 quorix::Result<BearerToken> FederationTokener::BearerToken(const conn::CallContext& ctx) {
   auto [sign_in, cancel] = ctx.WithTimeout(auth_timeout_);
   const auto start_steady = std::chrono::steady_clock::now();
   const TimePoint start = now_();
+  const std::shared_ptr<http::Client> client = http::NewClient(proxy_);
   quorix::Result<AuthorizeResult> result =
-      Authorize(sign_in, client_id_, federation_endpoint_, federation_id_, logger_, writer_,
-                no_browser_open_);
+      Authorize(sign_in, *client, client_id_, federation_endpoint_, federation_id_, logger_,
+                writer_, no_browser_open_);
   const auto elapsed = std::chrono::steady_clock::now() - start_steady;
   if (!result) {
     metrics_.TokenAcquireError(ctx, this, elapsed, 0);
@@ -93,6 +97,11 @@ quorix::log::Value FederationTokener::LogValue() const {
 std::shared_ptr<const Option> WithFederationWriter(std::ostream* writer) {
   return std::make_shared<FederationOption>(
       [writer](FederationTokener& f) { f.set_writer(writer); });
+}
+
+std::shared_ptr<const Option> WithFederationProxyRule(conn::ProxyRule proxy) {
+  return std::make_shared<FederationOption>(
+      [proxy = std::move(proxy)](FederationTokener& f) { f.set_proxy_rule(proxy); });
 }
 
 std::shared_ptr<const Option> WithFederationNoBrowserOpen() {

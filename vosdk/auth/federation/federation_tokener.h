@@ -12,6 +12,7 @@
 
 #include "vosdk/auth/capabilities.h"
 #include "vosdk/auth/metrics.h"
+#include "vosdk/conn/proxy.h"
 
 namespace vosdk::auth::federation {
 
@@ -42,6 +43,7 @@ class FederationTokener : public NamedTokener,
   void set_writer(std::ostream* writer) { writer_ = writer; }
   void set_no_browser_open(bool no_browser) { no_browser_open_ = no_browser; }
   void set_auth_timeout(std::chrono::nanoseconds timeout) { auth_timeout_ = timeout; }
+  void set_proxy_rule(conn::ProxyRule proxy) { proxy_ = std::move(proxy); }
 
  private:
   void UpdateLogger(quorix::log::Logger base);
@@ -54,12 +56,16 @@ class FederationTokener : public NamedTokener,
   std::string federation_endpoint_;
   std::string profile_name_;
   bool no_browser_open_ = false;
+  // The token request's proxies: the SDK's environment until the SDK hands its rule on.
+  conn::ProxyRule proxy_;
   std::chrono::nanoseconds auth_timeout_ = std::chrono::seconds(600);
   Clock now_ = SystemClock();
 };
 
 /// Sets where the sign-in's texts for the user go (the first FederationTokener of a chain).
 std::shared_ptr<const Option> WithFederationWriter(std::ostream* writer);
+/// The token request goes through the proxies of `proxy` (the SDK hands on its own).
+std::shared_ptr<const Option> WithFederationProxyRule(conn::ProxyRule proxy);
 /// The sign-in shows the link and opens no browser.
 std::shared_ptr<const Option> WithFederationNoBrowserOpen();
 

@@ -6,6 +6,7 @@
 
 #include "vosdk/auth/imds_tokenizer.h"
 #include "vosdk/http/url.h"
+#include "vosdk/processenv/process_env.h"
 
 #ifndef QUORIX_DEFAULT_API_ENDPOINT
 #error "QUORIX_DEFAULT_API_ENDPOINT is set by the build"
@@ -71,7 +72,8 @@ MetadataProbe MetadataProbe::WithDefaults() const {
   MetadataProbe p = *this;
   if (p.token_endpoint.empty()) p.token_endpoint = DefaultMetadataTokenEndpoint();
   if (p.token_file_path.empty()) p.token_file_path = std::string(kDefaultMetadataTokenFile);
-  if (!p.http_client) p.http_client = http::DefaultClient();
+  // The metadata service's link-local address goes direct under the rule (proxy.h).
+  if (!p.http_client) p.http_client = http::NewClient(conn::ProxyRule(processenv::Variables()));
   if (p.timeout <= std::chrono::nanoseconds::zero()) p.timeout = milliseconds(500);
   if (p.max_attempts < 1) p.max_attempts = 3;
   if (p.base_backoff <= std::chrono::nanoseconds::zero()) p.base_backoff = milliseconds(200);

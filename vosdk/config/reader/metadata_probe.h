@@ -33,7 +33,7 @@ inline constexpr std::string_view kDefaultMetadataTokenFile = "/mnt/cloud-metada
 struct MetadataProbe {
   std::string token_endpoint{};                 ///< default DefaultMetadataTokenEndpoint()
   std::string token_file_path{};                ///< default kDefaultMetadataTokenFile
-  std::shared_ptr<http::Client> http_client{};  ///< default http::DefaultClient()
+  std::shared_ptr<http::Client> http_client{};  ///< default: the SDK environment's proxies
   std::chrono::nanoseconds timeout{0};          ///< one attempt; default 500 ms
   int max_attempts = 0;                         ///< default 3 (also for values below 1)
   std::chrono::nanoseconds base_backoff{0};     ///< the wait step; default 200 ms

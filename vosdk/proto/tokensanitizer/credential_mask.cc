@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/url_user_info.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::tokensanitizer {
@@ -44,6 +45,28 @@ bool CredentialByte(unsigned char c) {
     default:
       return true;
   }
+}
+
+// The end (its "@") of the user info of a URL whose authority starts at `info`, or npos:
+// the URL's last "@", so that a password's own "@", "/", "?" or "#" is masked with it. Past
+// the first "/", "?" or "#" only when what stands before it is "user:password" (a ":" and
+// no port's digits after it), never in a path ("host:443/a@b", "registry/v2/app@sha256:…").
+size_t UserInfoEnd(std::string_view text, size_t info) {
+  size_t end = info;
+  while (end < text.size() && CredentialByte(static_cast<unsigned char>(text[end]))) ++end;
+  std::string_view url = text.substr(info, end - info);
+  if (const size_t cut = url.find_first_of("/?#"); cut != std::string_view::npos) {
+    const std::string_view before = url.substr(0, cut);
+    const size_t colon = before.rfind(':');
+    const std::string_view after_colon =
+        colon == std::string_view::npos ? std::string_view() : before.substr(colon + 1);
+    const bool password = before.find('@') == std::string_view::npos && !after_colon.empty() &&
+                          after_colon.find_first_not_of("0123456789") != std::string_view::npos;
+    if (!password) url = before;
+  }
+  const size_t at = url.rfind('@');
+  if (at == std::string_view::npos || at == 0) return std::string_view::npos;
+  return info + at;
 }
 
 std::string Masked(std::string_view scheme, std::string_view secret) {
@@ -133,22 +156,9 @@ std::string MaskCredentials(std::string_view text) {
     }
     // A URL's user info: "scheme://user:password@host" keeps the user.
     if (text.substr(at).starts_with("://")) {
-      const size_t info = at + 3;
-      size_t end = info;
-      while (end < text.size() && CredentialByte(static_cast<unsigned char>(text[end])) &&
-             text[end] != '/' && text[end] != '@') {
-        ++end;
-      }
-      if (end < text.size() && text[end] == '@' && end > info) {
-        const std::string_view user_info = text.substr(info, end - info);
-        const size_t colon = user_info.find(':');
+      if (const size_t end = UserInfoEnd(text, at + 3); end != std::string_view::npos) {
         out += "://";
-        if (colon == std::string_view::npos) {
-          out += "**";
-        } else {
-          out.append(user_info.substr(0, colon + 1));
-          out += "**";
-        }
+        out += quorix::MaskUserInfo(text.substr(at + 3, end - at - 3));
         at = end;
         continue;
       }

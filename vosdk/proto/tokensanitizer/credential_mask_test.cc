@@ -34,6 +34,11 @@ TEST(MaskCredentialsTest, MasksEveryFormALineHoldsACredentialIn) {
        "proxy http://alice:**@127.0.0.1:3128 refused"},
       {"a URL's user alone", "https://tok3n@host/path", "https://**@host/path"},
       {"a URL without user info", "https://host:443/a@b", "https://host:443/a@b"},
+      {"a path's @", "https://registry/v2/app@sha256:0a1b", "https://registry/v2/app@sha256:0a1b"},
+      // A password's own reserved characters are masked with it.
+      {"a password's /", "http://alice:s3cr3t/PW@127.0.0.1:3128", "http://alice:**@127.0.0.1:3128"},
+      {"a password's @", "http://alice:p@ss-W0rd@h:1 x", "http://alice:**@h:1 x"},
+      {"a password's ? and #", "http://alice:a?b#c@h:1/", "http://alice:**@h:1/"},
       {"no credential", "Bearer", "Bearer"},
       {"a word that ends in one", "unbearer x", "unbearer x"},
       {"plain text", "level=DEBUG msg=\"call done\" method=Get",

@@ -52,8 +52,8 @@ Result<std::shared_ptr<lokiapi::Client>> BuildClient(const Deps& deps,
 
   const log::Logger logger = deps.logger;
   auto transport = std::make_shared<o11y::HTTPClient>(
-      std::make_shared<http::RoundTripper>(http::DefaultTransport(), logger), deps.globals.timeout,
-      logger);
+      std::make_shared<http::RoundTripper>(http::NewTransport(http::ProxyRule(deps.env)), logger),
+      deps.globals.timeout, logger);
   auto client = lokiapi::NewClient(*url, std::make_shared<SecSource>(deps.sdk),
                                    {lokiapi::WithClient(transport)});
   if (!client) return Fail(errors::NewInternalError(client.error()));

@@ -5,6 +5,7 @@
 
 #include "base/duration_parse.h"
 #include "base/error.h"
+#include "base/percent_encoding.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/defaults.h"
 
@@ -16,40 +17,14 @@ constexpr std::string_view kLogReadHostLabel = "read.logging.";
 // code "e0t".
 constexpr std::string_view kTestingAPIEndpoint = "api.testing.quorix.cloud";
 
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == '~';
-}
-
-void AppendPercent(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
-
 // A host name, an IPv4 address or a bracketed IPv6 address, with an optional port: no
 // character that would end the authority or carry credentials into the URL.
 bool IsHostPort(std::string_view host) {
   if (host.empty()) return false;
   for (unsigned char c : host) {
-    if (!(IsUnreserved(c) || c == ':' || c == '[' || c == ']')) return false;
+    if (!(IsUrlUnreserved(c) || c == ':' || c == '[' || c == ']')) return false;
   }
   return true;
-}
-
-// The path segment `text` with every byte but the unreserved ones escaped, so that a
-// project ID can never reach another path.
-std::string EscapeSegment(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (IsUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      AppendPercent(out, c);
-    }
-  }
-  return out;
 }
 
 std::string Nanos(Timestamp t) { return std::to_string(t.time_since_epoch().count()); }
@@ -100,24 +75,9 @@ std::string StreamSelector(std::string_view bucket, std::string_view label,
          id.Serialize() + "\"}";
 }
 
-std::string FormEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (IsUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      AppendPercent(out, c);
-    }
-  }
-  return out;
-}
-
 std::string QueryRangeURL(std::string_view host, std::string_view project,
                           const QueryRange& query) {
-  std::string url = "https://" + std::string(host) + "/projects/" + EscapeSegment(project) +
+  std::string url = "https://" + std::string(host) + "/projects/" + PathEscape(project) +
                     "/loki/api/v1/query_range";
   // The parameters in the order of their names.
   url += "?direction=";

@@ -73,10 +73,6 @@ struct QueryRange {
 /// form-encoded in the order of their names, times as decimal nanoseconds since the epoch.
 std::string QueryRangeURL(std::string_view host, std::string_view project, const QueryRange& query);
 
-/// `text` form-encoded: letters, digits and "-_.~" kept, a blank as "+", every other byte
-/// as %XX.
-std::string FormEscape(std::string_view text);
-
 /// The status line's text of an HTTP status: "404 Not Found"; the number alone for a code
 /// without a standard reason.
 std::string StatusLine(int status);

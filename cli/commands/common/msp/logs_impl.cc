@@ -248,8 +248,8 @@ Result<LogReadDeps> LogReadDepsOf(const Deps& run, const vosdk::conn::CallContex
   // (SSL_CERT_FILE and SSL_CERT_DIR are honoured).
   vosdk::http::ClientOptions options = vosdk::http::WebServiceOptions();
   options.roots = vosdk::http::Roots::kOpenSsl;
-  out.transport =
-      std::make_shared<http::RoundTripper>(http::NewTransport(std::move(options)), deps->logger);
+  out.transport = std::make_shared<http::RoundTripper>(
+      http::NewTransport(http::ProxyRule(deps->env), std::move(options)), deps->logger);
   out.sleep = [](const vosdk::conn::CallContext& call, nanoseconds d) {
     return call.SleepFor(std::chrono::duration_cast<vosdk::conn::CallContext::Clock::duration>(d));
   };

@@ -72,6 +72,7 @@ class LogsImplTest : public ::testing::Test {
     deps_.logger = logger;
     deps_.token = [](const vosdk::conn::CallContext&) -> Result<std::string> { return "tok-1"; };
     deps_.transport = vosdk::http::NewTransport(
+        vosdk::conn::ProxyRule(Environment()),
         vosdk::http::WebServiceOptions(::quorix::testing::TestCA().ca_path));
     deps_.sleep = [this](const vosdk::conn::CallContext&, nanoseconds d) {
       pauses_.push_back(d);

@@ -2,7 +2,9 @@
 // bounded by the client's time-out and is logged with its outcome.
 //
 //   auto client = std::make_shared<HTTPClient>(
-//       std::make_shared<http::RoundTripper>(http::DefaultTransport(), logger), 60s, logger);
+//       std::make_shared<http::RoundTripper>(http::NewTransport(http::ProxyRule(deps.env)),
+//                                            logger),
+//       60s, logger);
 #ifndef QUORIX_CLI_COMMANDS_COMMON_O11Y_HTTP_CLIENT_H_
 #define QUORIX_CLI_COMMANDS_COMMON_O11Y_HTTP_CLIENT_H_
 

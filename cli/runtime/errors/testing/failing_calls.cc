@@ -24,7 +24,7 @@ FailingCalls::FailingCalls() {
   TrustTestCA();
   server_ = TestServer::Start();
   dialer_ = vosdk::conn::NewDialer(
-      {},
+      {}, vosdk::conn::ProxyRule(Environment()),
       {vosdk::conn::WithChainUnaryInterceptor({vosdk::serviceerror::UnaryClientInterceptor()})});
   auto connection = dialer_->Dial({}, server_->address());
   if (connection) {

@@ -75,7 +75,7 @@ class IncomingHeadersTest : public ::testing::Test {
       chain.push_back(vosdk::conn::UnaryClientRetryInterceptor(
           {vosdk::conn::RetryMax(attempts), vosdk::serviceerror::WithServiceRetry()}));
     }
-    dialer_ = vosdk::conn::NewDialer(log::Logger(),
+    dialer_ = vosdk::conn::NewDialer(log::Logger(), vosdk::conn::ProxyRule(quorix::Environment()),
                                      {vosdk::conn::WithChainUnaryInterceptor(std::move(chain))});
     CallContext ctx = ContextWithContainer(base, container_);
     auto conn = dialer_->Dial(ctx, server_->address());
@@ -204,7 +204,8 @@ TEST_F(IncomingHeadersTest, WithoutContainerTheCallProceedsAndNothingIsRecorded)
     return grpc::Status::OK;
   });
   dialer_ = vosdk::conn::NewDialer(
-      log::Logger(), {vosdk::conn::WithChainUnaryInterceptor(CLIInterceptors(log::Logger(log_)))});
+      log::Logger(), vosdk::conn::ProxyRule(quorix::Environment()),
+      {vosdk::conn::WithChainUnaryInterceptor(CLIInterceptors(log::Logger(log_)))});
   auto conn = dialer_->Dial(CallContext(), server_->address());
   ASSERT_TRUE(conn);
   StringValue req, resp;
