@@ -23,6 +23,7 @@
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/lock_wait.h"
+#include "base/fs/testing/access_cases.h"
 #include "base/fs/write_access.h"
 #include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/other_users.h"
@@ -33,6 +34,7 @@ namespace {
 
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+
 using vosdk::config::testing::ForeignFolder;
 using vosdk::config::testing::RunAs;
 using vosdk::config::testing::TempHome;
@@ -410,37 +412,10 @@ TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemov
 TEST(FileLockTest, ALockFileIsOpenToTheFilesWritersAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
   if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
-  constexpr uid_t kOwner = 2000;
-  constexpr gid_t kGroup = 2100;
-  constexpr uid_t kMember = 2001;
-  constexpr uid_t kAclUser = 2003;
-  constexpr gid_t kAclGroup = 2300;
-  constexpr uid_t kAclGroupWriter = 3002;
-  struct Case {
-    const char* what;
-    mode_t mode;
-    const char* acl;  // for setfacl -m, or none
-  };
-  const Case cases[] = {
-      {"the group writes", 0664, nullptr},
-      {"a member named read-only", 0664, "u:2001:r--,u:2003:rw-,g:2300:rw-"},
-      {"a named writer past the mask", 0664, "u:2001:rw-,g:2300:rw-,m::r--"},
-      {"the group reads, the others write", 0646, "u:2003:rw-"},
-      {"a named writer, the group and the others read", 0640, "u:2003:rw-"},
-  };
-  struct Who {
-    uid_t uid;
-    std::vector<gid_t> groups;
-  };
-  const Who probes[] = {{kMember, {kGroup}},
-                        {kMember, {}},
-                        {kAclUser, {}},
-                        {kAclGroupWriter, {kAclGroup}},
-                        {4000, {kGroup}},
-                        {4000, {}},
-                        {4000, {kAclGroup, kGroup}}};
+  using testing::kGroup;
+  using testing::kOwner;
   std::map<std::string, int> answers;
-  for (const Case& c : cases) {
+  for (const testing::AclCase& c : testing::kAclCases) {
     SCOPED_TRACE(c.what);
     ForeignFolder folder(kOwner, kGroup, 02775);
     ASSERT_FALSE(folder.dir.empty());
@@ -454,7 +429,7 @@ TEST(FileLockTest, ALockFileIsOpenToTheFilesWritersAlone) {
     LockWait wait;
     quorix::Result<FileLock> lock = FileLock::AcquireFor(LockFileName(path), writers, wait, [] {});
     ASSERT_THAT(lock, IsOk());
-    for (const Who& w : probes) {
+    for (const testing::Probe& w : testing::Probes()) {
       SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
       const std::string seen = RunAs(w.uid, w.groups, [&]() -> std::string {
         const bool writes = ::access(path.c_str(), W_OK) == 0;
