@@ -503,6 +503,60 @@ TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
   }
 }
 
+// The owner's run, and root's in the owner's home, killed at the cut of a write in place (a
+// second name makes it so): the copy is the owner's, of the file's group and mode, so that
+// exactly the users who may read the file may read the copy: a member of the file's group and
+// a user of no group it names each read both or neither, whatever the mode gives them.
+TEST_F(SaveInPlaceTest, TheOwnersKilledRunLeavesACopyTheFilesReadersMayRead) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  const std::string dir = home.Path(".quorix");
+  const std::string path = dir + "/config.yaml";
+  struct Writer {
+    const char* what;
+    uid_t uid;
+  };
+  for (const Writer& writer : {Writer{"the owner", kOwner}, Writer{"root", 0}}) {
+    for (const mode_t mode : {0644, 0640, 0604, 0600}) {
+      SCOPED_TRACE(std::string(writer.what) + " " + std::to_string(mode));
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      WriteFile(path, kTwoProfiles);
+      ASSERT_EQ(::link(path.c_str(), (dir + "/linked.yaml").c_str()), 0);
+      ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+      ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+      ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+      const std::string program = BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN);
+      RunResult killed = RunInHomeAs(writer.uid, {kGroup}, home, stepped_,
+                                     writer.uid == 0 ? program : home.Reachable(program),
+                                     {"profile", "delete", "b"});
+      stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", std::nullopt);
+      ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+      const std::string copy = CopyIn(dir);
+      ASSERT_FALSE(copy.empty());
+      struct stat st {};
+      ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kOwner);
+      EXPECT_EQ(st.st_gid, kGroup);
+      EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << st.st_mode;
+      EXPECT_EQ(ReadText(copy), kTwoProfiles);
+      for (const std::vector<gid_t>& groups : {std::vector<gid_t>{kGroup}, std::vector<gid_t>{}}) {
+        SCOPED_TRACE(groups.empty() ? "a user of no group the file names" : "a member");
+        RunResult reads = home.RunAs(4000, groups, cli_, "/bin/sh",
+                                     {"-c",
+                                      "if (exec 3< \"$0\") 2>/dev/null; then f=0; else f=1; fi; "
+                                      "if (exec 3< \"$1\") 2>/dev/null; then c=0; else c=1; fi; "
+                                      "echo \"$f $c\"",
+                                      path, copy});
+        ASSERT_EQ(reads.exit_code, 0) << reads.err;
+        EXPECT_THAT(reads.out, ::testing::AnyOf("0 0\n", "1 1\n"));
+      }
+    }
+  }
+}
+
 // A run of another user who may write the file, killed at the cut, leaves its copy and its
 // lock file: a member of the file's group, and a writer through a group the file's ACL
 // names. Its lock file is open to the file's writers alone (not to a user who may only read
