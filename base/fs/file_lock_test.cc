@@ -403,6 +403,40 @@ TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemov
   EXPECT_EQ(vosdk::config::testing::EntryNames(dir), std::set<std::string>{third});
 }
 
+// What is no regular file at the lock's name (a FIFO, a folder) is refused at once, naming
+// it, never opened so that the open waits: for root, and for a user who may only read a
+// FIFO there, whose open for reading alone would wait for a writer that never comes. It
+// stays as it is.
+TEST(FileLockTest, WhatIsNoRegularFileAtTheLocksNameIsRefusedAtOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  ForeignFolder folder(kNobody, kNobody, 0777);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.dir + "/f.lock";
+  struct Case {
+    const char* what;
+    bool fifo;
+    const char* named;
+  };
+  for (const Case& c : {Case{"a FIFO", true, "a FIFO"}, Case{"a folder", false, "a directory"}}) {
+    for (const uid_t uid : {uid_t{0}, kNobody}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(uid));
+      std::filesystem::remove_all(path);
+      ASSERT_EQ(c.fifo ? ::mkfifo(path.c_str(), 0444) : ::mkdir(path.c_str(), 0555), 0);
+      ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+      const std::string seen = RunAs(uid, {}, [&]() -> std::string {
+        quorix::Result<FileLock> lock = FileLock::Acquire(path, kShortPatience);
+        return lock ? "taken" : lock.error().Message();
+      });
+      EXPECT_EQ(seen, "open " + path + ": " + c.named +
+                          ", which a lock file never is; it belongs to root (uid 0) and is left "
+                          "as it is (remove it, and the file can be written again)");
+      struct stat st {};
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+      EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+    }
+  }
+}
+
 // While a writer holds the lock of a file, its lock file may be opened for writing by
 // exactly the users who may write the file, as the system's own check (access) tells of
 // each: a member of a group that may write whom the ACL names read-only, a named writer
