@@ -25,7 +25,10 @@
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/other_user.h"
 #include "tests/e2e/platform_fixture.h"
+#include "tests/fakeplatform/token_exchange_service.h"
 #include "tests/tlsserver/test_ca.h"
+#include "vosdk/auth/testing/test_keys.h"
+#include "vosdk/auth/token_exchange.h"
 #include "vosdk/config/testing/temp_home.h"
 
 namespace quorix::e2e::names_beside {
@@ -39,6 +42,8 @@ using vosdk::config::testing::WriteFile;
 
 constexpr char kProject[] = "project-e00names01";
 constexpr char kCluster[] = "mk8scluster-e00n1";
+constexpr char kAccount[] = "serviceaccount-e00names";
+constexpr char kKeyID[] = "publickey-e00names";
 // A pid above the largest the system gives: its writer is gone.
 constexpr char kGone[] = "4194305-0123456789abcdef";
 
@@ -55,11 +60,19 @@ struct Saved {
   // What it holds before each run, where a run would leave as it is what it wrote before
   // (the SSH block); none: as the run before left it.
   std::optional<std::string> seed = std::nullopt;
+  // Whether its runs sign in by the service account's key (no token in the environment).
+  bool by_key = false;
 };
 
 std::vector<Saved> SavedFiles() {
   return {
       {"configuration", ".quorix/config.yaml", {"config", "set", "parent-id", kProject}},
+      {"credentials cache",
+       ".quorix/credentials.yaml",
+       {"--profile", "sa", "compute", "disk", "list"},
+       true,
+       std::nullopt,
+       true},
       {"state file", ".quorix/.feedback_suggestion.yaml", {"feedback", "disable"}},
       {"kubeconfig",
        ".kube/config",
@@ -81,7 +94,36 @@ class NamesBesideTest : public FakePlatformTest {
     plane->mutable_endpoints()->set_public_endpoint("https://127.0.0.1:1");
     plane->mutable_auth()->set_cluster_ca_certificate(quorix::testing::TestCA().ca_pem);
     platform_->Put(cluster);
+    tokens_.AddServiceAccountKey(kAccount, kKeyID, Key().public_pem);
+    tokens_.Install(*platform_);
   }
+
+  static const vosdk::auth::testing::TestKey& Key() {
+    static const auto key = vosdk::auth::testing::NewRSAKey();
+    return key;
+  }
+
+  // The configuration of `home`, whose own files are the user's (`uid`): the profile "dev"
+  // of the platform fixture, the default, and "sa", which signs in with the service
+  // account's key, whose tokens are cached.
+  void WriteConfigIn(const std::string& home, uid_t uid) {
+    const std::string key = home + "/key.pem";
+    WriteFile(key, Key().pkcs1_pem);
+    const std::string config = home + "/.quorix/config.yaml";
+    WriteFile(config, DevProfileConfig(kProject) +
+                          "    sa:\n        endpoint: api.test\n        parent-id: " + kProject +
+                          "\n        auth-type: service account\n        service-account-id: " +
+                          kAccount + "\n        public-key-id: " + kKeyID +
+                          "\n        private-key-file-path: " + key + "\n");
+    for (const std::string& path : {key, config}) {
+      ASSERT_EQ(::chown(path.c_str(), uid, uid), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+  }
+
+  // The token service outlives the platform, which the fixture ends first.
+  fakeplatform::TokenExchangeService tokens_{
+      {.audience = std::string(vosdk::auth::DefaultTokenServiceAudience())}};
 };
 
 // What may stand at a name beside a saved file, put there by another user.
@@ -105,14 +147,15 @@ std::string KindText(Plant plant) {
   return plant == Plant::kFolder ? "a directory" : PlantName(plant);
 }
 
-// In folders all may write, with the sticky bit (as /tmp), each file the program saves is
-// the owner's (nobody's), and another user, who may not write it, puts a FIFO, a folder or a
-// socket at each name beside it; so does the owner itself. Runs of the owner and of root,
-// each bounded far below a wait's patience, save the file: what the other user put at the
-// lock's name is passed by with one warning naming that user, what stands at the other
-// names is no copy or temporary file of a writer's and is not looked into; the owner's own
-// plant at the lock's name is refused at once, naming it and what it is. Every plant stays
-// as it was, and nothing else is left in the folder.
+// In folders all may write, with the sticky bit (as /tmp), each file the program saves (the
+// configuration, the credentials cache, a state file, the kubeconfig, the Docker and the
+// SSH configuration) is the owner's (nobody's), and another user, who may not write it, puts a
+// FIFO, a folder or a socket at each name beside it; so does the owner itself. Runs of the owner
+// and of root, each bounded far below a wait's patience, save the file: what the other user put at
+// the lock's name is passed by with one warning naming that user, what stands at the other names is
+// no copy or temporary file of a writer's and is not looked into; the owner's own plant at the
+// lock's name is refused at once, naming it and what it is. Every plant stays as it was, and
+// nothing else is left in the folder.
 TEST_F(NamesBesideTest, NothingAnotherUserPutsBesideASavedFileStopsItsWrite) {
   NobodysHome home;
   if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
@@ -121,13 +164,15 @@ TEST_F(NamesBesideTest, NothingAnotherUserPutsBesideASavedFileStopsItsWrite) {
     std::filesystem::create_directories(home.Path(folder));
     ASSERT_EQ(::chmod(home.Path(folder).c_str(), 01777), 0);
   }
-  WriteFile(home.Path(".quorix/config.yaml"), DevProfileConfig(kProject));
-  ASSERT_EQ(::chown(home.Path(".quorix/config.yaml").c_str(), kNobody, kNobody), 0);
+  ASSERT_NO_FATAL_FAILURE(WriteConfigIn(home.Dir(), kNobody));
   const std::string quorix = home.Reachable(QuorixBinary());
   auto run = [&](uid_t uid, const std::vector<std::string>& words) {
     return RunInHomeAs(uid, {}, home, cli_, uid == 0 ? QuorixBinary() : quorix, words);
   };
   for (const Saved& saved : SavedFiles()) {
+    // Signed in by the key alone, whose tokens the cache keeps.
+    cli_.SetEnv("QUORIX_IAM_TOKEN",
+                saved.by_key ? std::nullopt : std::optional<std::string>("v1.test-token"));
     const std::string file = home.Path(saved.relative);
     const std::string dir = std::filesystem::path(file).parent_path();
     // The file as its owner first saved it, others may read it, not write it.
