@@ -201,8 +201,9 @@ quorix::Error OpenFailure(const std::string& path, int err) {
                                     path, ErrnoText(err), UserText(st.st_uid))));
 }
 
-// The refusal of what a writer of the file put at the lock's name, found as `st`, that is
-// no file (a FIFO, a folder, a socket): no lock file is ever one, and no wait makes it one.
+// The refusal of what stands at the lock's name, found as `st`, where it is no plant to pass
+// by (a writer of the file put it there) and no regular file (a symbolic link, a FIFO, a
+// folder, a socket): no lock file is ever one, and no wait makes it one.
 quorix::Error NoLockFile(const std::string& path, const struct stat& st) {
   if (S_ISLNK(st.st_mode)) {
     return quorix::Error::Of(SysError(ELOOP),

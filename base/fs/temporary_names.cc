@@ -102,8 +102,9 @@ WriterFileForm::WriterFileForm(const std::string& path, std::string_view infix)
       std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
   prefixes_.push_back(std::string(base) + std::string(infix));
   const size_t reserve = infix.size() + kLongestWriterSuffix;
-  if (base.size() + reserve > kLongestName)
+  if (base.size() + reserve > kLongestName) {
     prefixes_.push_back(Stem(base, reserve) + std::string(infix));
+  }
 }
 
 std::string WriterFileForm::NewName() const {

@@ -1,12 +1,13 @@
 // Names of the files a writer makes beside a file for the time of one write, and the
 // removal of those that writers which are gone left: `<path><infix><pid>-<random>`, a
 // save's temporary file (`.tmp-`, TemporaryName, also beside a lock file) or the copy of a
-// write in place (`.bak-`, left_copy.h); WriterFileForm makes them and alone tells them. The pid
-// tells a later writer whether the file's writer may still be alive; the random part makes the name
-// unguessable, and unique across processes that share a pid (one per container). Where such a name,
-// or a lock file's, would pass the longest name a folder takes, the file's name in it gives way to
-// a shorter stem derived from it (NameBeside), the same for every writer, so that every name that
-// can be saved can have its lock and temporary names; names that fit keep their usual form.
+// write in place (`.bak-`, left_copy.h); WriterFileForm makes them and alone tells them.
+// The pid tells a later writer whether the file's writer may still be alive; the random
+// part makes the name unguessable, and unique across processes that share a pid (one per
+// container). Where such a name, or a lock file's, would pass the longest name a folder
+// takes, the file's name in it gives way to a shorter stem derived from it (NameBeside),
+// the same for every writer, so that every name that can be saved can have its lock and
+// temporary names; names that fit keep their usual form.
 #ifndef QUORIX_BASE_FS_TEMPORARY_NAMES_H_
 #define QUORIX_BASE_FS_TEMPORARY_NAMES_H_
 
@@ -57,7 +58,7 @@ class WriterFileForm {
 
  private:
   std::string path_;
-  std::string_view infix_;
+  std::string infix_;
   // The names' beginnings in the folder: the file's name and infix, and NameBeside's stem
   // and infix where that may be used.
   std::vector<std::string> prefixes_;

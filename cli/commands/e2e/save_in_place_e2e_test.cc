@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/fs/testing/access_cases.h"
 #include "base/signal_chain.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
@@ -392,25 +393,26 @@ TEST_F(SaveInPlaceTest, TheAdvisedRestoreWorksWhateverTheFilesNameHolds) {
   }
 }
 
-// Users without account records: the owner of the configuration, its group, and a group
-// that the file's ACL lets write it.
-constexpr uid_t kOwner = 2000;
-constexpr gid_t kGroup = 2100;
-constexpr gid_t kAclGroup = 2300;
+// The owner of the configuration, its group, and a group that the file's ACL lets write it.
+using fs::testing::kAclGroup;
+using fs::testing::kGroup;
+using fs::testing::kOwner;
 
 // Another user who may write the owner's configuration in a shared folder whose group new
 // files take: a member of the file's group, or a writer allowed only through a group that
-// the file's ACL names (of that group besides its own). Neither has an account record.
+// the file's ACL names (of that group besides its own).
 struct OtherWriter {
   const char* what;
   uid_t uid;
   gid_t through;
   mode_t file_mode;
 };
-constexpr OtherWriter kGroupMember{"group member", 2001, kGroup, 0664};
-constexpr OtherWriter kAclWriter{"writer through an ACL group", 3002, kAclGroup, 0644};
+constexpr OtherWriter kGroupMember{"group member", fs::testing::kMember, kGroup, 0664};
+constexpr OtherWriter kAclWriter{"writer through an ACL group", fs::testing::kAclGroupWriter,
+                                 kAclGroup, 0644};
 constexpr OtherWriter kPrivateAclWriter{
-    "writer through an ACL group, of a file others may not read", 3002, kAclGroup, 0640};
+    "writer through an ACL group, of a file others may not read", fs::testing::kAclGroupWriter,
+    kAclGroup, 0640};
 
 // The configuration, kTwoProfiles, laid out afresh in `home` for `writer`: the owner's, of
 // its group, in the owner's folder of that group (02775), with the ACL entries that let
@@ -487,7 +489,8 @@ TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
       EXPECT_THAT(r.err, HasSubstr(named));
     }
     EXPECT_EQ(ReadText(copy), kTwoProfiles);
-    RunResult stranger = home.RunAs(4000, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", copy});
+    RunResult stranger =
+        home.RunAs(fs::testing::kAnyone, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", copy});
     EXPECT_EQ(stranger.exit_code == 0, (c.writer.file_mode & 0004) != 0) << stranger.err;
 
     // The owner, of no group the file names, runs what it was told.
@@ -544,7 +547,7 @@ TEST_F(SaveInPlaceTest, TheOwnersKilledRunLeavesACopyTheFilesReadersMayRead) {
       EXPECT_EQ(ReadText(copy), kTwoProfiles);
       for (const std::vector<gid_t>& groups : {std::vector<gid_t>{kGroup}, std::vector<gid_t>{}}) {
         SCOPED_TRACE(groups.empty() ? "a user of no group the file names" : "a member");
-        RunResult reads = home.RunAs(4000, groups, cli_, "/bin/sh",
+        RunResult reads = home.RunAs(fs::testing::kAnyone, groups, cli_, "/bin/sh",
                                      {"-c",
                                       "if (exec 3< \"$0\") 2>/dev/null; then f=0; else f=1; fi; "
                                       "if (exec 3< \"$1\") 2>/dev/null; then c=0; else c=1; fi; "
