@@ -8,10 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,24 +42,20 @@ bool StillThere(const struct stat& held, const std::string& path) {
 }
 
 // The copy that a live writer in place of `target` keeps beside it (left_copy.h):
-// `<target>.bak-<pid>-…` of a process that runs; the latest written when there are several.
+// `<target>.bak-<pid>-<random>` of a process that runs; the latest written when there are
+// several.
 std::string LiveWritersCopy(const std::string& target) {
   const std::string dir = DirName(target);
-  const std::vector<std::string> prefixes = WriterFilePrefixes(target, ".bak-");
+  const WriterFileForm copies(target, kCopyInfix);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return "";
   std::string found;
   struct timespec latest {};
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
-                                     [&](const std::string& p) { return name.starts_with(p); });
-    if (prefix == prefixes.end()) continue;
-    const std::string_view rest = name.substr(prefix->size());
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (ec != std::errc() || end == rest.data() + rest.size() || *end != '-' || pid <= 0) continue;
-    if (::kill(pid, 0) != 0 && errno == ESRCH) continue;
+    const std::optional<pid_t> pid = copies.WriterOf(name);
+    if (!pid) continue;
+    if (::kill(*pid, 0) != 0 && errno == ESRCH) continue;
     const std::string path = dir + "/" + std::string(name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) continue;

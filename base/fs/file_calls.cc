@@ -36,6 +36,18 @@ int FileCalls::Fsetxattr(int fd, const char* name, const void* value, size_t siz
   return ::fsetxattr(fd, name, value, size, flags);
 }
 
+int WriteWhole(FileCalls& calls, int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = calls.Write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
 FileCalls& Calls() {
   FileCalls* calls = installed.load(std::memory_order_acquire);
   return calls != nullptr ? *calls : system_calls;

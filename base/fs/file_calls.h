@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string_view>
 
 namespace quorix::fs {
 
@@ -31,6 +32,12 @@ class FileCalls {
   virtual ssize_t Fgetxattr(int fd, const char* name, void* value, size_t size);
   virtual int Fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 };
+
+/// Writes all of `data` to the file open as `fd`, from its offset, through `calls`: a
+/// short write continued, an interrupted one repeated; 0 or the errno value. The one whole
+/// write of the files a save or a lock makes, each write a step the seam sees; whole writes
+/// to any other descriptor go through net::WriteAll (base/net/write_all.h).
+int WriteWhole(FileCalls& calls, int fd, std::string_view data);
 
 /// The calls in use: the system's, or those SetFileCallsForTesting installed.
 FileCalls& Calls();

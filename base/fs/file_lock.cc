@@ -16,6 +16,7 @@
 #include "base/fs/path_error.h"
 #include "base/fs/temporary_names.h"
 #include "base/fs/transient_files.h"
+#include "base/fs/whole_read.h"
 #include "base/fs/write_access.h"
 #include "base/quote.h"
 #include "base/unique_fd.h"
@@ -40,10 +41,13 @@ quorix::Result<bool> StillAtPath(int fd, const std::string& path) {
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
+// Never through a symbolic link, and never waiting: what another user put at the name (a
+// FIFO, which an open for reading alone would wait on for a writer that never comes, a
+// device) opens at once and is told by its type.
 int OpenRetried(FileCalls& calls, const std::string& path, int flags) {
   int fd;
   do {
-    fd = calls.Open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = calls.Open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -107,14 +111,7 @@ int Prepare(FileCalls& calls, int fd, const std::optional<FileOwner>& owner, Fil
     if (::fstat(fd, &lock) != 0) return errno;
     if (const int err = OpenToWriters(calls, fd, lock, writers); err != 0) return err;
   }
-  for (size_t at = 0; at < kLockMark.size();) {
-    const ssize_t n = calls.Write(fd, kLockMark.data() + at, kLockMark.size() - at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    at += static_cast<size_t>(n);
-  }
+  if (const int err = WriteWhole(calls, fd, kLockMark); err != 0) return err;
   return calls.Flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
 
@@ -202,6 +199,21 @@ quorix::Error OpenFailure(const std::string& path, int err) {
                                     "by another process; it is left as it is (remove it once "
                                     "no process of that user writes the file)",
                                     path, ErrnoText(err), UserText(st.st_uid))));
+}
+
+// The refusal of what stands at the lock's name, found as `st`, where it is no plant to pass
+// by (a writer of the file put it there) and no regular file (a symbolic link, a FIFO, a
+// folder, a socket): no lock file is ever one, and no wait makes it one.
+quorix::Error NoLockFile(const std::string& path, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) {
+    return quorix::Error::Of(SysError(ELOOP),
+                             "open " + path + ": a symbolic link, which a lock file never is");
+  }
+  return quorix::Error::Of(
+      LockFileRefused{},
+      fmt::format("open {}: {}, which a lock file never is; it belongs to {} and is left as it "
+                  "is (remove it, and the file can be written again)",
+                  path, FileTypeName(st.st_mode), UserText(st.st_uid)));
 }
 
 quorix::Error ForeignLockFile(const std::string& path, std::chrono::milliseconds patience) {
@@ -300,22 +312,18 @@ quorix::Result<FileLock> FileLock::Acquire(const std::string& path,
       // holds for any name there, but for a name the file system does not take.
       return quorix::Fail(PathError("open", errno == ENAMETOOLONG ? failed : path, errno));
     }
-    if (fd < 0) {
-      const int err = errno;
-      struct stat found {};
-      if (::lstat(path.c_str(), &found) == 0 && no_writers(found)) return pass_by(found);
-      errno = err;
-    } else {
-      struct stat found {};
-      if (::fstat(fd, &found) == 0 && no_writers(found)) {
-        calls.Close(fd);
-        return pass_by(found);
+    // What is at the name, as opened, or as it is where it could not be opened.
+    const int open_err = errno;
+    struct stat found {};
+    if (fd >= 0 ? ::fstat(fd, &found) == 0 : ::lstat(path.c_str(), &found) == 0) {
+      const bool foreign = no_writers(found);
+      if (foreign || !S_ISREG(found.st_mode)) {
+        if (fd >= 0) calls.Close(fd);
+        if (foreign) return pass_by(found);
+        return quorix::Fail(NoLockFile(path, found));
       }
     }
-    if (fd < 0 && errno == ELOOP) {
-      return quorix::Fail(quorix::Error::Of(
-          SysError(ELOOP), "open " + path + ": a symbolic link, which a lock file never is"));
-    }
+    errno = open_err;
     if (fd < 0) {
       // One this user may open neither way may be held by a process of its owner.
       if (Refused(errno) && wait_more()) continue;

@@ -62,10 +62,13 @@ class FileLock {
   /// Waits for the lock on `path` (made 0600 when missing, with the folder's owner and
   /// group when another user owns the folder; never through a symbolic link, "open <path>:
   /// a symbolic link, which a lock file never is"); a lock file this user may not write is
-  /// locked through a descriptor open for reading. One it may not open at all, or one
-  /// without the program's mark, is waited for up to `patience` to go, then is an error of
-  /// kind LockFileRefused naming its owner, or saying it is another program's ("lock file
-  /// <path> was made by another program, …"), the file left as it is. The lock that another
+  /// locked through a descriptor open for reading. No open of the name waits: what is no
+  /// regular file there (a FIFO, a folder, a socket) is refused at once, of kind
+  /// LockFileRefused: "open <path>: a FIFO, which a lock file never is; it belongs to
+  /// <user> and is left as it is (remove it, and the file can be written again)". One it may not
+  /// open at all, or one without the program's mark, is waited for up to `patience` to go, then is
+  /// an error of kind LockFileRefused naming its owner, or saying it is another program's ("lock
+  /// file <path> was made by another program, …"), the file left as it is. The lock that another
   /// process of this program holds is waited for through `wait` (lock_wait.h), which calls
   /// `notice` once it has waited a while; past its patience, an error of kind
   /// LockWaitExpired: "lock file <path> is held by another process, which has not let go of
@@ -83,7 +86,8 @@ class FileLock {
   /// names any of them left are the caller's to remove once it holds the lock
   /// (LeftTemporaryFiles, in RewriteFile's one read of the folder). What a user who may not
   /// write the file put at the path (a lock file, marked or not, held or not, a symbolic
-  /// link) is no writer's lock and stops no writer: it is left as it is, said on standard error
+  /// link, a FIFO, a folder, a socket) is no writer's lock and stops no writer: it is left as it
+  /// is, said on standard error
   /// ("Warning: <path> is not a lock of <file>: it belongs to <user>, who may not write the
   /// file; it is left as it is, and the file itself is locked instead"), and the lock
   /// returned holds nothing, the file's writers excluding each other by the lock of the

@@ -23,6 +23,7 @@
 #include "base/fs/file_calls.h"
 #include "base/fs/file_owner.h"
 #include "base/fs/lock_wait.h"
+#include "base/fs/testing/access_cases.h"
 #include "base/fs/write_access.h"
 #include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/other_users.h"
@@ -33,6 +34,7 @@ namespace {
 
 using quorix::IsErrorWithMessage;
 using quorix::IsOk;
+
 using vosdk::config::testing::ForeignFolder;
 using vosdk::config::testing::RunAs;
 using vosdk::config::testing::TempHome;
@@ -401,6 +403,40 @@ TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemov
   EXPECT_EQ(vosdk::config::testing::EntryNames(dir), std::set<std::string>{third});
 }
 
+// What is no regular file at the lock's name (a FIFO, a folder) is refused at once, naming
+// it, never opened so that the open waits: for root, and for a user who may only read a
+// FIFO there, whose open for reading alone would wait for a writer that never comes. It
+// stays as it is.
+TEST(FileLockTest, WhatIsNoRegularFileAtTheLocksNameIsRefusedAtOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  ForeignFolder folder(kNobody, kNobody, 0777);
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string path = folder.dir + "/f.lock";
+  struct Case {
+    const char* what;
+    bool fifo;
+    const char* named;
+  };
+  for (const Case& c : {Case{"a FIFO", true, "a FIFO"}, Case{"a folder", false, "a directory"}}) {
+    for (const uid_t uid : {uid_t{0}, kNobody}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(uid));
+      std::filesystem::remove_all(path);
+      ASSERT_EQ(c.fifo ? ::mkfifo(path.c_str(), 0444) : ::mkdir(path.c_str(), 0555), 0);
+      ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+      const std::string seen = RunAs(uid, {}, [&]() -> std::string {
+        quorix::Result<FileLock> lock = FileLock::Acquire(path, kShortPatience);
+        return lock ? "taken" : lock.error().Message();
+      });
+      EXPECT_EQ(seen, "open " + path + ": " + c.named +
+                          ", which a lock file never is; it belongs to root (uid 0) and is left "
+                          "as it is (remove it, and the file can be written again)");
+      struct stat st {};
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+      EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+    }
+  }
+}
+
 // While a writer holds the lock of a file, its lock file may be opened for writing by
 // exactly the users who may write the file, as the system's own check (access) tells of
 // each: a member of a group that may write whom the ACL names read-only, a named writer
@@ -410,37 +446,10 @@ TEST(FileLockTest, InAnotherUsersFolderOnlyTheOwnersAndOwnTemporaryNamesAreRemov
 TEST(FileLockTest, ALockFileIsOpenToTheFilesWritersAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
   if (::access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is not installed";
-  constexpr uid_t kOwner = 2000;
-  constexpr gid_t kGroup = 2100;
-  constexpr uid_t kMember = 2001;
-  constexpr uid_t kAclUser = 2003;
-  constexpr gid_t kAclGroup = 2300;
-  constexpr uid_t kAclGroupWriter = 3002;
-  struct Case {
-    const char* what;
-    mode_t mode;
-    const char* acl;  // for setfacl -m, or none
-  };
-  const Case cases[] = {
-      {"the group writes", 0664, nullptr},
-      {"a member named read-only", 0664, "u:2001:r--,u:2003:rw-,g:2300:rw-"},
-      {"a named writer past the mask", 0664, "u:2001:rw-,g:2300:rw-,m::r--"},
-      {"the group reads, the others write", 0646, "u:2003:rw-"},
-      {"a named writer, the group and the others read", 0640, "u:2003:rw-"},
-  };
-  struct Who {
-    uid_t uid;
-    std::vector<gid_t> groups;
-  };
-  const Who probes[] = {{kMember, {kGroup}},
-                        {kMember, {}},
-                        {kAclUser, {}},
-                        {kAclGroupWriter, {kAclGroup}},
-                        {4000, {kGroup}},
-                        {4000, {}},
-                        {4000, {kAclGroup, kGroup}}};
+  using testing::kGroup;
+  using testing::kOwner;
   std::map<std::string, int> answers;
-  for (const Case& c : cases) {
+  for (const testing::AclCase& c : testing::kAclCases) {
     SCOPED_TRACE(c.what);
     ForeignFolder folder(kOwner, kGroup, 02775);
     ASSERT_FALSE(folder.dir.empty());
@@ -454,7 +463,7 @@ TEST(FileLockTest, ALockFileIsOpenToTheFilesWritersAlone) {
     LockWait wait;
     quorix::Result<FileLock> lock = FileLock::AcquireFor(LockFileName(path), writers, wait, [] {});
     ASSERT_THAT(lock, IsOk());
-    for (const Who& w : probes) {
+    for (const testing::Probe& w : testing::Probes()) {
       SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
       const std::string seen = RunAs(w.uid, w.groups, [&]() -> std::string {
         const bool writes = ::access(path.c_str(), W_OK) == 0;

@@ -18,6 +18,7 @@
 
 #include "base/fs/rewrite_file.h"
 #include "base/fs/save.h"
+#include "base/fs/testing/access_cases.h"
 #include "base/lines.h"
 #include "base/testing/error_matchers.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -249,7 +250,8 @@ TEST_F(FileOwnerTest, AnUnprivilegedProcessKeepsWhatItMakes) {
 
 TEST(UserTextTest, NamesTheAccountWhereThereIsOne) {
   EXPECT_EQ(UserText(0), "root (uid 0)");
-  EXPECT_EQ(UserText(kUser), "uid 4242");
+  const uid_t unknown = testing::UidWithoutAccount(kUser);
+  EXPECT_EQ(UserText(unknown), "uid " + std::to_string(unknown));
 }
 
 }  // namespace

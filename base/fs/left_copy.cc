@@ -21,8 +21,6 @@
 namespace quorix::fs {
 namespace {
 
-constexpr std::string_view kCopyInfix = ".bak-";
-
 int OpenReading(const char* path, int flags) {
   int fd;
   do fd = ::open(path, flags | O_CLOEXEC);
@@ -32,8 +30,9 @@ int OpenReading(const char* path, int flags) {
 
 // Whether the files at `a` and `b` hold the same bytes; false when either cannot be read.
 bool SameContent(const std::string& a, const std::string& b) {
-  UniqueFd fa(OpenReading(a.c_str(), O_RDONLY | O_NONBLOCK));
-  UniqueFd fb(OpenReading(b.c_str(), O_RDONLY | O_NONBLOCK));
+  // Never waiting, nor through a link, at a name another user may have put something.
+  UniqueFd fa(OpenReading(a.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+  UniqueFd fb(OpenReading(b.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
   struct stat sa {
   }, sb{};
   if (fa.get() < 0 || fb.get() < 0 || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 ||

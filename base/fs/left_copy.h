@@ -10,6 +10,7 @@
 #define QUORIX_BASE_FS_LEFT_COPY_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,8 +29,11 @@ struct InterruptedWriteError : quorix::ErrorKind {
   std::string copy;
 };
 
+/// What stands between a file's name and the writer's pid in the name of a copy.
+inline constexpr std::string_view kCopyInfix = ".bak-";
+
 /// A name for the copy of a write in place of `target`: `<target>.bak-<pid>-<random>`
-/// (temporary_names.h).
+/// (WriterFileForm, temporary_names.h, which alone tells such a name).
 std::string CopyName(const std::string& target);
 
 /// Looks for the copies that writes in place of the file at `path` (its links followed)

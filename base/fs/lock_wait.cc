@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/fs/file_calls.h"
+#include "base/net/write_all.h"
 
 namespace quorix::fs {
 namespace {
@@ -28,14 +29,8 @@ std::chrono::steady_clock::time_point WaitCalls::Now() { return std::chrono::ste
 
 void WaitCalls::Pause(Duration length) { std::this_thread::sleep_for(length); }
 
-void WaitCalls::Say(std::string_view line) {
-  for (size_t at = 0; at < line.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + at, line.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += static_cast<size_t>(n);
-  }
-}
+// A notice that cannot be written is no reason to stop waiting, nor to fail the wait.
+void WaitCalls::Say(std::string_view line) { (void)net::WriteAll(STDERR_FILENO, line); }
 
 WaitCalls& WaitCallsInUse() {
   WaitCalls* calls = installed_wait_calls.load(std::memory_order_acquire);

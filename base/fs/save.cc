@@ -72,20 +72,6 @@ void SyncDir(FileCalls& calls, const std::string& target) {
   }
 }
 
-// Writes all of `data` to `fd` from its offset; 0 or the errno value.
-int WriteAll(FileCalls& calls, int fd, std::string_view data) {
-  size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t n = calls.Write(fd, data.data() + written, data.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Copies the content of `from` (read from its start, the offset untouched) to `to`, at
 // most kLargestCopy bytes; 0 or the errno value (EFBIG past the bound).
 int CopyContent(FileCalls& calls, int from, int to) {
@@ -99,7 +85,7 @@ int CopyContent(FileCalls& calls, int from, int to) {
     if (n == 0) return 0;
     at += static_cast<uint64_t>(n);
     if (at > kLargestCopy) return EFBIG;
-    if (const int err = WriteAll(calls, to, std::string_view(buffer, static_cast<size_t>(n)));
+    if (const int err = WriteWhole(calls, to, std::string_view(buffer, static_cast<size_t>(n)));
         err != 0) {
       return err;
     }
@@ -148,7 +134,7 @@ class PendingFile {
   quorix::Error Failed(std::string_view op, int err) const { return PathError(op, name_, err); }
 
   // Writes all of `data`: 0 or the errno value.
-  int Write(std::string_view data) { return WriteAll(calls_, fd_.get(), data); }
+  int Write(std::string_view data) { return WriteWhole(calls_, fd_.get(), data); }
   // 0 or the errno value of the close.
   int Close() { return fd_.Close(); }
   // Renames the closed file to `dest` and, once that is done, syncs its folder so that
@@ -313,7 +299,7 @@ int OverwriteContent(FileCalls& calls, int fd, std::string_view data, std::strin
     op = "seek";
     return errno;
   }
-  if (const int err = WriteAll(calls, fd, data); err != 0) {
+  if (const int err = WriteWhole(calls, fd, data); err != 0) {
     op = "write";
     return err;
   }
@@ -378,9 +364,12 @@ quorix::Status WriteInPlace(const std::string& target, std::string_view data, mo
   if (err != 0) {
     quorix::Error failed = PathError(op, target, err);
     // The old content back, from the copy.
-    UniqueFd saved(OpenRetrying(copy->c_str(), O_RDONLY, 0));
+    // Never waiting at the copy's name: only the regular file this run made there is read.
+    UniqueFd saved(OpenRetrying(copy->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0));
+    struct stat kept {};
     std::string_view restore_op;
-    bool restored = saved.get() >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0 &&
+    bool restored = saved.get() >= 0 && ::fstat(saved.get(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+                    ::lseek(fd.get(), 0, SEEK_SET) == 0 &&
                     CopyContent(calls, saved.get(), fd.get()) == 0 &&
                     CutAndSync(calls, fd.get(), static_cast<uint64_t>(st.st_size), restore_op) == 0;
     fd.Close();

@@ -82,7 +82,8 @@ TEST(AtomicWriteTest, GoesThroughSymbolicLinks) {
 
 // Temporary files left by writers that are gone (a dead pid, or a pid reused by a process
 // that started after the file was written, such as this one) are removed by the next write;
-// those of a live writer, and other files, are not.
+// those of a live writer, and other files, are not: names of another file, and the user's
+// own names that come near the form (of no writer, however old).
 TEST(AtomicWriteTest, RemovesTheTemporaryFilesOfWritersThatAreGone) {
   TempHome home;
   const std::string path = home.Path("config.yaml");
@@ -91,22 +92,32 @@ TEST(AtomicWriteTest, RemovesTheTemporaryFilesOfWritersThatAreGone) {
   ASSERT_GT(child, 0);
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   const std::string own = std::to_string(::getpid());
-  const std::string dead = "config.yaml.tmp-" + std::to_string(child) + "-0";
-  const std::string reused = "config.yaml.tmp-" + own + "-0";  // the old counter names
+  const std::string dead = "config.yaml.tmp-" + std::to_string(child) + "-0123456789abcdef";
+  const std::string reused = "config.yaml.tmp-" + own + "-0000000000000000";
   const std::string live = "config.yaml.tmp-" + own + "-00c0ffee00c0ffee";
-  for (const std::string& name : {dead, reused, live, std::string("config.yaml.tmp-x-1"),
-                                  std::string("other.yaml.tmp-" + std::to_string(child) + "-0")}) {
-    WriteFile(home.Path(name), "token");
-  }
+  const std::set<std::string> kept = {
+      live,
+      "config.yaml.tmp-x-1",
+      "config.yaml.tmp-" + std::to_string(child) + "-0",
+      "config.yaml.tmp-" + std::to_string(child) + "-notes",
+      "config.yaml.tmp-" + std::to_string(child) + "-0123456789ABCDEF",
+      "config.yaml.tmp-" + std::to_string(child) + "-0123456789abcdef.orig",
+      "other.yaml.tmp-" + std::to_string(child) + "-0123456789abcdef"};
+  for (const std::string& name : kept) WriteFile(home.Path(name), "token");
+  WriteFile(home.Path(dead), "token");
+  WriteFile(home.Path(reused), "token");
   // Written a day ago, long before this process started.
   const struct timeval old[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+  for (const std::string& name : kept) {
+    if (name != live) ASSERT_EQ(::utimes(home.Path(name).c_str(), old), 0);
+  }
   ASSERT_EQ(::utimes(home.Path(reused).c_str(), old), 0);
 
   ASSERT_THAT(WriteFileAtomic(path, "data", 0600), IsOk());
   EXPECT_EQ(*ReadFile(path), "data");
-  EXPECT_EQ(EntryNames(home.Dir()),
-            (std::set<std::string>{"config.yaml", live, "config.yaml.tmp-x-1",
-                                   "other.yaml.tmp-" + std::to_string(child) + "-0"}));
+  std::set<std::string> expected = kept;
+  expected.insert("config.yaml");
+  EXPECT_EQ(EntryNames(home.Dir()), expected);
 }
 
 // Every write gets a temporary name of its own, 0600 before its mode is set.

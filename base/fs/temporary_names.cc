@@ -27,9 +27,12 @@ namespace {
 
 constexpr std::chrono::seconds kStartSlack{10};
 
+// The hex digits of a writer's name's random part.
+constexpr size_t kRandomDigits = 16;
+
 // The most a writer's file's suffix after its infix takes: a pid of up to 10 digits, `-`
-// and 16 hex digits.
-constexpr size_t kLongestWriterSuffix = 10 + 1 + 16;
+// and the random part.
+constexpr size_t kLongestWriterSuffix = 10 + 1 + kRandomDigits;
 
 // A stable hash of a name (FNV-1a, 64 bits): the same in every process and version.
 uint64_t NameHash(std::string_view name) {
@@ -92,32 +95,58 @@ std::string NameBeside(const std::string& path, std::string_view suffix, size_t 
   return std::string(path.substr(0, base_at)) + Stem(base, reserve) + std::string(suffix);
 }
 
-std::string WriterFileName(const std::string& path, std::string_view infix) {
+WriterFileForm::WriterFileForm(const std::string& path, std::string_view infix)
+    : path_(path), infix_(infix) {
+  const size_t slash = path.find_last_of('/');
+  const std::string_view base =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  prefixes_.push_back(std::string(base) + std::string(infix));
+  const size_t reserve = infix.size() + kLongestWriterSuffix;
+  if (base.size() + reserve > kLongestName) {
+    prefixes_.push_back(Stem(base, reserve) + std::string(infix));
+  }
+}
+
+std::string WriterFileForm::NewName() const {
   uint64_t random = 0;
   if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     std::random_device device;
     random = (static_cast<uint64_t>(device()) << 32) ^ device();
   }
-  const std::string suffix = fmt::format("{}{}-{:016x}", infix, ::getpid(), random);
+  const std::string suffix = fmt::format("{}{}-{:0{}x}", infix_, ::getpid(), random, kRandomDigits);
   // The full name wherever it fits, as every version names it; past that, the stem of the
   // longest suffix of any pid.
-  if (const size_t slash = path.find_last_of('/');
-      path.size() - (slash == std::string::npos ? 0 : slash + 1) + suffix.size() <= kLongestName) {
-    return path + suffix;
+  if (const size_t slash = path_.find_last_of('/');
+      path_.size() - (slash == std::string::npos ? 0 : slash + 1) + suffix.size() <= kLongestName) {
+    return path_ + suffix;
   }
-  return NameBeside(path, suffix, infix.size() + kLongestWriterSuffix);
+  return NameBeside(path_, suffix, infix_.size() + kLongestWriterSuffix);
 }
 
-std::vector<std::string> WriterFilePrefixes(const std::string& path, std::string_view infix) {
-  const size_t slash = path.find_last_of('/');
-  const std::string_view base =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  std::vector<std::string> prefixes = {std::string(base) + std::string(infix)};
-  const size_t reserve = infix.size() + kLongestWriterSuffix;
-  if (base.size() + reserve > kLongestName) {
-    prefixes.push_back(Stem(base, reserve) + std::string(infix));
+std::optional<pid_t> WriterFileForm::WriterOf(std::string_view name) const {
+  for (const std::string& prefix : prefixes_) {
+    if (!name.starts_with(prefix)) continue;
+    // `<pid>-<random>`: the pid as NewName prints it (no sign, no leading zero), the random
+    // part exactly its digits.
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || rest[0] == '0') continue;
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (ec != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+    const std::string_view random = rest.substr(dash + 1);
+    if (random.size() != kRandomDigits || !std::all_of(random.begin(), random.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        })) {
+      continue;
+    }
+    return pid;
   }
-  return prefixes;
+  return std::nullopt;
+}
+
+std::string WriterFileName(const std::string& path, std::string_view infix) {
+  return WriterFileForm(path, infix).NewName();
 }
 
 std::string TemporaryName(const std::string& path) { return WriterFileName(path, kTemporaryInfix); }
@@ -131,31 +160,22 @@ void ForEachLeftBehind(const std::string& target, std::string_view infix,
 void ForEachLeftBehind(const std::vector<LeftBehindKind>& kinds) {
   if (kinds.empty()) return;
   const std::string dir = DirName(kinds.front().target);
-  std::vector<std::vector<std::string>> prefixes;
-  for (const LeftBehindKind& kind : kinds) {
-    prefixes.push_back(WriterFilePrefixes(kind.target, kind.infix));
-  }
+  std::vector<WriterFileForm> forms;
+  for (const LeftBehindKind& kind : kinds) forms.emplace_back(kind.target, kind.infix);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   std::vector<std::vector<std::string>> found(kinds.size());
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     for (size_t k = 0; k < kinds.size(); ++k) {
-      const auto prefix = std::find_if(prefixes[k].begin(), prefixes[k].end(),
-                                       [&](const std::string& p) { return name.starts_with(p); });
-      if (prefix == prefixes[k].end()) continue;
-      const std::string_view rest = name.substr(prefix->size());
-      const size_t dash = rest.find('-');
-      if (dash == std::string_view::npos) continue;
-      pid_t pid = 0;
-      const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-      if (ec != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+      const std::optional<pid_t> pid = forms[k].WriterOf(name);
+      if (!pid) continue;
       const std::string path = dir + "/" + std::string(name);
       struct stat st;
       if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !kinds[k].counts(st)) break;
       const auto written = std::chrono::system_clock::time_point(
           std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
-      std::optional<std::chrono::system_clock::time_point> started = ProcessStart(pid);
+      std::optional<std::chrono::system_clock::time_point> started = ProcessStart(*pid);
       // The start is told in wall-clock time through the boot time, which moves with clock
       // adjustments: only a clear gap counts.
       if (!started || *started > written + kStartSlack) found[k].push_back(path);

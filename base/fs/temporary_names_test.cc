@@ -57,28 +57,28 @@ TEST(TemporaryNamesTest, ANameHoldsItsWritersPidAsALaterWriterReadsIt) {
             std::vector<std::string>{std::filesystem::path(gone).filename().string()});
 }
 
-// Only regular files of the target's own name, the infix and a pid are offered, in the
-// order of their names, and of them only those the filter takes (given their stat): not a
-// folder, a link or a file of another target or infix, nor a name without a pid.
+// Only regular files of exactly the form a writer makes (the target's own name, the infix,
+// a pid and 16 hex digits) are offered, in the order of their names, and of them only
+// those the filter takes (given their stat): not a folder, a link or a file of another
+// target or infix.
 TEST(TemporaryNamesTest, OnlyRegularFilesNamedSoAndTakenAreOffered) {
   TempHome home;
   const std::string target = home.Path("config.yaml");
   const std::string named = "config.yaml.tmp-" + std::to_string(GonePid());
-  const std::string other = "-" + std::to_string(GonePid()) + "-1";
+  const std::string other = "-" + std::to_string(GonePid()) + "-00000000000000b1";
   struct File {
     std::string name;
     mode_t mode;
   };
   for (const File& f :
-       {File{named + "-b", 0644}, File{named + "-a", 0644}, File{named + "-private", 0600},
-        File{"config.yaml.tmp-x-1", 0644}, File{"config.yaml.tmp-0-1", 0644}, File{named, 0644},
-        File{"config.yaml.bak" + other, 0644}, File{"other.yaml.tmp" + other, 0644},
-        File{"elsewhere", 0644}}) {
+       {File{named + "-000000000000000b", 0644}, File{named + "-000000000000000a", 0644},
+        File{named + "-0000000000000001", 0600}, File{"config.yaml.bak" + other, 0644},
+        File{"other.yaml.tmp" + other, 0644}, File{"elsewhere", 0644}}) {
     WriteFile(home.Path(f.name), "x");
     ASSERT_EQ(::chmod(home.Path(f.name).c_str(), f.mode), 0);
   }
-  std::filesystem::create_directory(home.Path(named + "-folder"));
-  std::filesystem::create_symlink(home.Path("elsewhere"), home.Path(named + "-link"));
+  std::filesystem::create_directory(home.Path(named + "-00000000000000f0"));
+  std::filesystem::create_symlink(home.Path("elsewhere"), home.Path(named + "-00000000000000f1"));
 
   std::vector<std::string> offered;
   ForEachLeftBehind(
@@ -86,9 +86,49 @@ TEST(TemporaryNamesTest, OnlyRegularFilesNamedSoAndTakenAreOffered) {
       [&](const std::string& path) {
         offered.push_back(std::filesystem::path(path).filename().string());
       });
-  EXPECT_EQ(offered, (std::vector<std::string>{named + "-a", named + "-b"}));
+  EXPECT_EQ(offered,
+            (std::vector<std::string>{named + "-000000000000000a", named + "-000000000000000b"}));
   EXPECT_EQ(LeftBehind(target),
-            (std::vector<std::string>{named + "-a", named + "-b", named + "-private"}));
+            (std::vector<std::string>{named + "-0000000000000001", named + "-000000000000000a",
+                                      named + "-000000000000000b"}));
+}
+
+// A name is a writer's only where it is exactly of the form one makes: the user's own files
+// beside the file, whose names come near it (a dated backup, notes, a copy kept by hand),
+// are never taken for one, whatever their pid-like part. Each form's name is told back with
+// the pid it was made with, under either stem, for a temporary name, a copy and a lock
+// file's temporary name alike.
+TEST(TemporaryNamesTest, ANameIsAWritersOnlyInTheExactFormOneMakes) {
+  const std::string long_name = std::string(240, 'n') + ".yaml";
+  for (const std::string& target :
+       {std::string("/d/config.yaml"), std::string("/d/config.yaml.lock"), "/d/" + long_name}) {
+    for (const std::string_view infix : {kTemporaryInfix, std::string_view(".bak-")}) {
+      SCOPED_TRACE(target + " " + std::string(infix));
+      const WriterFileForm form(target, infix);
+      const std::string made = form.NewName();
+      ASSERT_TRUE(made.starts_with("/d/"));
+      const std::string name = made.substr(3);
+      EXPECT_EQ(form.WriterOf(name), ::getpid());
+      EXPECT_EQ(WriterFileForm(target, infix == kTemporaryInfix ? ".bak-" : kTemporaryInfix)
+                    .WriterOf(name),
+                std::nullopt);
+      // The name's beginning up to the pid, and its random part.
+      const std::string own_pid = std::to_string(::getpid()) + "-";
+      const std::string head = name.substr(0, name.rfind(own_pid));
+      const std::string random = name.substr(name.size() - 16);
+      EXPECT_EQ(form.WriterOf(head + "4000-" + random), 4000);
+      for (const std::string& near :
+           {head + "1999-12-31", head + "2024-01-01.orig", head + "4000-notes",
+            head + "4000-" + random.substr(1), head + "4000-" + random + "0",
+            head + "4000-00C0FFEE00C0FFEE", head + "4000-" + random + ".orig",
+            head + "4000-" + random + "~", head + "04000-" + random, head + "+4000-" + random,
+            head + "-4000-" + random, head + "0-" + random, head + "x-" + random,
+            head + "-" + random, head + "4000" + random, head + "99999999999-" + random,
+            "x" + head + "4000-" + random}) {
+        EXPECT_EQ(form.WriterOf(near), std::nullopt) << near;
+      }
+    }
+  }
 }
 
 // Names beside a file whose own name is so long that they would pass the longest name a

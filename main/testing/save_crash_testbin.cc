@@ -40,11 +40,9 @@ bool IsTemporaryOf(std::string_view from, const std::string& to) {
   const size_t slash = to.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "" : to.substr(0, slash + 1);
   if (!from.starts_with(dir)) return false;
-  for (const std::string& prefix :
-       quorix::fs::WriterFilePrefixes(to, quorix::fs::kTemporaryInfix)) {
-    if (from.substr(dir.size()).starts_with(prefix)) return true;
-  }
-  return false;
+  return quorix::fs::WriterFileForm(to, quorix::fs::kTemporaryInfix)
+      .WriterOf(from.substr(dir.size()))
+      .has_value();
 }
 
 // The system's calls, with `stop` called at the moment of a save (base/fs/save.h) where

@@ -1,10 +1,13 @@
 #include "tests/e2e/other_user.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -156,6 +159,43 @@ uid_t OwnerOf(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return static_cast<uid_t>(-1);
   return st.st_uid;
+}
+
+std::string PlantName(Plant plant) {
+  switch (plant) {
+    case Plant::kFifo:
+      return "a FIFO";
+    case Plant::kFolder:
+      return "a folder";
+    case Plant::kSocket:
+      return "a socket";
+  }
+  return "";
+}
+
+bool PlantAs(uid_t uid, Plant plant, const std::string& path) {
+  switch (plant) {
+    case Plant::kFifo:
+      if (::mkfifo(path.c_str(), 0644) != 0) return false;
+      break;
+    case Plant::kFolder:
+      if (::mkdir(path.c_str(), 0755) != 0) return false;
+      break;
+    case Plant::kSocket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return false;
+      const bool bound =
+          ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      ::close(fd);
+      if (!bound) return false;
+      break;
+    }
+  }
+  return ::lchown(path.c_str(), uid, uid) == 0;
 }
 
 }  // namespace quorix::e2e

@@ -84,6 +84,17 @@ RunResult RunInHomeAs(uid_t writer, const std::vector<gid_t>& groups, const Nobo
 /// The owner of `path` (its links not followed), or -1 when there is nothing.
 uid_t OwnerOf(const std::string& path);
 
+/// What another user may put at a name in a folder all may write: none of them a file
+/// that an open reads or writes at once.
+enum class Plant { kFifo, kFolder, kSocket };
+/// "a FIFO", "a folder", "a socket".
+std::string PlantName(Plant plant);
+
+/// Makes `plant` at `path` (a socket bound and closed, so that no one listens at it), then
+/// gives it to `uid` and its group of that number, as that user would have made it (in a
+/// sticky folder, one that no other user but root can remove); false where it cannot.
+bool PlantAs(uid_t uid, Plant plant, const std::string& path);
+
 }  // namespace quorix::e2e
 
 #endif  // QUORIX_TESTS_E2E_OTHER_USER_H_

@@ -264,7 +264,7 @@ TEST_F(FileRewriteTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWrite) {
     ASSERT_EQ(left.size(), 1u) << i;
     EXPECT_EQ(Mode(dir + "/" + *left.begin()), 0600u) << *left.begin();  // as the file
   }
-  const std::string old = dir + "/config.yaml.tmp-1-0";
+  const std::string old = dir + "/config.yaml.tmp-1-0000000000000000";
   vosdk::config::testing::WriteFile(old, "profiles: {}\n");
   const struct timeval long_ago[2] = {{1000, 0}, {1000, 0}};
   ASSERT_EQ(::utimes(old.c_str(), long_ago), 0);

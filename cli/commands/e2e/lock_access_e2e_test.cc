@@ -15,11 +15,13 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/fs/testing/access_cases.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/injected_step.h"
@@ -36,13 +38,13 @@ using ::testing::Not;
 using vosdk::config::testing::EntryNames;
 using vosdk::config::testing::WriteFile;
 
-constexpr uid_t kOwner = 2000;
-constexpr gid_t kGroup = 2100;
-constexpr uid_t kMember = 2001;
-constexpr uid_t kStranger = 2002;
-constexpr uid_t kAclUser = 2003;
-constexpr gid_t kAclGroup = 2300;
-constexpr uid_t kAclGroupWriter = 3002;
+using fs::testing::kAclUser;
+using fs::testing::kGroup;
+using fs::testing::kMember;
+using fs::testing::kOwner;
+
+// A user who may not write the file, and whom a message names by number.
+const uid_t kStranger = fs::testing::UidWithoutAccount(2002);
 
 constexpr char kConfig[] = R"(default: a
 profiles:
@@ -133,31 +135,10 @@ class LockAccessTest : public ::testing::Test {
 // group get it.
 TEST_F(LockAccessTest, TheLockFileIsOpenToTheFilesWritersAlone) {
   if (!HaveAcls()) GTEST_SKIP() << "setfacl is not installed";
-  struct Case {
-    const char* what;
-    mode_t mode;
-    std::string acl;
-  };
-  const Case cases[] = {
-      {"a member named read-only", 0664, "u:2001:r--,u:2003:rw-,g:2300:rw-"},
-      {"a named writer past the mask", 0664, "u:2001:rw-,g:2300:rw-,m::r--"},
-      {"the group reads, the others write", 0646, "u:2003:rw-"},
-  };
-  struct Who {
-    uid_t uid;
-    std::vector<gid_t> groups;
-  };
-  const Who probes[] = {{kMember, {kGroup}},
-                        {kMember, {}},
-                        {kAclUser, {}},
-                        {kAclGroupWriter, {kAclGroup}},
-                        {4000, {kGroup}},
-                        {4000, {}},
-                        {4000, {kAclGroup, kGroup}}};
   CliRunner held(BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN));
-  for (const Case& c : cases) {
+  for (const fs::testing::AclCase& c : fs::testing::kAclCases) {
     SCOPED_TRACE(c.what);
-    const std::string path = LayOut(home_, c.mode, c.acl);
+    const std::string path = LayOut(home_, c.mode, c.acl == nullptr ? "" : c.acl);
     if (path.empty()) GTEST_SKIP() << "no ACLs here";
     const std::string mark = home_.Path(".quorix/held");
     // Held far longer than the probes take, then ended: the save is not the point here.
@@ -169,7 +150,7 @@ TEST_F(LockAccessTest, TheLockFileIsOpenToTheFilesWritersAlone) {
     ASSERT_TRUE(AwaitMark(mark));
     const std::string lock = path + ".lock";
     ASSERT_TRUE(std::filesystem::exists(lock));
-    for (const Who& w : probes) {
+    for (const fs::testing::Probe& w : fs::testing::Probes()) {
       SCOPED_TRACE(::testing::PrintToString(w.uid) + " " + ::testing::PrintToString(w.groups));
       RunResult r = home_.RunAs(w.uid, w.groups, cli_, "/bin/sh",
                                 {"-c",
@@ -189,9 +170,11 @@ TEST_F(LockAccessTest, TheLockFileIsOpenToTheFilesWritersAlone) {
 // In a sticky folder open to all (where scripts keep their configuration files), a user who
 // may not write the file puts something at its lock's name, which the file's owner cannot
 // remove: an empty file (as another program's lock), a lock file of the program's own, one
-// held, a symbolic link. None stops the owner's writes, not even for a while: each run says
-// what it met, the file is written, and what the user put there stays as it is. Writers
-// side by side still exclude each other: every profile they add is kept.
+// held, a symbolic link, a FIFO (which an open for reading alone waits on for good), a
+// folder, a socket. None stops a write of the owner's, a member's of the file's group or
+// root's, not even for a while: each run says once what it met, naming its owner, the file
+// is written, and what the user put there stays as it is. Writers side by side still
+// exclude each other: every profile they add is kept.
 TEST_F(LockAccessTest, WhatAUserWhoMayNotWriteTheFilePutsAtItsLocksNameStopsNoWriter) {
   const std::string dir = home_.Path("shared");
   std::filesystem::remove_all(dir);
@@ -203,22 +186,34 @@ TEST_F(LockAccessTest, WhatAUserWhoMayNotWriteTheFilePutsAtItsLocksNameStopsNoWr
     const char* what;
     std::string plant;  // run by the stranger, with the lock's path as $0
     bool held;
+    std::optional<Plant> made;  // put there as the stranger's instead
   };
   const Case cases[] = {
-      {"an empty file", ": > \"$0\"", false},
-      {"a marked lock file", "printf 'quorix lock\\n' > \"$0\"", false},
-      {"a held lock file", "", true},
-      {"a symbolic link", "ln -s /dev/null \"$0\"", false},
+      {"an empty file", ": > \"$0\"", false, std::nullopt},
+      {"a marked lock file", "printf 'quorix lock\\n' > \"$0\"", false, std::nullopt},
+      {"a held lock file", "", true, std::nullopt},
+      {"a symbolic link", "ln -s /dev/null \"$0\"", false, std::nullopt},
+      {"a FIFO", "", false, Plant::kFifo},
+      {"a folder", "", false, Plant::kFolder},
+      {"a socket", "", false, Plant::kSocket},
   };
+  // The file's owner, a member of its group and root: none waits on what is there.
+  struct Writer {
+    uid_t uid;
+    std::vector<gid_t> groups;
+  };
+  const Writer writers[] = {{kOwner, {}}, {kMember, {kGroup}}, {0, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path);
-    std::filesystem::remove(lock);
+    std::filesystem::remove_all(lock);
     WriteFile(path, kConfig);
-    ASSERT_EQ(::chown(path.c_str(), kOwner, kOwner), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
     std::unique_ptr<CliProcess> holder;
-    if (c.held) {
+    if (c.made) {
+      ASSERT_TRUE(PlantAs(kStranger, *c.made, lock));
+    } else if (c.held) {
       holder = home_.StartAs(
           kStranger, {}, cli_, "/usr/bin/flock",
           {lock, "/bin/sh", "-c", "printf 'quorix lock\\n' > \"$0\"; sleep 60", lock});
@@ -234,21 +229,30 @@ TEST_F(LockAccessTest, WhatAUserWhoMayNotWriteTheFilePutsAtItsLocksNameStopsNoWr
     ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
     ASSERT_EQ(before.st_uid, kStranger);
 
-    RunResult r = RunAs(kOwner, {}, {"--config", path, "config", "set", "parent-id", "p-owner"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("Warning: " + lock + " is not a lock of " + path +
-                                 ": it belongs to uid 2002, who may not write the file; it is "
-                                 "left as it is, and the file itself is locked instead"));
-    EXPECT_THAT(r.err, Not(HasSubstr("waiting")));
-    EXPECT_THAT(ReadText(path), HasSubstr("parent-id: p-owner"));
-    struct stat after {};
-    ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(w.uid);
+      const std::string value = "p-" + std::to_string(w.uid);
+      RunResult r = RunAs(w.uid, w.groups, {"--config", path, "config", "set", "parent-id", value});
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      const std::string warning = "Warning: " + lock + " is not a lock of " + path +
+                                  ": it belongs to uid " + std::to_string(kStranger) +
+                                  ", who may not write the file; it is left as it is, and the "
+                                  "file itself is locked instead";
+      EXPECT_THAT(r.err, HasSubstr(warning));
+      EXPECT_EQ(r.err.find(warning), r.err.rfind(warning)) << "said more than once";
+      EXPECT_THAT(r.err, Not(HasSubstr("waiting")));
+      EXPECT_THAT(ReadText(path), HasSubstr("parent-id: " + value));
+      struct stat after {};
+      ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 
-    // Side by side, each adding a profile of its own: none is lost.
+    // Side by side, the owner and a member each adding a profile of their own: none is lost.
     constexpr int kWriters = 8;
     std::vector<RunResult> runs = RunSideBySide(kWriters, [&](int i) {
-      return RunAs(kOwner, {},
+      const Writer& w = writers[i % 2];
+      return RunAs(w.uid, w.groups,
                    {"--config", path, "profile", "create", "p" + std::to_string(i), "--endpoint",
                     "api.p.test", "--token-file", "t", "--skip-auth"});
     });

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/fs/testing/access_cases.h"
 #include "base/signal_chain.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/e2e/cli_runner.h"
@@ -392,25 +393,26 @@ TEST_F(SaveInPlaceTest, TheAdvisedRestoreWorksWhateverTheFilesNameHolds) {
   }
 }
 
-// Users without account records: the owner of the configuration, its group, and a group
-// that the file's ACL lets write it.
-constexpr uid_t kOwner = 2000;
-constexpr gid_t kGroup = 2100;
-constexpr gid_t kAclGroup = 2300;
+// The owner of the configuration, its group, and a group that the file's ACL lets write it.
+using fs::testing::kAclGroup;
+using fs::testing::kGroup;
+using fs::testing::kOwner;
 
 // Another user who may write the owner's configuration in a shared folder whose group new
 // files take: a member of the file's group, or a writer allowed only through a group that
-// the file's ACL names (of that group besides its own). Neither has an account record.
+// the file's ACL names (of that group besides its own).
 struct OtherWriter {
   const char* what;
   uid_t uid;
   gid_t through;
   mode_t file_mode;
 };
-constexpr OtherWriter kGroupMember{"group member", 2001, kGroup, 0664};
-constexpr OtherWriter kAclWriter{"writer through an ACL group", 3002, kAclGroup, 0644};
+constexpr OtherWriter kGroupMember{"group member", fs::testing::kMember, kGroup, 0664};
+constexpr OtherWriter kAclWriter{"writer through an ACL group", fs::testing::kAclGroupWriter,
+                                 kAclGroup, 0644};
 constexpr OtherWriter kPrivateAclWriter{
-    "writer through an ACL group, of a file others may not read", 3002, kAclGroup, 0640};
+    "writer through an ACL group, of a file others may not read", fs::testing::kAclGroupWriter,
+    kAclGroup, 0640};
 
 // The configuration, kTwoProfiles, laid out afresh in `home` for `writer`: the owner's, of
 // its group, in the owner's folder of that group (02775), with the ACL entries that let
@@ -487,7 +489,8 @@ TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
       EXPECT_THAT(r.err, HasSubstr(named));
     }
     EXPECT_EQ(ReadText(copy), kTwoProfiles);
-    RunResult stranger = home.RunAs(4000, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", copy});
+    RunResult stranger =
+        home.RunAs(fs::testing::kAnyone, {}, cli_, "/bin/sh", {"-c", "exec 3< \"$0\"", copy});
     EXPECT_EQ(stranger.exit_code == 0, (c.writer.file_mode & 0004) != 0) << stranger.err;
 
     // The owner, of no group the file names, runs what it was told.
@@ -500,6 +503,60 @@ TEST_F(SaveInPlaceTest, AnotherWritersKilledRunNamesItsCopyToEveryone) {
     EXPECT_EQ(ReadText(path), kTwoProfiles);
     RunResult listed = RunInHomeAs(kOwner, {}, home, cli_, QuorixBinary(), {"profile", "list"});
     EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  }
+}
+
+// The owner's run, and root's in the owner's home, killed at the cut of a write in place (a
+// second name makes it so): the copy is the owner's, of the file's group and mode, so that
+// exactly the users who may read the file may read the copy: a member of the file's group and
+// a user of no group it names each read both or neither, whatever the mode gives them.
+TEST_F(SaveInPlaceTest, TheOwnersKilledRunLeavesACopyTheFilesReadersMayRead) {
+  NobodysHome home;
+  if (::geteuid() != 0 || home.Dir().empty()) GTEST_SKIP() << "acting as other users needs root";
+  const std::string dir = home.Path(".quorix");
+  const std::string path = dir + "/config.yaml";
+  struct Writer {
+    const char* what;
+    uid_t uid;
+  };
+  for (const Writer& writer : {Writer{"the owner", kOwner}, Writer{"root", 0}}) {
+    for (const mode_t mode : {0644, 0640, 0604, 0600}) {
+      SCOPED_TRACE(std::string(writer.what) + " " + std::to_string(mode));
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      WriteFile(path, kTwoProfiles);
+      ASSERT_EQ(::link(path.c_str(), (dir + "/linked.yaml").c_str()), 0);
+      ASSERT_EQ(::chown(dir.c_str(), kOwner, kGroup), 0);
+      ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+      ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+      stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", "1");
+      const std::string program = BuildTreePath(QUORIX_SAVE_CRASH_TESTBIN);
+      RunResult killed = RunInHomeAs(writer.uid, {kGroup}, home, stepped_,
+                                     writer.uid == 0 ? program : home.Reachable(program),
+                                     {"profile", "delete", "b"});
+      stepped_.SetEnv("QUORIX_TEST_KILL_BEFORE_RENAME", std::nullopt);
+      ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.err;
+      const std::string copy = CopyIn(dir);
+      ASSERT_FALSE(copy.empty());
+      struct stat st {};
+      ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kOwner);
+      EXPECT_EQ(st.st_gid, kGroup);
+      EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << st.st_mode;
+      EXPECT_EQ(ReadText(copy), kTwoProfiles);
+      for (const std::vector<gid_t>& groups : {std::vector<gid_t>{kGroup}, std::vector<gid_t>{}}) {
+        SCOPED_TRACE(groups.empty() ? "a user of no group the file names" : "a member");
+        RunResult reads = home.RunAs(fs::testing::kAnyone, groups, cli_, "/bin/sh",
+                                     {"-c",
+                                      "if (exec 3< \"$0\") 2>/dev/null; then f=0; else f=1; fi; "
+                                      "if (exec 3< \"$1\") 2>/dev/null; then c=0; else c=1; fi; "
+                                      "echo \"$f $c\"",
+                                      path, copy});
+        ASSERT_EQ(reads.exit_code, 0) << reads.err;
+        EXPECT_THAT(reads.out, ::testing::AnyOf("0 0\n", "1 1\n"));
+      }
+    }
   }
 }
 
