@@ -267,7 +267,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
     // The flags were not parsed: the report is in what their defaults decide.
     const cli::RunRecord defaults = DecideRunRecord(root);
     return FinishOutput(
-        cli::errors::ProcessError(pre.command, container.get(),
+        cli::errors::ProcessError(root.Owned(pre.command), container.get(),
                                   cli::errors::NewBadInputError(pre.status.error()),
                                   ReportFlagsOf(cli::GlobalsOf(root.TreeContext()), defaults)),
         defaults);

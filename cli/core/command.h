@@ -11,6 +11,11 @@
 //   root.AddDefaultCommands();            // the tree is whole
 //   ExecuteResult r = ExecuteLine(root, ResolveRun(root));   // execute.h: what ran, and its status
 //
+// A tree held as const is const: through a const command a reader reaches only const
+// commands (its parent, its children, the child a word names, its root), and the walk's
+// record names the commands it read as const; who holds a command of the tree as one that may
+// change gets one it named back as such (Owned). Only the builders change a tree.
+//
 // Names. A command's name is the first word of its use line; it is also found by its
 // aliases. Children stand sorted by name from the moment they are added (unless sorting is
 // switched off for the process while they are added). Commands are owned by their parent;
@@ -47,6 +52,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -72,7 +78,7 @@ using Args = std::span<const std::string>;
 using RunFunc = std::function<Status(Command& cmd, Args args)>;
 
 /// A check of the positional arguments (see args.h for the standard ones).
-using PositionalArgs = std::function<Status(Command& cmd, Args args)>;
+using PositionalArgs = std::function<Status(const Command& cmd, Args args)>;
 
 /// Bits that tell the shell what to do with completions (see completion.h).
 using ShellCompDirective = uint32_t;
@@ -158,6 +164,47 @@ inline constexpr std::string_view kOneRequiredAnnotation = "cli_one_required";
 /// Command annotation: the name that CommandPath shows for a root instead of its name.
 inline constexpr std::string_view kDisplayNameAnnotation = "cli_display_name";
 
+/// The children of a command, in listing order, as pointers: `Command*` when the command is
+/// held as one that may change, `const Command*` when it is held as const, so that a reader
+/// of a const tree reaches only const commands.
+template <typename C>
+class ChildList {
+ public:
+  using Owned = std::vector<std::unique_ptr<Command>>;
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using difference_type = std::ptrdiff_t;
+    using value_type = C*;
+    using pointer = C* const*;
+    using reference = C*;
+    iterator() = default;
+    explicit iterator(Owned::const_iterator at) : at_(at) {}
+    C* operator*() const { return at_->get(); }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) { return iterator(at_++); }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    Owned::const_iterator at_;
+  };
+
+  explicit ChildList(const Owned& children) : children_(&children) {}
+  iterator begin() const { return iterator(children_->begin()); }
+  iterator end() const { return iterator(children_->end()); }
+  size_t size() const { return children_->size(); }
+  bool empty() const { return children_->empty(); }
+  C* operator[](size_t i) const { return (*children_)[i].get(); }
+  C* front() const { return children_->front().get(); }
+  C* back() const { return children_->back().get(); }
+
+ private:
+  const Owned* children_;
+};
+
 /// Whether children are added in name order (the default) or in the order added: the rule
 /// holds for the children added while it is set.
 void SetCommandSorting(bool sorted);
@@ -238,11 +285,11 @@ class Command {
   const PositionalArgs& ArgsValidator() const { return args_validator_; }
   void SetArgsValidator(PositionalArgs validator) { args_validator_ = std::move(validator); }
   /// Runs the check on `args`.
-  Status ValidateArgs(Args args);
+  Status ValidateArgs(Args args) const;
   /// Whether the check takes one positional word: help names an ID argument only then.
   /// Asked of the check, unless set: the command table records the answer, its checks
   /// being stand-ins that ask for the live tree.
-  bool TakesAWord();
+  bool TakesAWord() const;
   void SetTakesAWord(bool takes) { takes_a_word_ = takes; }
   /// Completions for the first positional argument.
   const std::vector<std::string>& ValidArgs() const { return valid_args_; }
@@ -319,16 +366,24 @@ class Command {
   std::unique_ptr<Command> RemoveCommand(Command* child);
   /// Detaches and hands back all children, in listing order.
   std::vector<std::unique_ptr<Command>> TakeCommands();
-  /// The children, sorted by name unless sorting is off (made first when still to be made).
-  const std::vector<std::unique_ptr<Command>>& Commands() const;
+  /// The children, sorted by name unless sorting is off (made first when still to be made);
+  /// const ones through a const command.
+  ChildList<Command> Commands();
+  ChildList<const Command> Commands() const;
   /// The child that `word` names, by name or alias, as a command line's search finds it:
   /// the first in listing order; null for none.
-  Command* ChildNamed(std::string_view word) const;
-  Command* Parent() const { return parent_; }
+  Command* ChildNamed(std::string_view word);
+  const Command* ChildNamed(std::string_view word) const;
+  Command* Parent() { return parent_; }
+  const Command* Parent() const { return parent_; }
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.
   Command& Root();
   const Command& Root() const;
+  /// `node`, a command of this tree that a reader named as const (the walk's record), as the
+  /// tree holds it: who holds a command of a tree as one that may change holds the whole tree
+  /// so. Null for null; a command of another tree stops the program.
+  Command* Owned(const Command* node);
   bool HasSubCommands() const {
     return !made_.children.empty() || made_.children_builder != nullptr;
   }
@@ -439,7 +494,8 @@ class Command {
   /// Replaces the `help` command added to a root with children.
   void SetHelpCommand(std::unique_ptr<Command> help);
   /// The help command of this root, or null.
-  Command* HelpCommand() const { return help_command_; }
+  Command* HelpCommand() { return help_command_; }
+  const Command* HelpCommand() const { return help_command_; }
   /// Makes, once, the commands a root has beside the tree's own, as the last step of making
   /// the tree: the `help` and `completion` children of a root with children (unless the tree
   /// brings its own, or the completion options leave `completion` out), and the completion
@@ -451,7 +507,8 @@ class Command {
   bool IsDefaultCommand() const;
   /// The completion request command of this root once its default commands are made, else
   /// null. Its parent is the root, though it is none of the root's children.
-  Command* CompleteRequest() const { return complete_request_.get(); }
+  Command* CompleteRequest() { return complete_request_.get(); }
+  const Command* CompleteRequest() const { return complete_request_.get(); }
 
   // ---- Streams.
 
