@@ -1,6 +1,7 @@
 // Command: one node of the command tree, as the tree defines it: names, texts, flags,
-// children, the steps a run of it takes and the hooks of its help. How a line reaches a
-// command is the walk (walk.h); how a run goes, the execution (execute.h).
+// children, the steps a run of it takes and the hooks of its help. The types of those steps
+// and hooks are command_hooks.h; the list of a command's children, command_tree.h. How a
+// line reaches a command is the walk (walk.h); how a run goes, the execution (execute.h).
 //
 //   auto get = std::make_unique<Command>("get [id]");
 //   get->SetShort("Get a disk.");
@@ -52,7 +53,6 @@
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +61,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/core/command_hooks.h"
+#include "cli/core/command_tree.h"
 #include "cli/core/context.h"
 #include "cli/core/resolved_line.h"
 #include "cli/flags/flag_set.h"
@@ -70,49 +72,6 @@ namespace quorix::cli {
 
 class Command;
 class LineRun;
-
-/// The positional arguments a step receives.
-using Args = std::span<const std::string>;
-
-/// A run step: the run function and the four hooks around it.
-using RunFunc = std::function<Status(Command& cmd, Args args)>;
-
-/// A check of the positional arguments (see args.h for the standard ones).
-using PositionalArgs = std::function<Status(const Command& cmd, Args args)>;
-
-/// Bits that tell the shell what to do with completions (see completion.h).
-using ShellCompDirective = uint32_t;
-
-/// What a completion function offers: candidates ("value" or "value\tdescription") and
-/// a directive.
-struct Completions {
-  std::vector<std::string> items;
-  ShellCompDirective directive = 0;
-};
-
-/// Completes a positional argument or a flag value: the command, the arguments typed
-/// so far and the word being completed in; completions out.
-using CompletionFunc =
-    std::function<Completions(Command& cmd, Args args, std::string_view to_complete)>;
-
-/// The completion function registered for a flag (Command::RegisterFlagCompletionFunc), or
-/// null.
-const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
-
-/// Shows help for a command on `out`.
-using HelpFunc = std::function<void(Command& cmd, Args args, std::ostream& out)>;
-
-/// Prints a command's usage to `out`.
-using UsageFunc = std::function<Status(Command& cmd, std::ostream& out)>;
-
-/// Turns a flag parsing error into the error the command reports.
-using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
-
-/// Defines a command's flags when they are first needed.
-using FlagsBuilder = std::function<void(Command& cmd)>;
-
-/// Adds a command's children when they are first needed.
-using ChildrenBuilder = std::function<void(Command& cmd)>;
 
 /// Command annotations: key → one text, in the order the keys were first set. Keys are
 /// interned; values are borrowed when they are literals (see Text).
@@ -163,52 +122,6 @@ inline constexpr std::string_view kRequiredTogetherAnnotation = "cli_required_to
 inline constexpr std::string_view kOneRequiredAnnotation = "cli_one_required";
 /// Command annotation: the name that CommandPath shows for a root instead of its name.
 inline constexpr std::string_view kDisplayNameAnnotation = "cli_display_name";
-
-/// The children of a command, in listing order, as pointers: `Command*` when the command is
-/// held as one that may change, `const Command*` when it is held as const, so that a reader
-/// of a const tree reaches only const commands.
-template <typename C>
-class ChildList {
- public:
-  using Owned = std::vector<std::unique_ptr<Command>>;
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using difference_type = std::ptrdiff_t;
-    using value_type = C*;
-    using pointer = C* const*;
-    using reference = C*;
-    iterator() = default;
-    explicit iterator(Owned::const_iterator at) : at_(at) {}
-    C* operator*() const { return at_->get(); }
-    iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    iterator operator++(int) { return iterator(at_++); }
-    bool operator==(const iterator&) const = default;
-
-   private:
-    Owned::const_iterator at_;
-  };
-
-  explicit ChildList(const Owned& children) : children_(&children) {}
-  iterator begin() const { return iterator(children_->begin()); }
-  iterator end() const { return iterator(children_->end()); }
-  size_t size() const { return children_->size(); }
-  bool empty() const { return children_->empty(); }
-  C* operator[](size_t i) const { return (*children_)[i].get(); }
-  C* front() const { return children_->front().get(); }
-  C* back() const { return children_->back().get(); }
-
- private:
-  const Owned* children_;
-};
-
-/// Whether children are added in name order (the default) or in the order added: the rule
-/// holds for the children added while it is set.
-void SetCommandSorting(bool sorted);
-bool CommandSorting();
 
 /// One node of the command tree; see the file comment.
 class Command {
