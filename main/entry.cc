@@ -267,7 +267,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
     // The flags were not parsed: the report is in what their defaults decide.
     const cli::RunRecord defaults = DecideRunRecord(root);
     return FinishOutput(
-        cli::errors::ProcessError(pre.command, container.get(),
+        cli::errors::ProcessError(root.Owned(pre.command), container.get(),
                                   cli::errors::NewBadInputError(pre.status.error()),
                                   ReportFlagsOf(cli::GlobalsOf(root.TreeContext()), defaults)),
         defaults);
@@ -292,7 +292,7 @@ int RunOn(Command& root, cli::ResolvedLine line) {
       cli::warnings::ProcessWarnings(ran, *container, SourcesOf(globals, result));
   // The offer never decides the exit: the command's own outcome does, below.
   if (update_demanded) {
-    cli::selfupdate::OfferUpdate(result.command, true,
+    cli::selfupdate::OfferUpdate(ended_in, true,
                                  ran_its_steps ? cli::RunCallContext(result.context) : run_ctx);
   }
 

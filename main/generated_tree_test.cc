@@ -100,9 +100,9 @@ TEST(GeneratedTreeTest, HandWrittenCommandsKeepTheirGroups) {
   V runs;
   Program p({});
   // As the log query commands land under logging v1 and get-access-token under iam.
-  Command& logging_v1 = *Resolve(p.root(), V{"logging", "v1"}).command;
+  Command& logging_v1 = *p.root().Owned(Resolve(p.root(), V{"logging", "v1"}).command);
   logging_v1.AddCommand(Leaf("query", &runs));
-  Resolve(p.root(), V{"iam"}).command->AddCommand(Leaf("get-access-token", &runs));
+  p.root().Owned(Resolve(p.root(), V{"iam"}).command)->AddCommand(Leaf("get-access-token", &runs));
   ASSERT_THAT(p.Assemble(), IsOk());
   EXPECT_THAT(p.Children({}), ElementsAre("iam", "logging"));
   EXPECT_THAT(p.Children({"logging"}), ElementsAre("query", "v1"));

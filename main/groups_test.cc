@@ -25,7 +25,7 @@ Command* At(Command& root, std::string_view path) {
     const std::string_view name = path.substr(0, space);
     Command* next = nullptr;
     for (const auto& child : at->Commands()) {
-      if (child->Name() == name) next = child.get();
+      if (child->Name() == name) next = child;
     }
     at = next;
     path = space == std::string_view::npos ? std::string_view() : path.substr(space + 1);

@@ -47,7 +47,7 @@ std::vector<std::string> SplitBars(std::string_view text) {
 
 Command* ChildWithName(Command& parent, std::string_view name) {
   for (const auto& child : parent.Commands()) {
-    if (child->Name() == name) return child.get();
+    if (child->Name() == name) return child;
   }
   return nullptr;
 }
@@ -121,7 +121,7 @@ Status AddNonLocalAliasesOf(Command& cmd) {
                                Quote(path)));
     }
     std::vector<Command*> children;
-    for (const auto& child : cmd.Commands()) children.push_back(child.get());
+    for (const auto& child : cmd.Commands()) children.push_back(child);
     for (Command* child : children) {
       if (Status s = AddNonLocalAliasOfCommandToCommand(*child, child->Name(), *target); !s)
         return s;
@@ -172,7 +172,7 @@ Status Walk(Command& cmd, const std::function<Status(Command&)>& visit,
   // The children as they are now: those added by a visit are not walked, and one removed
   // from the list is still walked.
   const size_t begin = buffer.size();
-  for (const auto& child : cmd.Commands()) buffer.push_back(child.get());
+  for (const auto& child : cmd.Commands()) buffer.push_back(child);
   const size_t end = buffer.size();
   for (size_t i = begin; i < end; ++i) {
     if (Status s = Walk(*buffer[i], visit, buffer); !s) {
@@ -207,7 +207,7 @@ Status LiftV1Commands(Command& root) {
     Command* parent = v1.Parent();
     if (v1.Name() != "v1" || parent == nullptr) return Ok();
     std::vector<Command*> children;
-    for (const auto& child : v1.Commands()) children.push_back(child.get());
+    for (const auto& child : v1.Commands()) children.push_back(child);
     for (Command* child : children) {
       Command& moved = parent->AddCommand(v1.RemoveCommand(child));
       v1.AddCommand(NewAlias(moved, Text(moved.Use())));
@@ -347,7 +347,7 @@ void SetDefaultHooksOf(Command& cmd, const DefaultHooksFactory& factory) {
 
 void WrapPositionalArgsOf(Command& cmd) {
   if (!cmd.ArgsValidator()) return;
-  cmd.SetArgsValidator([check = cmd.ArgsValidator()](Command& c, Args args) -> Status {
+  cmd.SetArgsValidator([check = cmd.ArgsValidator()](const Command& c, Args args) -> Status {
     Status s = check(c, args);
     if (!s) return Fail(Error::Of(cli::errors::BadInputError{}, std::move(s).error()));
     return s;

@@ -26,11 +26,12 @@ void AppendFieldViews(std::string_view text, std::vector<std::string_view>& out)
 // The deepest command that words which are all command names (an alias's stored path)
 // lead to from `root`, and how many words it took. Unlike Resolve it copies nothing, which
 // matters because the start-up passes resolve every alias.
-Command* LookUpWords(Command& root, std::span<const std::string_view> words, size_t* consumed) {
-  Command* c = &root;
+template <typename C>
+C* LookUpWords(C& root, std::span<const std::string_view> words, size_t* consumed) {
+  C* c = &root;
   size_t i = 0;
   for (; i < words.size(); ++i) {
-    Command* next = c->ChildNamed(words[i]);
+    C* next = c->ChildNamed(words[i]);
     if (next == nullptr) break;
     c = next;
   }
@@ -38,10 +39,10 @@ Command* LookUpWords(Command& root, std::span<const std::string_view> words, siz
   return c;
 }
 
-}  // namespace
-
-Command* ResolveOriginal(Command& cmd) {
-  Command* c = &cmd;
+// ResolveOriginal, for a command held as changeable or as const.
+template <typename C>
+C* OriginalOf(C& cmd) {
+  C* c = &cmd;
   // Views into the annotations of the aliases on the way, which do not change meanwhile.
   std::vector<std::string_view> left;
   std::vector<std::string_view> words;
@@ -53,7 +54,7 @@ Command* ResolveOriginal(Command& cmd) {
     words.insert(words.end(), left.begin(), left.end());
     // What counts is how far the words lead.
     size_t consumed = 0;
-    Command* found = LookUpWords(c->Root(), words, &consumed);
+    C* found = LookUpWords(c->Root(), words, &consumed);
     left.assign(words.begin() + static_cast<std::ptrdiff_t>(consumed), words.end());
     if (found == nullptr) return c;
     if (!left.empty() && !AnnotationNotEmpty(*found, kAliasOf)) return nullptr;
@@ -61,6 +62,12 @@ Command* ResolveOriginal(Command& cmd) {
   }
   return nullptr;
 }
+
+}  // namespace
+
+Command* ResolveOriginal(Command& cmd) { return OriginalOf(cmd); }
+
+const Command* ResolveOriginal(const Command& cmd) { return OriginalOf(cmd); }
 
 std::vector<std::string> PathWordsBelowRoot(const Command& cmd) {
   std::vector<std::string> words;

@@ -23,6 +23,7 @@ namespace quorix::cli {
 /// else the command its path leads to (through further aliases); null when the path does
 /// not lead to a whole command, or runs in a circle.
 Command* ResolveOriginal(Command& cmd);
+const Command* ResolveOriginal(const Command& cmd);
 
 /// The words of `cmd`'s path below the root.
 std::vector<std::string> PathWordsBelowRoot(const Command& cmd);

@@ -10,7 +10,7 @@
 
 namespace quorix::cli {
 
-Status NoArgs(Command& cmd, Args args) {
+Status NoArgs(const Command& cmd, Args args) {
   if (!args.empty()) {
     return Fail(
         fmt::format("unknown command {} for {}", QuotedExcerpt(args[0]), Quote(cmd.CommandPath())));
@@ -18,10 +18,10 @@ Status NoArgs(Command& cmd, Args args) {
   return Ok();
 }
 
-Status ArbitraryArgs(Command&, Args) { return Ok(); }
+Status ArbitraryArgs(const Command&, Args) { return Ok(); }
 
 PositionalArgs ExactArgs(int n) {
-  return [n](Command&, Args args) -> Status {
+  return [n](const Command&, Args args) -> Status {
     if (static_cast<int>(args.size()) != n) {
       return Fail(fmt::format("accepts {} arg(s), received {}", n, args.size()));
     }
@@ -30,7 +30,7 @@ PositionalArgs ExactArgs(int n) {
 }
 
 PositionalArgs MaximumNArgs(int n) {
-  return [n](Command&, Args args) -> Status {
+  return [n](const Command&, Args args) -> Status {
     if (static_cast<int>(args.size()) > n) {
       return Fail(fmt::format("accepts at most {} arg(s), received {}", n, args.size()));
     }
@@ -39,7 +39,7 @@ PositionalArgs MaximumNArgs(int n) {
 }
 
 PositionalArgs MinimumNArgs(int n) {
-  return [n](Command&, Args args) -> Status {
+  return [n](const Command&, Args args) -> Status {
     if (static_cast<int>(args.size()) < n) {
       return Fail(fmt::format("requires at least {} arg(s), only received {}", n, args.size()));
     }
@@ -48,7 +48,7 @@ PositionalArgs MinimumNArgs(int n) {
 }
 
 PositionalArgs RangeArgs(int min, int max) {
-  return [min, max](Command&, Args args) -> Status {
+  return [min, max](const Command&, Args args) -> Status {
     const int got = static_cast<int>(args.size());
     if (got < min || got > max) {
       return Fail(fmt::format("accepts between {} and {} arg(s), received {}", min, max, got));
@@ -57,7 +57,7 @@ PositionalArgs RangeArgs(int min, int max) {
   };
 }
 
-Status OnlyValidArgs(Command& cmd, Args args) {
+Status OnlyValidArgs(const Command& cmd, Args args) {
   if (cmd.ValidArgs().empty()) return Ok();
   for (const std::string& arg : args) {
     const bool valid = std::any_of(
@@ -72,7 +72,7 @@ Status OnlyValidArgs(Command& cmd, Args args) {
 }
 
 PositionalArgs MatchAll(std::vector<PositionalArgs> checks) {
-  return [checks = std::move(checks)](Command& cmd, Args args) -> Status {
+  return [checks = std::move(checks)](const Command& cmd, Args args) -> Status {
     for (const PositionalArgs& check : checks) {
       if (Status s = check(cmd, args); !s) return s;
     }

@@ -19,9 +19,9 @@
 namespace quorix::cli {
 
 /// Accepts no positional argument.
-Status NoArgs(Command& cmd, Args args);
+Status NoArgs(const Command& cmd, Args args);
 /// Accepts any positional arguments.
-Status ArbitraryArgs(Command& cmd, Args args);
+Status ArbitraryArgs(const Command& cmd, Args args);
 /// Accepts exactly `n`, at most `n`, at least `n`, or between `min` and `max` arguments.
 PositionalArgs ExactArgs(int n);
 PositionalArgs MaximumNArgs(int n);
@@ -29,7 +29,7 @@ PositionalArgs MinimumNArgs(int n);
 PositionalArgs RangeArgs(int min, int max);
 /// Accepts only the command's ValidArgs (the part before a tab, when they carry
 /// descriptions); without ValidArgs accepts anything.
-Status OnlyValidArgs(Command& cmd, Args args);
+Status OnlyValidArgs(const Command& cmd, Args args);
 /// Accepts what every one of `checks` accepts; the first error wins.
 PositionalArgs MatchAll(std::vector<PositionalArgs> checks);
 

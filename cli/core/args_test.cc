@@ -66,7 +66,7 @@ TEST(ArgsTest, TakesAWordAsksTheCheckUnlessTold) {
     Command cmd("get");
     cmd.SetArgsValidator(c.check);
     EXPECT_EQ(cmd.TakesAWord(), c.takes) << c.what;
-    cmd.SetArgsValidator([](Command&, Args) -> Status { return Fail(Error("not asked")); });
+    cmd.SetArgsValidator([](const Command&, Args) -> Status { return Fail(Error("not asked")); });
     cmd.SetTakesAWord(c.takes);
     EXPECT_EQ(cmd.TakesAWord(), c.takes) << c.what;
   }

@@ -196,9 +196,14 @@ void Command::EnsureChildren() const {
   builder(BuiltOnFirstRead(*this));
 }
 
-const std::vector<std::unique_ptr<Command>>& Command::Commands() const {
+ChildList<Command> Command::Commands() {
   EnsureChildren();
-  return made_.children;
+  return ChildList<Command>(made_.children);
+}
+
+ChildList<const Command> Command::Commands() const {
+  EnsureChildren();
+  return ChildList<const Command>(made_.children);
 }
 
 Command& Command::Root() {
@@ -211,6 +216,16 @@ const Command& Command::Root() const {
   const Command* c = this;
   while (c->parent_ != nullptr) c = c->parent_;
   return *c;
+}
+
+Command* Command::Owned(const Command* node) {
+  if (node == nullptr) return nullptr;
+  if (&node->Root() != &Root()) {
+    std::fprintf(stderr, "quorix: %s is asked for as a command of the tree of %s\n",
+                 node->CommandPath().c_str(), Root().CommandPath().c_str());
+    std::abort();
+  }
+  return &BuiltOnFirstRead(*node);
 }
 
 bool Command::IsDefaultCommand() const {

@@ -1,6 +1,7 @@
 // Command: one node of the command tree, as the tree defines it: names, texts, flags,
-// children, the steps a run of it takes and the hooks of its help. How a line reaches a
-// command is the walk (walk.h); how a run goes, the execution (execute.h).
+// children, the steps a run of it takes and the hooks of its help. The types of those steps
+// and hooks are command_hooks.h; the list of a command's children, command_tree.h. How a
+// line reaches a command is the walk (walk.h); how a run goes, the execution (execute.h).
 //
 //   auto get = std::make_unique<Command>("get [id]");
 //   get->SetShort("Get a disk.");
@@ -10,6 +11,11 @@
 //   disk.AddCommand(std::move(get));
 //   root.AddDefaultCommands();            // the tree is whole
 //   ExecuteResult r = ExecuteLine(root, ResolveRun(root));   // execute.h: what ran, and its status
+//
+// A tree held as const is const: through a const command a reader reaches only const
+// commands (its parent, its children, the child a word names, its root), and the walk's
+// record names the commands it read as const; who holds a command of the tree as one that may
+// change gets one it named back as such (Owned). Only the builders change a tree.
 //
 // Names. A command's name is the first word of its use line; it is also found by its
 // aliases. Children stand sorted by name from the moment they are added (unless sorting is
@@ -55,6 +61,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/core/command_hooks.h"
+#include "cli/core/command_tree.h"
 #include "cli/core/context.h"
 #include "cli/core/resolved_line.h"
 #include "cli/flags/flag_set.h"
@@ -64,49 +72,6 @@ namespace quorix::cli {
 
 class Command;
 class LineRun;
-
-/// The positional arguments a step receives.
-using Args = std::span<const std::string>;
-
-/// A run step: the run function and the four hooks around it.
-using RunFunc = std::function<Status(Command& cmd, Args args)>;
-
-/// A check of the positional arguments (see args.h for the standard ones).
-using PositionalArgs = std::function<Status(Command& cmd, Args args)>;
-
-/// Bits that tell the shell what to do with completions (see completion.h).
-using ShellCompDirective = uint32_t;
-
-/// What a completion function offers: candidates ("value" or "value\tdescription") and
-/// a directive.
-struct Completions {
-  std::vector<std::string> items;
-  ShellCompDirective directive = 0;
-};
-
-/// Completes a positional argument or a flag value: the command, the arguments typed
-/// so far and the word being completed in; completions out.
-using CompletionFunc =
-    std::function<Completions(Command& cmd, Args args, std::string_view to_complete)>;
-
-/// The completion function registered for a flag (Command::RegisterFlagCompletionFunc), or
-/// null.
-const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
-
-/// Shows help for a command on `out`.
-using HelpFunc = std::function<void(Command& cmd, Args args, std::ostream& out)>;
-
-/// Prints a command's usage to `out`.
-using UsageFunc = std::function<Status(Command& cmd, std::ostream& out)>;
-
-/// Turns a flag parsing error into the error the command reports.
-using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;
-
-/// Defines a command's flags when they are first needed.
-using FlagsBuilder = std::function<void(Command& cmd)>;
-
-/// Adds a command's children when they are first needed.
-using ChildrenBuilder = std::function<void(Command& cmd)>;
 
 /// Command annotations: key → one text, in the order the keys were first set. Keys are
 /// interned; values are borrowed when they are literals (see Text).
@@ -157,11 +122,6 @@ inline constexpr std::string_view kRequiredTogetherAnnotation = "cli_required_to
 inline constexpr std::string_view kOneRequiredAnnotation = "cli_one_required";
 /// Command annotation: the name that CommandPath shows for a root instead of its name.
 inline constexpr std::string_view kDisplayNameAnnotation = "cli_display_name";
-
-/// Whether children are added in name order (the default) or in the order added: the rule
-/// holds for the children added while it is set.
-void SetCommandSorting(bool sorted);
-bool CommandSorting();
 
 /// One node of the command tree; see the file comment.
 class Command {
@@ -238,11 +198,11 @@ class Command {
   const PositionalArgs& ArgsValidator() const { return args_validator_; }
   void SetArgsValidator(PositionalArgs validator) { args_validator_ = std::move(validator); }
   /// Runs the check on `args`.
-  Status ValidateArgs(Args args);
+  Status ValidateArgs(Args args) const;
   /// Whether the check takes one positional word: help names an ID argument only then.
   /// Asked of the check, unless set: the command table records the answer, its checks
   /// being stand-ins that ask for the live tree.
-  bool TakesAWord();
+  bool TakesAWord() const;
   void SetTakesAWord(bool takes) { takes_a_word_ = takes; }
   /// Completions for the first positional argument.
   const std::vector<std::string>& ValidArgs() const { return valid_args_; }
@@ -319,16 +279,24 @@ class Command {
   std::unique_ptr<Command> RemoveCommand(Command* child);
   /// Detaches and hands back all children, in listing order.
   std::vector<std::unique_ptr<Command>> TakeCommands();
-  /// The children, sorted by name unless sorting is off (made first when still to be made).
-  const std::vector<std::unique_ptr<Command>>& Commands() const;
+  /// The children, sorted by name unless sorting is off (made first when still to be made);
+  /// const ones through a const command.
+  ChildList<Command> Commands();
+  ChildList<const Command> Commands() const;
   /// The child that `word` names, by name or alias, as a command line's search finds it:
   /// the first in listing order; null for none.
-  Command* ChildNamed(std::string_view word) const;
-  Command* Parent() const { return parent_; }
+  Command* ChildNamed(std::string_view word);
+  const Command* ChildNamed(std::string_view word) const;
+  Command* Parent() { return parent_; }
+  const Command* Parent() const { return parent_; }
   bool HasParent() const { return parent_ != nullptr; }
   /// The top of this command's tree.
   Command& Root();
   const Command& Root() const;
+  /// `node`, a command of this tree that a reader named as const (the walk's record), as the
+  /// tree holds it: who holds a command of a tree as one that may change holds the whole tree
+  /// so. Null for null; a command of another tree stops the program.
+  Command* Owned(const Command* node);
   bool HasSubCommands() const {
     return !made_.children.empty() || made_.children_builder != nullptr;
   }
@@ -439,7 +407,8 @@ class Command {
   /// Replaces the `help` command added to a root with children.
   void SetHelpCommand(std::unique_ptr<Command> help);
   /// The help command of this root, or null.
-  Command* HelpCommand() const { return help_command_; }
+  Command* HelpCommand() { return help_command_; }
+  const Command* HelpCommand() const { return help_command_; }
   /// Makes, once, the commands a root has beside the tree's own, as the last step of making
   /// the tree: the `help` and `completion` children of a root with children (unless the tree
   /// brings its own, or the completion options leave `completion` out), and the completion
@@ -451,7 +420,8 @@ class Command {
   bool IsDefaultCommand() const;
   /// The completion request command of this root once its default commands are made, else
   /// null. Its parent is the root, though it is none of the root's children.
-  Command* CompleteRequest() const { return complete_request_.get(); }
+  Command* CompleteRequest() { return complete_request_.get(); }
+  const Command* CompleteRequest() const { return complete_request_.get(); }
 
   // ---- Streams.
 

@@ -46,7 +46,7 @@ TEST(CommandTest, ChildrenAreSortedByName) {
   EXPECT_THAT(ChildNames(root), ElementsAre("alpha", "mid", "zeta"));
   // Equal names keep the order they were added in.
   Command& second_mid = root.AddCommand(Leaf("mid"));
-  EXPECT_EQ(root.Commands()[2].get(), &second_mid);
+  EXPECT_EQ(root.Commands()[2], &second_mid);
   SetCommandSorting(false);
   Command unsorted("quorix");
   for (const std::string_view name : {"zeta", "alpha", "mid"})
@@ -97,7 +97,7 @@ TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
       {"listed", [](Command& g) { g.Commands(); }, {"a", "b"}},
       {"added to", [](Command& g) { g.AddCommand(Leaf("c")); }, {"a", "b", "c"}},
       {"removed from",
-       [](Command& g) { EXPECT_EQ(g.RemoveCommand(g.Commands().front().get())->Name(), "a"); },
+       [](Command& g) { EXPECT_EQ(g.RemoveCommand(g.Commands().front())->Name(), "a"); },
        {"b"}},
       {"taken", [](Command& g) { EXPECT_EQ(g.TakeCommands().size(), 2u); }, {}},
       {"found",

@@ -159,7 +159,7 @@ CompletionResult CompleteLine(Command& root, const LineRun& within, const Resolv
         fmt::format("unable to find a command for arguments: [{}]", fmt::join(found.words, " ")));
     return result;
   }
-  Command& cmd = *found.command;
+  Command& cmd = *root.Owned(found.command);
   result.command = &cmd;
   // The command completed is shown within the request's run, as a help is: its flags are those
   // a line of it can give.
@@ -227,7 +227,7 @@ CompletionResult CompleteLine(Command& root, const LineRun& within, const Resolv
       // Subcommands complete only as the first word, before any flag of the command.
       if (args.empty() && !local_flag_given) {
         for (const auto& sub : cmd.Commands()) {
-          if (sub->IsAvailableCommand() || sub.get() == cmd.HelpCommand()) {
+          if (sub->IsAvailableCommand() || sub == cmd.HelpCommand()) {
             if (sub->Name().starts_with(word)) {
               out.items.push_back(fmt::format("{}\t{}", sub->Name(), sub->Short()));
             }

@@ -114,7 +114,7 @@ TEST_F(CompletionTest, TheRequestCommandOutlivesItsRun) {
     // One command answers both requests.
     EXPECT_EQ(result.command->CommandPath(), "quorix __complete");
     EXPECT_EQ(&result.command->Root(), tree_.root.get());
-    for (const auto& c : tree_.root->Commands()) EXPECT_NE(c.get(), result.command);
+    for (const auto& c : tree_.root->Commands()) EXPECT_NE(c, result.command);
   }
 }
 

@@ -47,12 +47,12 @@ Status Command::ParseFlags(Args args, flags::FlagSet& fs) const {
   return s;
 }
 
-Status Command::ValidateArgs(Args args) {
+Status Command::ValidateArgs(Args args) const {
   if (!args_validator_) return Ok();
   return args_validator_(*this, args);
 }
 
-bool Command::TakesAWord() {
+bool Command::TakesAWord() const {
   if (takes_a_word_) return *takes_a_word_;
   const std::string word = "id";
   return ValidateArgs(std::span(&word, 1)).has_value();
@@ -306,7 +306,7 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
   // called as and the path typed to it are read (typed_path.h); the run reads the line there
   // too. It starts from the command's own context when it was made with one, else from the
   // one handed or the root's; a request, and a run through aliases, from the latter.
-  Command* runs = given.request != nullptr ? given.request : given.command;
+  Command* runs = root.Owned(given.request != nullptr ? given.request : given.command);
   // The context handed stands for the root's own.
   const bool own_context = runs != nullptr && runs->has_ctx_ && given.request == nullptr &&
                            given.aliases.empty() && !(runs == &root && base != nullptr);
@@ -328,12 +328,12 @@ ExecuteResult Execution::Run(Command& root, ResolvedLine given, const Context* b
     for (size_t p : flags.at) words.push_back(line.words[p]);
     flags::FlagSet parsed = flags.command->FlagsInScope();
     if (Status s = flags.command->ParseFlags(words, parsed); !s) {
-      if (line.request == nullptr) return refuse(flags.command, std::move(s));
+      if (line.request == nullptr) return refuse(root.Owned(flags.command), std::move(s));
       break;
     }
   }
   if (line.request == nullptr && !line.status) {
-    return refuse(line.command != nullptr ? line.command : &root, line.status);
+    return refuse(line.command != nullptr ? root.Owned(line.command) : &root, line.status);
   }
   Command* cmd = runs;
   for (const PassedAlias& passed : line.aliases) {

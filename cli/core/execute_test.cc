@@ -437,7 +437,7 @@ TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
   Command& compute = tree.root->AddCommand(std::make_unique<Command>("compute"));
   Command& instance = compute.AddCommand(std::make_unique<Command>("instance"));
   std::vector<std::string> log;
-  std::vector<Command*> via;
+  std::vector<const Command*> via;
   Command& get = instance.AddCommand(Leaf("get", &log));
   get.SetPreRun([&](Command& c, Args) {
     via = AliasesPassed(c);
@@ -572,7 +572,7 @@ TEST(ExecuteTest, NoRunAddsOrRemovesACommand) {
       std::vector<const Command*> before;
       std::vector<std::string> names;
       for (const auto& child : tree.root->Commands()) {
-        before.push_back(child.get());
+        before.push_back(child);
         names.emplace_back(child->Name());
         EXPECT_EQ(child->IsDefaultCommand(), child->Name() != "leaf") << child->Name();
       }
@@ -580,7 +580,7 @@ TEST(ExecuteTest, NoRunAddsOrRemovesACommand) {
       const ExecuteResult r = tree.Run(line);
       if (!line.empty() && line[0].starts_with("__complete")) EXPECT_EQ(r.command, request);
       std::vector<const Command*> after;
-      for (const auto& child : tree.root->Commands()) after.push_back(child.get());
+      for (const auto& child : tree.root->Commands()) after.push_back(child);
       EXPECT_EQ(after, before) << (line.empty() ? "" : line[0]);
       EXPECT_EQ(tree.root->CompleteRequest(), request);
     }

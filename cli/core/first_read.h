@@ -10,9 +10,10 @@
 // may fill (`Command::FirstRead`, the one `mutable` member of command.h).
 //
 // This is the one home of that change: the one place a command held as const is handed on as
-// the command its parent owns (no command is ever made const), to its builders, and to the
-// walk's record, which names the commands it read for the run to act on. `scripts/check-layers`
-// holds every other const_cast of a Command out of the program (its `command-cast` line).
+// the command its parent owns (no command is ever made const), to its builders, and to who
+// holds its tree as one that may change, for a command the walk named as const (the run, a
+// help, Command::Owned). `scripts/check-layers` holds every other const_cast of a Command out
+// of the program (its `command-cast` line).
 //
 //   void Command::EnsureChildren() const {
 //     ...
@@ -26,8 +27,9 @@ namespace quorix::cli {
 class Command;
 
 /// `cmd` as the tree owns it, to make what a reader asks for first (see the file comment), or
-/// to name it in the walk's record. Inline: readers on every line's way ask it (a reference
-/// cast needs no complete type, so the header stands below the command it serves).
+/// to hand a command the walk named to who holds its tree (Command::Owned). Inline: readers on
+/// every line's way ask it (a reference cast needs no complete type, so the header stands below the
+/// command it serves).
 inline Command& BuiltOnFirstRead(const Command& cmd) { return const_cast<Command&>(cmd); }
 
 }  // namespace quorix::cli

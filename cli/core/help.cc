@@ -159,9 +159,9 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     Completions out{{}, kShellCompDirectiveNoFileComp};
     const ResolvedLine found = Resolve(c.Root(), args);
     if (!found.status) return out;
-    Command* target = found.command != nullptr ? found.command : &c.Root();
+    const Command* target = found.command != nullptr ? found.command : &c.Root();
     for (const auto& sub : target->Commands()) {
-      if ((sub->IsAvailableCommand() || sub.get() == target->HelpCommand()) &&
+      if ((sub->IsAvailableCommand() || sub == target->HelpCommand()) &&
           sub->Name().starts_with(to_complete)) {
         out.items.push_back(fmt::format("{}\t{}", sub->Name(), sub->Short()));
       }
@@ -180,13 +180,14 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     }
     // The topic is shown within the help's run, where what its help files is kept.
     if (topic.aliases.empty()) {
-      LineRun showing(*help_run, *topic.command);
-      return topic.command->Help();
+      Command& shown = *c.Owned(topic.command);
+      LineRun showing(*help_run, shown);
+      return shown.Help();
     }
     // Through an alias, its help is asked for the words typed after it, as its own path
     // and those words with --help.
     const PassedAlias& first = topic.aliases.front();
-    Command& alias = *first.alias;
+    Command& alias = *c.Owned(first.alias);
     std::vector<std::string> words = PathWordsBelowRoot(alias);
     words.insert(words.end(), topic.words.begin() + static_cast<std::ptrdiff_t>(first.word) + 1,
                  topic.words.end());

@@ -13,7 +13,7 @@ Context WithLine(const Context& ctx, ResolvedLine line) {
   return ctx.WithValueReplaced(kLineKey, std::move(line));
 }
 
-Command* ResolvedLine::WentOnFrom(size_t word) const {
+const Command* ResolvedLine::WentOnFrom(size_t word) const {
   for (const PassedAlias& passed : aliases) {
     if (passed.word == word) return passed.original;
   }

@@ -40,15 +40,15 @@ enum class WordRole : uint8_t {
 
 /// An alias the walk went through, the command it went on from, and the word that named it.
 struct PassedAlias {
-  Command* alias = nullptr;
-  Command* original = nullptr;
+  const Command* alias = nullptr;
+  const Command* original = nullptr;
   size_t word = SIZE_MAX;
 };
 
 /// Flags a command on the way parses before the run, under a root that traverses children:
 /// the command, and the positions of its flag words and their values.
 struct FlagsOnTheWay {
-  Command* command = nullptr;
+  const Command* command = nullptr;
   std::vector<size_t> at;
 };
 
@@ -60,10 +60,10 @@ struct ResolvedLine {
   /// (an alias itself, for the word that names one).
   std::vector<std::string> words;
   std::vector<WordRole> roles;
-  std::vector<Command*> named;
+  std::vector<const Command*> named;
   /// The deepest command the words lead to: through an alias, a command under its original;
   /// at a broken alias, that alias.
-  Command* command = nullptr;
+  const Command* command = nullptr;
   /// The words left for it, in order: its flags, their values and its arguments.
   std::vector<std::string> args;
   /// The first word that may name a command and names none (the command's first argument,
@@ -79,11 +79,11 @@ struct ResolvedLine {
   /// Whether an alias on the way leads to no command: the walk stops at it.
   bool broken_alias = false;
   /// The command the walk started from (the root, for a run's line).
-  Command* from = nullptr;
+  const Command* from = nullptr;
   /// For a completion request (`__complete`, a child of the root while it runs): the request,
   /// the word that asked for it (`__complete` or `__completeNoDesc`) and the word being
   /// completed; the words are those the shell typed before it.
-  Command* request = nullptr;
+  const Command* request = nullptr;
   std::string request_word;
   std::optional<std::string> completing;
   /// The walk's error: words that name no command of the root. The walk parses no flags:
@@ -93,12 +93,12 @@ struct ResolvedLine {
   /// Where the walk went on after the last alias passed (the start when none), and the words
   /// it went on with: from the root, that command's path and those words are the line
   /// without aliases that leads to the same command (the line an alias stands for).
-  Command* continued_from = nullptr;
+  const Command* continued_from = nullptr;
   std::vector<std::string> continued_words;
 
   /// The command the walk read on from after the command word at `word`: the command the
   /// word names, or, for an alias passed, its original.
-  Command* WentOnFrom(size_t word) const;
+  const Command* WentOnFrom(size_t word) const;
 };
 
 /// The context a command runs with: `ctx` and the line that reached it (a completion

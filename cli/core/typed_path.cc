@@ -65,8 +65,8 @@ std::string TypedPath(const Command& cmd) {
   return line != nullptr ? TypedPath(*line) : cmd.CommandPath();
 }
 
-std::vector<Command*> AliasesPassed(const Command& cmd) {
-  std::vector<Command*> out;
+std::vector<const Command*> AliasesPassed(const Command& cmd) {
+  std::vector<const Command*> out;
   if (const ResolvedLine* line = LineThatReached(cmd)) {
     for (const PassedAlias& passed : line->aliases) out.push_back(passed.alias);
   }

@@ -43,7 +43,7 @@ std::string TypedPath(const Command& cmd);
 size_t TypedPathWordsRead();
 /// The aliases the line in `cmd`'s context passed on its way to `cmd`, first passed first;
 /// none where that line did not reach it.
-std::vector<Command*> AliasesPassed(const Command& cmd);
+std::vector<const Command*> AliasesPassed(const Command& cmd);
 
 }  // namespace quorix::cli
 

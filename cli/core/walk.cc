@@ -9,7 +9,6 @@
 #include "base/excerpt.h"
 #include "cli/core/alias_link.h"
 #include "cli/core/annotations.h"
-#include "cli/core/first_read.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/suggestions.h"
@@ -101,15 +100,11 @@ class WalkFlags {
 // command reached (an alias ends a pass, and the word that named it is kept), the positions
 // left for it and the first word that named no child.
 struct Pass {
-  Command* command = nullptr;
+  const Command* command = nullptr;
   std::vector<size_t> left;
   size_t first_unknown = ResolvedLine::kNone;
   size_t alias_word = ResolvedLine::kNone;
 };
-
-// The command as the walk's record names it, for the run to act on: a walk of it only reads
-// it (first_read.h).
-Command* Named(const Command& cmd) { return &BuiltOnFirstRead(cmd); }
 
 Pass Find(const Command& from, ResolvedLine& line, std::span<const size_t> at);
 Pass Traverse(const Command& from, ResolvedLine& line, std::span<const size_t> at);
@@ -119,18 +114,18 @@ Pass Traverse(const Command& from, ResolvedLine& line, std::span<const size_t> a
 void WalkLine(const Command& from, ResolvedLine& line) {
   line.roles.resize(line.words.size(), WordRole::kArgument);
   line.named.resize(line.words.size(), nullptr);
-  line.from = Named(from);
-  line.continued_from = Named(from);
+  line.from = &from;
+  line.continued_from = &from;
   // The positions of the words each pass reads: the line, then, from an alias reached, the
   // words it left, which its original reads on. Every alias takes a word, so passes end.
   std::vector<size_t> at(line.words.size());
   for (size_t k = 0; k < at.size(); ++k) at[k] = k;
   const bool traverse = from.Root().TraverseChildren();
-  Command* start = Named(from);
+  const Command* start = &from;
   while (true) {
     Pass pass = traverse ? Traverse(*start, line, at) : Find(*start, line, at);
     line.command = pass.command;
-    for (Command* c = pass.command; c != nullptr; c = c->Parent()) {
+    for (const Command* c = pass.command; c != nullptr; c = c->Parent()) {
       line.deprecated = line.deprecated || !c->Deprecated().empty();
       if (c == start) break;
     }
@@ -139,7 +134,7 @@ void WalkLine(const Command& from, ResolvedLine& line) {
       at = std::move(pass.left);
       break;
     }
-    Command* original = ResolveOriginal(*pass.command);
+    const Command* original = ResolveOriginal(*pass.command);
     if (original == nullptr) {
       line.broken_alias = true;
       at = std::move(pass.left);
@@ -152,7 +147,7 @@ void WalkLine(const Command& from, ResolvedLine& line) {
     line.continued_words.clear();
     for (size_t p : at) line.continued_words.push_back(line.words[p]);
   }
-  Command& reached = *line.command;
+  const Command& reached = *line.command;
   MarkRoles(WalkFlags(reached, AnyFlagWord(line.words, at)).get(), line, at);
   line.args.reserve(at.size());
   for (size_t p : at) line.args.push_back(line.words[p]);
@@ -172,11 +167,11 @@ Pass Find(const Command& from, ResolvedLine& line, std::span<const size_t> at) {
   const bool flag_like = AnyFlagWord(line.words, at);
   std::vector<bool> taken(at.size());
   size_t front = 0;
-  Command* c = Named(from);
+  const Command* c = &from;
   size_t k = FirstCommandWord(WalkFlags(*c, flag_like).get(), line.words, at, front, taken);
   Pass pass;
   while (k < at.size()) {
-    Command* next = c->ChildNamed(line.words[at[k]]);
+    const Command* next = c->ChildNamed(line.words[at[k]]);
     if (next == nullptr) {
       pass.first_unknown = at[k];
       break;
@@ -203,7 +198,7 @@ Pass Traverse(const Command& from, ResolvedLine& line, std::span<const size_t> a
   // Each command is to parse the flags before the word that names its child (the run parses
   // them, line.on_the_way); the command reached is left the words from its own name on.
   Pass pass;
-  Command* c = Named(from);
+  const Command* c = &from;
   FlagsOnTheWay flags{.command = c, .at = {}};
   size_t segment = 0;
   bool in_flag = false;
@@ -219,7 +214,7 @@ Pass Traverse(const Command& from, ResolvedLine& line, std::span<const size_t> a
       flags.at.push_back(at[k]);
       continue;
     }
-    Command* next = c->ChildNamed(word);
+    const Command* next = c->ChildNamed(word);
     if (next == nullptr) {
       if (MayNameCommand(word)) pass.first_unknown = at[k];
       break;
@@ -242,12 +237,24 @@ Pass Traverse(const Command& from, ResolvedLine& line, std::span<const size_t> a
 
 }  // namespace
 
-Command* Command::ChildNamed(std::string_view word) const {
-  for (const auto& child : Commands()) {
-    if (child->Name() == word || child->HasAlias(word)) return child.get();
+namespace {
+
+// The one search behind both ChildNamed: the first child in listing order that `word` names.
+template <typename C>
+C* FirstNamed(ChildList<C> children, std::string_view word) {
+  for (C* child : children) {
+    if (child->Name() == word || child->HasAlias(word)) return child;
   }
   return nullptr;
 }
+
+}  // namespace
+
+const Command* Command::ChildNamed(std::string_view word) const {
+  return FirstNamed(Commands(), word);
+}
+
+Command* Command::ChildNamed(std::string_view word) { return FirstNamed(Commands(), word); }
 
 ResolvedLine Resolve(const Command& from, Args args) {
   ResolvedLine line;

@@ -99,7 +99,7 @@ constexpr PackageRecipe kRegistry{.version = "v1",
 
 Command* Child(Command& group, std::string_view name) {
   for (const auto& c : group.Commands()) {
-    if (c->Name() == name) return c.get();
+    if (c->Name() == name) return c;
   }
   return nullptr;
 }

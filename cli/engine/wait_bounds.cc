@@ -9,8 +9,8 @@ namespace quorix::cli::engine {
 namespace {
 
 Command* Child(Command& parent, std::string_view name) {
-  for (const std::unique_ptr<Command>& c : parent.Commands()) {
-    if (c->Name() == name) return c.get();
+  for (Command* c : parent.Commands()) {
+    if (c->Name() == name) return c;
   }
   return nullptr;
 }

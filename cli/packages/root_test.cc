@@ -33,7 +33,7 @@ V Children(Command& c) {
 
 Command* At(Command& root, V path) {
   ResolvedLine r = Resolve(root, path);
-  return r.status && r.args.empty() ? r.command : nullptr;
+  return r.status && r.args.empty() ? root.Owned(r.command) : nullptr;
 }
 
 void Walk(Command& c, const std::function<void(Command&)>& fn) {

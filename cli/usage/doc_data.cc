@@ -140,7 +140,7 @@ DocData BuildDocData(Command& cmd) {
   data.Deprecated = DeprecatedMessage(&cmd);
 
   const std::string root_name(cmd.Root().Name());
-  for (Command* alias : AliasesPassed(cmd)) {
+  for (const Command* alias : AliasesPassed(cmd)) {
     AliasInfo info{.AliasPath = alias->CommandPath(), .OriginalRoot = "", .OriginalPath = ""};
     const std::optional<std::string_view> target = alias->Annotation(kAliasOf);
     if (target && !target->empty()) {

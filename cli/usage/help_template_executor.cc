@@ -21,9 +21,9 @@ namespace {
 
 std::string TrimRightSpace(std::string_view s) { return std::string(TrimRightAsciiSpace(s)); }
 
-Val CommandList(const std::vector<std::unique_ptr<Command>>& commands) {
+Val CommandList(ChildList<Command> commands) {
   ValList items;
-  for (const auto& c : commands) items.push_back(Val{c.get()});
+  for (Command* c : commands) items.push_back(Val{c});
   return MakeList(std::move(items));
 }
 
@@ -90,7 +90,7 @@ std::optional<Val> CommandField(Command& c, std::string_view f) {
   }
   if (f == "AllChildCommandsHaveGroup") {
     for (const auto& sub : c.Commands()) {
-      if ((sub->IsAvailableCommand() || sub.get() == c.HelpCommand() || sub->Name() == "help") &&
+      if ((sub->IsAvailableCommand() || sub == c.HelpCommand() || sub->Name() == "help") &&
           sub->GroupID().empty()) {
         return Val{false};
       }

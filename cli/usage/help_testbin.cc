@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   root.AddCommand(quorix::cli::aliasing::NewAlias(disk_get, Text("fetch [id]")));
   std::vector<Command*> all = {&root};
   for (size_t i = 0; i < all.size(); ++i) {
-    for (const auto& c : all[i]->Commands()) all.push_back(c.get());
+    for (const auto& c : all[i]->Commands()) all.push_back(c);
   }
   // The page as the documentation model will give it, here its first section.
   quorix::cli::usage::SetMarkdownSource(quorix::cli::usage::NamePage);

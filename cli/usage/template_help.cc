@@ -219,7 +219,7 @@ void RegisterHelpTemplateFuncs() {
          Result<Command*> c = CommandArg(args, "aliasesUsed");
          if (!c) return std::unexpected(c.error());
          TemplateValue::List list;
-         for (Command* a : AliasesPassed(**c)) list.emplace_back(a);
+         for (const Command* a : AliasesPassed(**c)) list.emplace_back((*c)->Owned(a));
          return TemplateValue(std::move(list));
        }},
       {"usedPath",

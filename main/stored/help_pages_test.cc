@@ -98,10 +98,10 @@ constexpr size_t kSchemaSize = 2000;
 std::string PageWithAliases(Command& cmd) {
   const std::string used = cli::TypedPath(cmd);
   std::string page = "NAME\n    " + used + "\n\n";
-  const std::vector<Command*> aliases = cli::AliasesPassed(cmd);
+  const std::vector<const Command*> aliases = cli::AliasesPassed(cmd);
   if (!aliases.empty()) {
     page += "ALIAS";
-    for (Command* a : aliases) {
+    for (const Command* a : aliases) {
       page += "\n    " + a->CommandPath() + " is an alias of quorix " +
               std::string(*a->Annotation(cli::kAliasOf));
     }

@@ -34,7 +34,7 @@ bool WriteStoredHelpOfLine(cli::Command& root, std::span<const std::string> args
   }
   const cli::ResolvedLine line = Resolve(root, words);
   if (!line.status || !line.args.empty() || line.broken_alias || line.deprecated) return false;
-  cli::Command& cmd = *line.command;
+  cli::Command& cmd = *root.Owned(line.command);
   if (cmd.DisableFlagParsing()) return false;
   // A run of its own that only shows: the line in its context, the name typed through
   // aliases read there (typed_path.h).

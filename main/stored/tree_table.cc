@@ -230,7 +230,7 @@ void BuildFlags(const TreeTable& table, size_t at, Command& cmd) {
   }
 }
 
-Status Stub(Command&, cli::Args) { return Fail(FallbackError()); }
+Status Stub(const Command&, cli::Args) { return Fail(FallbackError()); }
 
 using cli::CommandAnnotations;
 
@@ -339,13 +339,19 @@ void SkipGroupsNeeded(Reader& r) {
   }
 }
 
-}  // namespace
-
-bool IsTableStandIn(const cli::RunFunc& fn) {
-  using Plain = Status (*)(Command&, cli::Args);
-  const Plain* p = fn.target<Plain>();
+// Whether a run or a positional check is the stand-in that asks for the live tree.
+template <typename Step>
+bool IsStub(const Step& fn) {
+  using Plain = Status (*)(const Command&, cli::Args);
+  const Plain* p = fn.template target<Plain>();
   return p != nullptr && *p == &Stub;
 }
+
+}  // namespace
+
+bool IsTableStandIn(const cli::RunFunc& fn) { return IsStub(fn); }
+
+bool IsTableStandIn(const cli::PositionalArgs& fn) { return IsStub(fn); }
 
 bool IsTableStandIn(const cli::CompletionFunc& fn) {
   using Plain = cli::Completions (*)(Command&, cli::Args, std::string_view);

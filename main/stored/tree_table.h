@@ -44,6 +44,7 @@ std::vector<std::string_view> TableGroupsFor(const TreeTable& table, std::string
 /// Whether a table command's step is a stand-in for what only the live tree has: its run
 /// or argument check, a computed completion, a flag value the table cannot read.
 bool IsTableStandIn(const cli::RunFunc& fn);
+bool IsTableStandIn(const cli::PositionalArgs& fn);
 bool IsTableStandIn(const cli::CompletionFunc& fn);
 bool IsTableStandIn(const cli::flags::Value& value);
 

@@ -211,7 +211,7 @@ TEST(TreeTableTest, StandAloneCommandsAreTheWholeTreesOwn) {
     ASSERT_EQ(alone->Commands().size(), 1u);
     Command* whole = nullptr;
     for (const auto& c : live->Commands()) {
-      if (c->Name() == name) whole = c.get();
+      if (c->Name() == name) whole = c;
       EXPECT_FALSE(c->HasAlias(name)) << c->Name();
     }
     ASSERT_NE(whole, nullptr);
@@ -245,7 +245,7 @@ TEST(TreeTableTest, GroupTreesHoldWhatTheWholeTreeHolds) {
     partial->SetErr(&partial_out);
     Command* same = nullptr;
     for (const auto& c : partial->Commands()) {
-      if (c->Name() == whole->Name()) same = c.get();
+      if (c->Name() == whole->Name()) same = c;
     }
     ASSERT_NE(same, nullptr);
     Trees t{*live, *partial, live_out, partial_out};

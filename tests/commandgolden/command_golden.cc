@@ -35,7 +35,7 @@ cli::Command* LookupCommand(cli::Command& root, const std::vector<std::string>& 
   for (const std::string& word : path) {
     cli::Command* next = nullptr;
     for (const auto& child : at->Commands()) {
-      if (child->Name() == word) next = child.get();
+      if (child->Name() == word) next = child;
     }
     if (next == nullptr) return nullptr;
     at = next;

@@ -15,7 +15,7 @@
 
 #include "base/log.h"
 #include "base/result.h"
-#include "cli/core/command.h"
+#include "cli/core/context.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::selfupdate {
@@ -41,10 +41,11 @@ struct OfferOptions {
   UpdateFunc update;
 };
 
-/// Makes the offer for the command that ran (null when none came back) when `demanded`
-/// (the warning printer printed an error-level warning). See the file comment.
-OfferOutcome OfferUpdate(Command* cmd, bool demanded, const vosdk::conn::CallContext& run_ctx,
-                         OfferOptions options = {});
+/// Makes the offer for the run that ended in `run_ended` (its context as it ended: its
+/// record's streams, styling and logger, its environment), whose calls went out in `run_ctx`,
+/// when `demanded` (the warning printer printed an error-level warning). See the file comment.
+OfferOutcome OfferUpdate(const Context& run_ended, bool demanded,
+                         const vosdk::conn::CallContext& run_ctx, OfferOptions options = {});
 
 }  // namespace quorix::cli::selfupdate
 

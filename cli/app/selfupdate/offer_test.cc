@@ -6,9 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
-#include "cli/core/testing/root_context.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::selfupdate {
@@ -16,15 +14,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// A command whose streams are strings, and an update that records its call.
+// A run whose streams are strings, and an update that records its call.
 class OfferTest : public ::testing::Test {
  protected:
-  OfferTest() {
-    cmd_.SetIn(&in_);
-    cmd_.SetOut(&out_);
-    cmd_.SetErr(&err_);
-  }
-
   OfferOptions Options(bool in_tty, bool out_tty, Result<std::string> update_result) {
     OfferOptions o;
     o.input_terminal = [in_tty] { return in_tty; };
@@ -38,18 +30,18 @@ class OfferTest : public ::testing::Test {
     return o;
   }
 
-  Command cmd_{"get"};
-  LineRun run_{
-      cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the offer reads the run as it ended
   std::istringstream in_;
   std::ostringstream out_, err_;
+  // The run as it ended, which the offer reads.
+  const Context run_ = WithRunRecord(Context(), std::make_shared<const RunRecord>(RunRecord{
+                                                    .in = &in_, .out = &out_, .err = &err_}));
   int updates_ = 0;
 };
 
 TEST_F(OfferTest, NoQuestionWithoutDemandOrTerminal) {
-  EXPECT_EQ(OfferUpdate(&cmd_, false, {}, Options(true, true, std::string("done"))),
+  EXPECT_EQ(OfferUpdate(run_, false, {}, Options(true, true, std::string("done"))),
             OfferOutcome::kNotAsked);
-  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(false, true, std::string("done"))),
+  EXPECT_EQ(OfferUpdate(run_, true, {}, Options(false, true, std::string("done"))),
             OfferOutcome::kNotAsked);
   EXPECT_EQ(updates_, 0);
   EXPECT_EQ(out_.str(), "");
@@ -58,7 +50,7 @@ TEST_F(OfferTest, NoQuestionWithoutDemandOrTerminal) {
 TEST_F(OfferTest, YesRunsTheUpdateAndPrintsItsMessage) {
   in_.str("y\n");
   EXPECT_EQ(
-      OfferUpdate(&cmd_, true, {}, Options(true, true, std::string("quorix has been updated"))),
+      OfferUpdate(run_, true, {}, Options(true, true, std::string("quorix has been updated"))),
       OfferOutcome::kUpdated);
   EXPECT_EQ(updates_, 1);
   EXPECT_EQ(out_.str(),
@@ -67,7 +59,7 @@ TEST_F(OfferTest, YesRunsTheUpdateAndPrintsItsMessage) {
 
 TEST_F(OfferTest, UpdateOutputIsDiscardedWhenOutputIsNoTerminal) {
   in_.str("\n");  // the default is yes
-  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(true, false, std::string("updated"))),
+  EXPECT_EQ(OfferUpdate(run_, true, {}, Options(true, false, std::string("updated"))),
             OfferOutcome::kUpdated);
   EXPECT_THAT(out_.str(), ::testing::Not(HasSubstr("downloading")));
   EXPECT_THAT(out_.str(), ::testing::EndsWith("updated\n"));
@@ -75,12 +67,12 @@ TEST_F(OfferTest, UpdateOutputIsDiscardedWhenOutputIsNoTerminal) {
 
 TEST_F(OfferTest, NoOrEndOfInputDeclines) {
   in_.str("no\n");
-  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(true, true, std::string("x"))),
+  EXPECT_EQ(OfferUpdate(run_, true, {}, Options(true, true, std::string("x"))),
             OfferOutcome::kDeclined);
   in_.clear();
   in_.str("");
   out_.str("");
-  EXPECT_EQ(OfferUpdate(&cmd_, true, {}, Options(true, true, std::string("x"))),
+  EXPECT_EQ(OfferUpdate(run_, true, {}, Options(true, true, std::string("x"))),
             OfferOutcome::kDeclined);
   EXPECT_THAT(out_.str(), ::testing::EndsWith("^D\n"));
   EXPECT_EQ(updates_, 0);
@@ -88,17 +80,9 @@ TEST_F(OfferTest, NoOrEndOfInputDeclines) {
 
 TEST_F(OfferTest, FailedUpdateIsAWarningAndDecidesNothingElse) {
   in_.str("yes\n");
-  EXPECT_EQ(
-      OfferUpdate(&cmd_, true, {}, Options(true, true, Fail("download latest version: boom"))),
-      OfferOutcome::kUpdateFailed);
+  EXPECT_EQ(OfferUpdate(run_, true, {}, Options(true, true, Fail("download latest version: boom"))),
+            OfferOutcome::kUpdateFailed);
   EXPECT_EQ(err_.str(), "download latest version: boom\n");
-}
-
-TEST_F(OfferTest, WorksWithoutACommand) {
-  // No command came back: the question goes to the process's streams; standard input is
-  // said to be no terminal here, so nothing is asked.
-  EXPECT_EQ(OfferUpdate(nullptr, true, {}, Options(false, false, std::string("x"))),
-            OfferOutcome::kNotAsked);
 }
 
 // Puts the process's standard streams over strings for one test and back after it.
@@ -125,14 +109,15 @@ class StandardStreams {
   std::streambuf* cerr_;
 };
 
-TEST_F(OfferTest, WithoutACommandTheQuestionAndTheWarningFollowTheRunsStyling) {
-  const vosdk::conn::CallContext run_ctx = WithRunRecord(
-      vosdk::conn::CallContext(),
-      std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = true}}));
+TEST_F(OfferTest, ARunOnTheProcessStreamsAsksThereInTheRunsStyling) {
+  // The run's record names no streams of its own: the question and the warning go to the
+  // process's.
+  const Context run = WithRunRecord(
+      Context(), std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = true}}));
   std::string out, err;
   {
     StandardStreams streams("y\n");
-    EXPECT_EQ(OfferUpdate(nullptr, true, run_ctx, Options(true, true, Fail("boom"))),
+    EXPECT_EQ(OfferUpdate(run, true, {}, Options(true, true, Fail("boom"))),
               OfferOutcome::kUpdateFailed);
     out = streams.Out();
     err = streams.Err();

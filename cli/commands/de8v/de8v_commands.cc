@@ -9,7 +9,7 @@ namespace {
 
 Command* Child(Command& parent, std::string_view name) {
   for (const auto& c : parent.Commands()) {
-    if (c->Name() == name) return c.get();
+    if (c->Name() == name) return c;
   }
   return nullptr;
 }

@@ -26,7 +26,9 @@ class CommandsListTest : public ::testing::Test {
     if (!s) return Fail(s.error());
     return out.str();
   }
-  Command& At(std::vector<std::string> path) { return *Resolve(*root_, path).command; }
+  Command& At(std::vector<std::string> path) {
+    return *root_->Owned(Resolve(*root_, path).command);
+  }
 
   std::unique_ptr<Command> root_ = testing::NewFixtureTree();
 };

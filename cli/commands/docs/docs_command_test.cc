@@ -54,7 +54,7 @@ class DocsCommandTest : public ::testing::Test {
 };
 
 TEST_F(DocsCommandTest, TheGroupIsHiddenAndItsSubcommandsCarryTheirOwnHooks) {
-  Command* docs = Resolve(*root_, std::vector<std::string>{"docs"}).command;
+  Command* docs = root_->Owned(Resolve(*root_, std::vector<std::string>{"docs"}).command);
   ASSERT_NE(docs, nullptr);
   EXPECT_TRUE(docs->Hidden());
   EXPECT_FALSE(docs->Runnable());

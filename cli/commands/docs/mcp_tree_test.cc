@@ -98,7 +98,7 @@ TEST_F(MCPTreeTest, AnAliasOfALeafListsItsOriginalsFlagLinesInItsPlace) {
   for (const auto& c : compute.Commands()) {
     if (c->Name() != "disk") continue;
     for (const auto& leaf : c->Commands())
-      if (leaf->Name() == "get") get = leaf.get();
+      if (leaf->Name() == "get") get = leaf;
   }
   ASSERT_NE(get, nullptr);
   auto v1 = Cmd("v1", nullptr);

@@ -61,10 +61,11 @@ TEST_F(ReferenceTest, LegacyPagesAndContents) {
   const std::string toc = ReadFile(Path("toc-commands.yaml"));
   EXPECT_EQ(toc, Golden(SourceTreePath(QUORIX_DOCS_TESTDATA), "toc-commands.yaml", toc));
   LegacyRenderer legacy;
-  EXPECT_EQ(
-      ReadFile(Path("reference/compute/disk/create.md")),
-      *usage::GenerateDoc(
-          *Resolve(*root_, std::vector<std::string>{"compute", "disk", "create"}).command, legacy));
+  EXPECT_EQ(ReadFile(Path("reference/compute/disk/create.md")),
+            *usage::GenerateDoc(
+                *root_->Owned(
+                    Resolve(*root_, std::vector<std::string>{"compute", "disk", "create"}).command),
+                legacy));
 }
 
 TEST_F(ReferenceTest, MintlifyPagesContentsAndDateSnippet) {

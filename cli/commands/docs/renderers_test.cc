@@ -17,7 +17,7 @@ using usage::DocData;
 
 Command* Find(Command& root, std::vector<std::string> path) {
   ResolvedLine r = Resolve(root, path);
-  return r.command;
+  return root.Owned(r.command);
 }
 
 class DocsRendererTest : public ::testing::Test {

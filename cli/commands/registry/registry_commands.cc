@@ -7,7 +7,7 @@ namespace quorix::cli::registry {
 Status AddCustomCommands(Command& root) {
   Command* group = nullptr;
   for (const auto& child : root.Commands()) {
-    if (child->Name() == "registry") group = child.get();
+    if (child->Name() == "registry") group = child;
   }
   if (group == nullptr) return Fail(Error("command group \"registry\" not found"));
   group->AddCommand(ConfigureHelperCommand());

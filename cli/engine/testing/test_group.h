@@ -51,7 +51,7 @@ struct TestGroup {
   std::vector<Command*> Methods() const {
     std::vector<Command*> out;
     for (const auto& c : group->Commands()) {
-      if (c->Name() != "operation" && !c->Name().starts_with("edit")) out.push_back(c.get());
+      if (c->Name() != "operation" && !c->Name().starts_with("edit")) out.push_back(c);
     }
     return out;
   }

@@ -147,7 +147,7 @@ void AliasHelp(Command& alias, Args args, std::ostream& out) {
     ShowHelp(*target, WithLine(ctx, Resolve(alias.Root(), alias_words)), {}, out);
     return;
   }
-  Command& shown = *found.command;
+  Command& shown = *alias.Owned(found.command);
   ShowHelp(shown, WithLine(ctx, found), target_words, out);
 }
 

@@ -307,7 +307,7 @@ TEST(TypedPathTest, NamesEachCommandWordOfTheLine) {
   Command& disks = f.compute->AddCommand(std::make_unique<Command>("disks"));
   Command& disks_get = disks.AddCommand(Leaf("get"));
   f.AddAlias(*f.compute, *f.disk, "d");
-  Command* disk_get = f.disk->Commands()[0].get();
+  Command* disk_get = f.disk->Commands()[0];
   const struct {
     std::vector<std::string> words;
     Command* command;

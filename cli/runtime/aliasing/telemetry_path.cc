@@ -36,7 +36,7 @@ void Collect(Command* cmd, std::vector<std::string>& path, std::unordered_set<Co
   for (const auto& child : c->Commands()) {
     for (std::string_view name : InvocationNames(*child)) {
       path.emplace_back(name);
-      Collect(child.get(), path, visiting, out);
+      Collect(child, path, visiting, out);
       path.pop_back();
     }
   }
@@ -51,7 +51,7 @@ std::string TelemetryCommandPath(const ResolvedLine& line) {
   // by an alias of several words ends the path), so that every path given is one of
   // TelemetryCommandPaths.
   std::vector<std::string> names;
-  Command* current = nullptr;
+  const Command* current = nullptr;
   for (size_t i = 0; i < line.words.size(); ++i) {
     if (line.roles[i] != WordRole::kCommand) continue;
     const std::vector<std::string_view> invoked = InvocationNames(*line.named[i]);

@@ -77,7 +77,7 @@ TEST(TelemetryCommandPathTest, TypedNamesOfTheCommandWords) {
 
 TEST(TelemetryCommandPathTest, WordsAloneBuildNoFlags) {
   PathTree t;
-  Command* get = Resolve(*t.root, V{"compute", "instance", "get"}).command;
+  Command* get = t.root->Owned(Resolve(*t.root, V{"compute", "instance", "get"}).command);
   ASSERT_NE(get, nullptr);
   get->AddFlagsBuilder([](Command&) {});
   EXPECT_EQ(TelemetryCommandPathFromArgs(t.root.get(), V{"compute", "instance", "get", "x"}),

@@ -41,7 +41,7 @@ std::string DidYouMean(const std::vector<std::string>& names, std::string_view p
 // has no flag for, shown under the path typed before it; nothing when it has all. The path
 // is built only for the error: built at every flag, a line's cost grows with the square of
 // its flags.
-Status CheckFlag(Command& cmd, const ResolvedLine& line, size_t word) {
+Status CheckFlag(const Command& cmd, const ResolvedLine& line, size_t word) {
   const std::string_view arg = line.words[word];
   const FlagWord read = ReadFlagWord(Command::FlagScope(cmd), arg);
   if (read.unknown.empty()) return Ok();
@@ -57,7 +57,7 @@ Status CheckFlag(Command& cmd, const ResolvedLine& line, size_t word) {
 
 }  // namespace
 
-std::string SuggestedCommands(Command& cmd, std::string_view word) {
+std::string SuggestedCommands(const Command& cmd, std::string_view word) {
   if (!cmd.HasSubCommands()) return "";
   std::vector<std::string> candidates;
   for (const auto& child : cmd.Commands()) {
@@ -67,7 +67,7 @@ std::string SuggestedCommands(Command& cmd, std::string_view word) {
   return DidYouMean(ClosestNames(candidates, word), "", true);
 }
 
-std::string SuggestedFlags(Command& cmd, std::string_view flag) {
+std::string SuggestedFlags(const Command& cmd, std::string_view flag) {
   std::set<std::string> names;
   const flags::FlagSet inherited = cmd.InheritedFlags();
   for (const flags::FlagSet* fs :
@@ -91,7 +91,7 @@ PreflightResult CheckLine(const ResolvedLine& line) {
   }
   // Each flag is read against the command its words stand after, named as typed: through
   // an alias, the original's, with the alias in the path.
-  Command* cmd = &line.command->Root();
+  const Command* cmd = &line.command->Root();
   // A word before the last command word is none the walk asked to name a command: a deeper
   // command read the flags before it otherwise, and the run's parse reports what is amiss.
   size_t last_command = 0;

@@ -28,7 +28,7 @@ namespace quorix::cli::io {
 
 /// The outcome of the check: on failure, the command at which the walk stopped.
 struct PreflightResult {
-  Command* command = nullptr;
+  const Command* command = nullptr;
   Status status;
 };
 
@@ -43,11 +43,11 @@ PreflightResult PreflightUnknownCommand(Command& root, std::span<const std::stri
 
 /// ", did you mean "a" or "b" ?" for an unknown command word below `cmd` (its children's
 /// names and aliases, hidden ones too), or "".
-std::string SuggestedCommands(Command& cmd, std::string_view word);
+std::string SuggestedCommands(const Command& cmd, std::string_view word);
 
 /// ", did you mean --a or --b ?" for an unknown flag of `cmd` (given with or without its
 /// leading "--"), or "".
-std::string SuggestedFlags(Command& cmd, std::string_view flag);
+std::string SuggestedFlags(const Command& cmd, std::string_view flag);
 
 }  // namespace quorix::cli::io
 

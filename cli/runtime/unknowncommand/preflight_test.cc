@@ -47,7 +47,7 @@ class UnknownCommandPreflightTest : public ::testing::Test {
     instance.AddCommand(Leaf("list"));
 
     Command& config = root_->AddCommand(std::make_unique<Command>("config"));
-    config.SetArgsValidator([](Command&, Args args) -> Status {
+    config.SetArgsValidator([](const Command&, Args args) -> Status {
       if (args.size() == 1 && args[0].starts_with("set-")) return Ok();
       return Fail("not a setting");
     });

@@ -100,11 +100,9 @@ bool Confirm(const Command& cmd, std::string_view question, bool default_yes) {
   return answer.has_value() && *answer;
 }
 
-Result<bool> ConfirmWithTimeout(const Command& cmd, const term::Styling& styling,
-                                std::string_view question, bool default_yes,
-                                std::chrono::nanoseconds limit) {
-  std::istream& in = cmd.InOrStdin();
-  std::ostream& out = cmd.OutOrStdout();
+Result<bool> ConfirmWithTimeout(const Context& ctx, std::istream& in, std::ostream& out,
+                                const term::Styling& styling, std::string_view question,
+                                bool default_yes, std::chrono::nanoseconds limit) {
   if (limit <= std::chrono::nanoseconds::zero()) {
     return ReadConfirmation(in, out, styling, question, default_yes);
   }
@@ -128,9 +126,6 @@ Result<bool> ConfirmWithTimeout(const Command& cmd, const term::Styling& styling
     slot->cv.notify_all();
   });
 
-  // Asked after the run (the update offer): the tree's context, whose cancellation is the
-  // process's.
-  const Context& ctx = cmd.TreeContext();
   const auto deadline = std::chrono::steady_clock::now() + limit;
   Result<bool> outcome = false;
   {

@@ -30,15 +30,15 @@ Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, const term::S
 /// ReadConfirmation over the command's input and output; a failed question answers no.
 bool Confirm(const Command& cmd, std::string_view question, bool default_yes);
 
-/// ReadConfirmation over the command's input and output, styled as `styling` answers, with
-/// a time limit. A limit of zero or less waits without limit (and reports the question's
+/// ReadConfirmation over `in` and `out`, styled as `styling` answers, with a time limit, in
+/// the run's context `ctx`. A limit of zero or less waits without limit (and reports the question's
 /// error). Otherwise the first of three ends the question: the answer (and
-/// its error); the command's context being cancelled ("command context is done: %w"); the
+/// its error); the run's context being cancelled ("command context is done: %w"); the
 /// limit passing ("confirmation timed out after %s", with the limit as duration text). Both
 /// of the latter answer no; the pending read is stopped before returning.
-Result<bool> ConfirmWithTimeout(const Command& cmd, const term::Styling& styling,
-                                std::string_view question, bool default_yes,
-                                std::chrono::nanoseconds limit);
+Result<bool> ConfirmWithTimeout(const Context& ctx, std::istream& in, std::ostream& out,
+                                const term::Styling& styling, std::string_view question,
+                                bool default_yes, std::chrono::nanoseconds limit);
 
 }  // namespace quorix::cli::interactive
 

@@ -128,7 +128,8 @@ class TimedConfirmTest : public ::testing::Test {
 
 TEST_F(TimedConfirmTest, AnUnansweredQuestionTimesOut) {
   const auto start = std::chrono::steady_clock::now();
-  Result<bool> r = ConfirmWithTimeout(cmd_, {}, "Would you like to update now?", true, 50ms);
+  Result<bool> r = ConfirmWithTimeout(run_.RunContext(), *in_, out_, {},
+                                      "Would you like to update now?", true, 50ms);
   EXPECT_THAT(r, IsErrorWithMessage("confirmation timed out after 50ms"));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
   EXPECT_EQ(out_.str(), "Would you like to update now? [Y/n]: ");
@@ -140,21 +141,21 @@ TEST_F(TimedConfirmTest, AnAnswerInTimeCounts) {
     ASSERT_EQ(write(fds_[1], "n\n", 2), 2);
   });
   // A limit no scheduling delay of the writer reaches.
-  EXPECT_EQ(ConfirmWithTimeout(cmd_, {}, "Update?", true, 60s), false);
+  EXPECT_EQ(ConfirmWithTimeout(run_.RunContext(), *in_, out_, {}, "Update?", true, 60s), false);
   writer.join();
 }
 
 TEST_F(TimedConfirmTest, EndOfInputGivesTheEndOfInputError) {
   close(fds_[1]);
   fds_[1] = -1;
-  EXPECT_THAT(ConfirmWithTimeout(cmd_, {}, "Update?", true, 5s), IsErrorWithMessage("^D"));
+  EXPECT_THAT(ConfirmWithTimeout(run_.RunContext(), *in_, out_, {}, "Update?", true, 5s),
+              IsErrorWithMessage("^D"));
 }
 
 TEST_F(TimedConfirmTest, ACancelledContextEndsTheQuestion) {
-  auto [ctx, cancel] = Context().WithCancel();
-  cmd_.SetContext(ctx);
+  auto [ctx, cancel] = run_.RunContext().WithCancel();
   cancel.Cancel();
-  EXPECT_THAT(ConfirmWithTimeout(cmd_, {}, "Update?", true, 5s),
+  EXPECT_THAT(ConfirmWithTimeout(ctx, *in_, out_, {}, "Update?", true, 5s),
               IsErrorWithMessage("command context is done: context canceled"));
 }
 
@@ -163,7 +164,7 @@ TEST_F(TimedConfirmTest, NoLimitWaitsForTheAnswer) {
     std::this_thread::sleep_for(30ms);
     ASSERT_EQ(write(fds_[1], "\n", 1), 1);
   });
-  EXPECT_EQ(ConfirmWithTimeout(cmd_, {}, "Update?", true, 0s), true);
+  EXPECT_EQ(ConfirmWithTimeout(run_.RunContext(), *in_, out_, {}, "Update?", true, 0s), true);
   writer.join();
 }
 

@@ -114,7 +114,7 @@ std::unique_ptr<Command> NewFixtureTree() {
     Command* c = stack.back();
     stack.pop_back();
     c->SetDisableAutoGenTag(true);
-    for (const auto& child : c->Commands()) stack.push_back(child.get());
+    for (const auto& child : c->Commands()) stack.push_back(child);
   }
   return root;
 }
