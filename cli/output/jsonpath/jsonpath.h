@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/output/jsonpath/number.h"
 
 namespace quorix::cli::io::jsonpath {
 
@@ -58,10 +59,6 @@ class Template {
       : program_(std::move(program)) {}
   std::shared_ptr<const compiled::Program> program_;
 };
-
-/// A number as the templates print it: integral values below 2^53 in plain decimal,
-/// others in the shortest form that reads back exactly.
-std::string FormatNumber(double value);
 
 }  // namespace quorix::cli::io::jsonpath
 
