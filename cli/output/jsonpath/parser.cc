@@ -12,8 +12,6 @@
 
 namespace quorix::cli::io::jsonpath {
 
-using nlohmann::json;
-
 using compiled::Filter;
 using compiled::Item;
 using compiled::Param;
