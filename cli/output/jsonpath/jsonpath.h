@@ -36,9 +36,6 @@ namespace compiled {
 struct Program;  // program.h
 }  // namespace compiled
 
-/// The most ranges that may be open inside one another.
-inline constexpr int kMaxRangeDepth = 100;
-
 /// A compiled template; see the file comment. Cheap to copy.
 class Template {
  public:

@@ -12,6 +12,9 @@
 
 namespace quorix::cli::io::jsonpath {
 
+/// The most ranges that may be open inside one another.
+inline constexpr int kMaxRangeDepth = 100;
+
 /// The items of the template `text`; errors name what is wrong ("unclosed action",
 /// "invalid array index x").
 Result<std::vector<compiled::Item>> ParseItems(std::string_view text);
