@@ -77,7 +77,6 @@ cli::RunRecord Decided(const Command& root, bool debug, bool color_switch, bool 
   styling.stdout_terminal = cli::io::IsTerminalIn(ctx, root.OutOrStdout());
   styling.stderr_terminal = cli::io::IsTerminalIn(ctx, root.ErrOrStderr());
   return {.no_progress = no_progress,
-          .debug = debug,
           .logger = cli::RunLogger([debug] { return cli::io::CreateDefaultLogger(debug); }),
           .styling = styling,
           .in = &root.InOrStdin(),

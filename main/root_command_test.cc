@@ -64,7 +64,6 @@ TEST(RunRecordOfTheRootTest, TheParsedFlagsDecideItForEveryCommand) {
   } cases[] = {
       {"defaults", {}, {"get"}, {}},
       {"--no-progress", {}, {"get", "--no-progress"}, {.no_progress = true}},
-      {"--debug before the command", {}, {"--debug", "get"}, {.debug = true}},
       {"--color", {}, {"get", "--color"}, {.styling = {.color_switch = true}}},
       {"--color under NO_COLOR",
        {{"NO_COLOR", "1"}},
@@ -76,7 +75,6 @@ TEST(RunRecordOfTheRootTest, TheParsedFlagsDecideItForEveryCommand) {
     Tree tree(std::move(c.vars));
     ASSERT_THAT(tree.Run(c.args), IsOk());
     EXPECT_EQ(tree.seen.no_progress, c.want.no_progress);
-    EXPECT_EQ(tree.seen.debug, c.want.debug);
     EXPECT_EQ(tree.seen.styling, c.want.styling);
     // The root's streams, which a writer with no command in reach takes.
     EXPECT_EQ(&tree.seen.In(), &tree.in);
@@ -91,13 +89,14 @@ TEST(RunRecordOfTheRootTest, EachRunDecidesItsOwn) {
   Tree first;
   ASSERT_THAT(first.Run({"get", "--no-progress", "--debug"}), IsOk());
   EXPECT_TRUE(first.seen.no_progress);
-  EXPECT_TRUE(first.seen.debug);
+  EXPECT_TRUE(first.seen.logger.Get().Enabled(log::Level::kDebug));
   Tree second;
   ASSERT_THAT(second.Run({"get"}), IsOk());
   EXPECT_FALSE(second.seen.no_progress);
-  EXPECT_FALSE(second.seen.debug);
+  EXPECT_FALSE(second.seen.logger.Get().Enabled(log::Level::kDebug));
   EXPECT_FALSE(cli::RunRecordOf(first.root->TreeContext()).no_progress);
-  EXPECT_FALSE(cli::RunRecordOf(first.root->TreeContext()).debug);
+  EXPECT_FALSE(
+      cli::RunRecordOf(first.root->TreeContext()).logger.Get().Enabled(log::Level::kDebug));
 }
 
 // The topic of `help` is shown in the help run's context: its help reads the record the
@@ -230,9 +229,7 @@ TEST(RunRecordOfTheRootTest, DebugAnywhereOnTheLineDecidesTheRunsLogger) {
     SCOPED_TRACE(c.name);
     Tree tree;
     ASSERT_THAT(tree.Run(c.args), IsOk());
-    EXPECT_EQ(tree.seen.debug, c.debug);
     EXPECT_EQ(tree.seen.logger.Get().Enabled(log::Level::kDebug), c.debug);
-    EXPECT_EQ(tree.seen_by_calls.debug, c.debug);
     EXPECT_EQ(tree.seen_by_calls.logger.Get().Enabled(log::Level::kDebug), c.debug);
   }
 }

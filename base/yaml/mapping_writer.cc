@@ -25,15 +25,14 @@ void MappingWriter::Indent(size_t depth) { out_.append(depth * kIndent, ' '); }
 
 void MappingWriter::Key(size_t depth, std::string_view key) {
   Indent(depth);
-  const std::string written = YamlFlowScalar(key);
-  if (written.size() > kMaxImplicitKey) {
+  // Written in place; one too long as written moves behind "? ".
+  const size_t at = out_.size();
+  AppendYamlFlowScalar(out_, key, true, kConfigFileYaml);
+  if (out_.size() - at > kMaxImplicitKey) {
     // An explicit key: "? key", then the value after ":" on the next line.
-    out_ += "? ";
-    out_ += written;
+    out_.insert(at, "? ");
     out_ += '\n';
     Indent(depth);
-  } else {
-    out_ += written;
   }
   out_ += ':';
 }

@@ -1,8 +1,8 @@
 #include "base/yaml/scalar.h"
 
-#include <fmt/format.h>
-
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "base/lines.h"
@@ -14,7 +14,7 @@ namespace {
 
 // Printable in YAML: line feed, the ASCII graphic range, and the rest of Unicode except
 // C1 controls, surrogates, the byte-order mark and the two non-characters.
-bool IsYamlPrintable(char32_t c) {
+constexpr bool IsYamlPrintable(char32_t c) {
   if (c == '\n') return true;
   if (c < 0x20 || c == 0x7F) return false;
   if (c < 0x7F) return true;
@@ -27,12 +27,12 @@ bool IsYamlPrintable(char32_t c) {
 // Whether command output (kOnlyPrintable, kAllEscapes) writes `c` as it is: printable in
 // YAML and, but for the line feed, no control a terminal acts on. Beyond what YAML does
 // not print, that leaves out the bidirectional controls: the output reaches terminals.
-bool IsOutputPrintable(char32_t c) {
+constexpr bool IsOutputPrintable(char32_t c) {
   return c == '\n' || (IsYamlPrintable(c) && !IsTerminalControl(c));
 }
 
 // Whether `ch` keeps a text from being plain under `set`.
-bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
+constexpr bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
   const char32_t c = ch.code;
   switch (set) {
     case YamlQuoting::kOnlyPrintable:
@@ -49,7 +49,68 @@ bool KeepsFromPlain(const Utf8Char& ch, YamlQuoting::PlainCharacters set) {
 }
 
 // A blank or a line feed; the other line breaks are never plain, so they need no look.
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+constexpr bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// What an ASCII byte is to the analysis of a text (Analyze): most printable ASCII is
+// nothing at all, passed over with one look-up, and the blank is looked at only from the
+// line feeds, colons and hashes beside it. Above ASCII a byte starts a character to decode.
+enum ByteClass : unsigned char { kNothing, kControl, kLineFeed, kColon, kHash, kAboveAscii };
+
+// Whether every rule set judges ASCII alike: what YAML does not print there is what
+// command output does not print, the line feed apart. The control class below rests on it.
+constexpr bool AsciiPrintableAlike() {
+  for (char32_t c = 0; c < 0x80; ++c) {
+    if (c != '\n' && IsYamlPrintable(c) != IsOutputPrintable(c)) return false;
+  }
+  return true;
+}
+static_assert(AsciiPrintableAlike());
+
+struct ByteClasses {
+  ByteClass of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) {
+      of[c] = c >= 0x80                         ? kAboveAscii
+              : c == '\n'                       ? kLineFeed
+              : c == ':'                        ? kColon
+              : c == '#'                        ? kHash
+              : !IsOutputPrintable(char32_t(c)) ? kControl
+                                                : kNothing;
+    }
+  }
+};
+constexpr ByteClasses kByteClasses;
+
+// Whether any of the eight bytes at `at` is below 0x20, from 0x7F on, or `a` or `b`: a
+// word's worth of bytes in a few operations, where most texts have none. (Each test may
+// mark a byte after one it rightly marks, never a word without one.)
+template <unsigned char a, unsigned char b>
+bool WordHasStop(const char* at) {
+  uint64_t w;
+  std::memcpy(&w, at, sizeof w);
+  constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  const uint64_t below_blank = (w - kOnes * 0x20) & ~w;
+  const uint64_t from_del = (w + kOnes) | w;
+  const uint64_t not_a = w ^ (kOnes * a);
+  const uint64_t not_b = w ^ (kOnes * b);
+  const uint64_t is_a = (not_a - kOnes) & ~not_a;
+  const uint64_t is_b = (not_b - kOnes) & ~not_b;
+  return ((below_blank | from_del | is_a | is_b) & kHigh) != 0;
+}
+
+// The first position from `i` on of a byte `stop` marks, or `n`: a byte at a time for the
+// first eight, where a text dense in stops has its next one, then a word at a time, then a
+// byte at a time. Every byte below 0x20, from 0x7F on, `a` and `b` must be among the stops.
+template <unsigned char a, unsigned char b, typename Stop>
+size_t FindStop(const char* p, size_t i, size_t n, Stop stop) {
+  for (const size_t first = std::min(n, i + 8); i < first; ++i) {
+    if (stop(static_cast<unsigned char>(p[i]))) return i;
+  }
+  while (n - i >= 8 && !WordHasStop<a, b>(p + i)) i += 8;
+  while (i < n && !stop(static_cast<unsigned char>(p[i]))) ++i;
+  return i;
+}
 
 // What one pass over a text finds.
 struct Analysis {
@@ -79,23 +140,52 @@ Analysis Analyze(std::string_view text, const YamlQuoting& how) {
       (how.quote_leading_dash || first_followed_by_white)) {
     indicator = true;
   }
-  for (size_t i = 0; i < text.size();) {
-    const Utf8Char ch = static_cast<unsigned char>(text[i]) < 0x80
-                            ? Utf8Char{static_cast<unsigned char>(text[i]), 1, true}
-                            : DecodeUtf8(text, i);
-    const char32_t c = ch.code;
-    if (i > 0) {
-      if (c == ':' && (i + 1 == text.size() || IsWhite(text[i + 1]))) indicator = true;
-      if (c == '#' && IsWhite(text[i - 1])) indicator = true;
-      if (c == ' ' && text[i - 1] == '\n') break_space = true;
-      if (c == '\n' && text[i - 1] == ' ') space_break = true;
+  // The blank before a line feed, or after it, is seen from the line feed.
+  const char* const p = text.data();
+  const size_t n = text.size();
+  const bool cr_plain = how.plain_characters == YamlQuoting::kNoControlsButCr;
+  for (size_t i = 0; i < n;) {
+    const auto byte = static_cast<unsigned char>(p[i]);
+    switch (kByteClasses.of[byte]) {
+      case kNothing:
+        i = FindStop<':', '#'>(p, i + 1, n,
+                               [](unsigned char b) { return kByteClasses.of[b] != kNothing; });
+        continue;
+      case kControl:
+        // Not printable under either escapes; it keeps the text from being plain under
+        // every set but that a carriage return does not under kNoControlsButCr.
+        unprintable = true;
+        if (!(cr_plain && byte == '\r')) special = true;
+        ++i;
+        break;
+      case kLineFeed:
+        line_feed = true;
+        special = true;
+        if (i > 0 && p[i - 1] == ' ') space_break = true;
+        if (i + 1 < n && p[i + 1] == ' ') break_space = true;
+        ++i;
+        break;
+      case kColon:
+        if (i > 0 && (i + 1 == n || IsWhite(p[i + 1]))) indicator = true;
+        ++i;
+        break;
+      case kHash:
+        if (i > 0 && IsWhite(p[i - 1])) indicator = true;
+        ++i;
+        break;
+      case kAboveAscii: {
+        const Utf8Char ch = DecodeUtf8(text, i);
+        const char32_t c = ch.code;
+        if (KeepsFromPlain(ch, how.plain_characters)) special = true;
+        const bool printable =
+            how.escapes == YamlQuoting::kAllEscapes ? IsOutputPrintable(c) : IsYamlPrintable(c);
+        if (!ch.valid || !printable || c == 0x2028 || c == 0x2029) unprintable = true;
+        i += ch.size;
+        break;
+      }
     }
-    if (c == '\n') line_feed = true;
-    if (KeepsFromPlain(ch, how.plain_characters)) special = true;
-    const bool printable =
-        how.escapes == YamlQuoting::kAllEscapes ? IsOutputPrintable(c) : IsYamlPrintable(c);
-    if (!ch.valid || !printable || c == 0x2028 || c == 0x2029) unprintable = true;
-    i += ch.size;
+    // Nothing the rest holds can make the text plain, single-quoted or a block.
+    if (unprintable && special) break;
   }
   const bool leading_space = first == ' ';
   const bool trailing_space = text.back() == ' ';
@@ -111,7 +201,8 @@ bool FitsSimpleLiteral(std::string_view s) {
   if (s.find('\n') == std::string_view::npos) return false;
   if (s.front() == ' ' || s.front() == '\t' || s.front() == '\n') return false;
   for (size_t i = 0; i < s.size();) {
-    const Utf8Char ch = DecodeUtf8(s, i);
+    const auto byte = static_cast<unsigned char>(s[i]);
+    const Utf8Char ch = byte < 0x80 ? Utf8Char{byte, 1, true} : DecodeUtf8(s, i);
     i += ch.size;
     // What only double quotes keep (kNoControls), the line feed apart.
     if (ch.code != '\n' && KeepsFromPlain(ch, YamlQuoting::kNoControls)) return false;
@@ -208,8 +299,11 @@ bool ResolvesExactly(std::string_view s) {
       "on",    "On",    "ON",    "off",   "Off",   "OFF",  ".inf", ".Inf",  ".INF",  "+.inf",
       "+.Inf", "+.INF", "-.inf", "-.Inf", "-.INF", ".nan", ".NaN", ".NAN",  "<<",    "=",
   };
-  for (std::string_view w : kWords) {
-    if (s == w) return true;
+  // Each word starts with one of these: most texts need no look at the words.
+  if (s.size() <= 5 && std::string_view("~nNtTfFyYoO.+-<=").find(c) != std::string_view::npos) {
+    for (std::string_view w : kWords) {
+      if (s == w) return true;
+    }
   }
   if (!(Digit(c) || c == '-' || c == '+' || c == '.')) return false;
   std::string_view body = s;
@@ -226,7 +320,11 @@ bool ResolvesCautiously(std::string_view s) {
   static constexpr std::string_view kWords[] = {"~",    "null",  "true",  "false", "yes",
                                                 "no",   "on",    "off",   "y",     "n",
                                                 ".inf", "+.inf", "-.inf", ".nan"};
-  if (s.size() <= 5) {
+  // Each word starts with one of these, in lower case.
+  if (s.size() <= 5 &&
+      std::string_view("~ntfyo.+-")
+              .find(static_cast<char>(std::tolower(static_cast<unsigned char>(s.front())))) !=
+          std::string_view::npos) {
     std::string lower(s);
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     for (std::string_view w : kWords) {
@@ -267,6 +365,18 @@ bool ResolvesByLeadingNumber(std::string_view s) {
 // Whether `text` is plainly a plain scalar under every rule set: it begins with a letter
 // or digit, does not end with a blank, and holds only characters that start no indicator,
 // comment or escape anywhere. Most names, IDs and descriptions are.
+struct SimplePlainBytes {
+  bool ok[256];
+  constexpr SimplePlainBytes() : ok() {
+    for (int c = 0; c < 256; ++c) {
+      ok[c] =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          std::string_view(" _-./+=();~^$<>").find(static_cast<char>(c)) != std::string_view::npos;
+    }
+  }
+};
+constexpr SimplePlainBytes kSimplePlainBytes;
+
 bool SimplePlain(std::string_view text) {
   if (text.empty() || text.back() == ' ') return false;
   const char first = text.front();
@@ -275,11 +385,7 @@ bool SimplePlain(std::string_view text) {
     return false;
   }
   for (char c : text) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == ' ' || c == '_' || c == '-' || c == '.' || c == '/' || c == '+' ||
-                    c == '=' || c == '(' || c == ')' || c == ';' || c == '~' || c == '^' ||
-                    c == '$' || c == '<' || c == '>';
-    if (!ok) return false;
+    if (!kSimplePlainBytes.ok[static_cast<unsigned char>(c)]) return false;
   }
   return true;
 }
@@ -287,19 +393,21 @@ bool SimplePlain(std::string_view text) {
 // Non-characters, which kControlEscapes writes as U+FFFD.
 bool IsNonCharacter(char32_t c) { return (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF); }
 
-struct ShortEscape {
-  char32_t code;
-  std::string_view text;
-};
+// Writes the hex digits of `code`, `digits` of them, upper- or lower-case, at `at`.
+char* WriteHex(char* at, unsigned code, int digits, bool upper) {
+  const char* const hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (int k = digits - 1; k >= 0; --k) *at++ = hex[(code >> (4 * k)) & 0xF];
+  return at;
+}
+
+// Writes `prefix` ("\\x", "\\u" or "\\U") and the code's hex digits at `at`.
+char* WriteNumeric(char* at, std::string_view prefix, unsigned code, int digits, bool upper) {
+  at = std::copy(prefix.begin(), prefix.end(), at);
+  return WriteHex(at, code, digits, upper);
+}
 
 // The short escapes of each kind, beyond \" \\ \n \t \r, which all have.
-constexpr ShortEscape kAllShort[] = {{0, "\\0"},    {0x07, "\\a"},   {0x08, "\\b"},
-                                     {0x0B, "\\v"}, {0x0C, "\\f"},   {0x1B, "\\e"},
-                                     {0x85, "\\N"}, {0x2028, "\\L"}, {0x2029, "\\P"}};
-constexpr ShortEscape kHexShort[] = {{0, "\\0"}};
-constexpr ShortEscape kControlShort[] = {{0x08, "\\b"}, {0x0C, "\\f"}};
-
-std::string_view FindShortEscape(char32_t c, YamlQuoting::Escapes escapes) {
+std::string_view ShortEscape(char32_t c, YamlQuoting::Escapes escapes) {
   switch (c) {
     case '"':
       return "\\\"";
@@ -311,69 +419,83 @@ std::string_view FindShortEscape(char32_t c, YamlQuoting::Escapes escapes) {
       return "\\t";
     case '\r':
       return "\\r";
+    case 0:
+      return escapes == YamlQuoting::kControlEscapes ? "" : "\\0";
+    case 0x08:
+      return escapes == YamlQuoting::kHexEscapes ? "" : "\\b";
+    case 0x0C:
+      return escapes == YamlQuoting::kHexEscapes ? "" : "\\f";
     default:
       break;
   }
-  const auto find = [c](const auto& table) -> std::string_view {
-    for (const ShortEscape& e : table) {
-      if (e.code == c) return e.text;
-    }
-    return {};
-  };
-  switch (escapes) {
-    case YamlQuoting::kAllEscapes:
-      return find(kAllShort);
-    case YamlQuoting::kHexEscapes:
-      return find(kHexShort);
-    case YamlQuoting::kControlEscapes:
-      return find(kControlShort);
+  if (escapes != YamlQuoting::kAllEscapes) return {};
+  switch (c) {
+    case 0x07:
+      return "\\a";
+    case 0x0B:
+      return "\\v";
+    case 0x1B:
+      return "\\e";
+    case 0x85:
+      return "\\N";
+    case 0x2028:
+      return "\\L";
+    case 0x2029:
+      return "\\P";
+    default:
+      return {};
   }
-  return {};
 }
 
-// Appends one character that has no short escape: as it is, as a numeric escape or as
-// U+FFFD.
-void AppendOther(std::string& out, const Utf8Char& cp, std::string_view raw,
-                 YamlQuoting::Escapes escapes) {
+// The longest form WriteEscape writes: "\U" and eight digits.
+constexpr size_t kMaxEscape = 10;
+
+// Writes at `at` the form of the character `cp`, which starts at a byte a double-quoted
+// text cannot copy on sight (a control, DEL, a quote, a backslash, a byte above ASCII): its
+// short escape, a numeric escape or U+FFFD. Returns the end of what it wrote, `at` itself
+// for a character that stays as it is.
+char* WriteEscape(char* at, const Utf8Char& cp, YamlQuoting::Escapes escapes) {
   const char32_t c = cp.code;
   const auto code = static_cast<unsigned>(c);
+  if (cp.valid) {
+    const std::string_view short_escape = ShortEscape(c, escapes);
+    if (!short_escape.empty()) return std::copy(short_escape.begin(), short_escape.end(), at);
+  }
   switch (escapes) {
     case YamlQuoting::kAllEscapes:
-      if (!cp.valid) {
-        out += "\\uFFFD";
-      } else if (IsOutputPrintable(c)) {
-        out.append(raw);
-      } else if (c <= 0xFF) {
-        out += fmt::format("\\x{:02X}", code);
-      } else if (c <= 0xFFFF) {
-        out += fmt::format("\\u{:04X}", code);
-      } else {
-        out += fmt::format("\\U{:08X}", code);
-      }
-      return;
+      if (!cp.valid) return WriteNumeric(at, "\\u", kReplacementChar, 4, true);
+      if (IsOutputPrintable(c)) return at;
+      if (c <= 0xFF) return WriteNumeric(at, "\\x", code, 2, true);
+      if (c <= 0xFFFF) return WriteNumeric(at, "\\u", code, 4, true);
+      return WriteNumeric(at, "\\U", code, 8, true);
     case YamlQuoting::kHexEscapes:
       if (cp.valid && (c < 0x20 || (c >= 0x7F && c <= 0x9F))) {
-        out += fmt::format("\\x{:02x}", code);
-      } else if (cp.valid &&
-                 (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)) {
-        out += fmt::format("\\u{:04x}", code);
-      } else {
-        out.append(raw);
+        return WriteNumeric(at, "\\x", code, 2, false);
       }
-      return;
+      if (cp.valid && (c == 0x2028 || c == 0x2029 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)) {
+        return WriteNumeric(at, "\\u", code, 4, false);
+      }
+      return at;
     case YamlQuoting::kControlEscapes:
       if (!cp.valid || IsNonCharacter(c)) {
-        AppendUtf8(out, kReplacementChar);
-      } else if (c < 0x20 || (c >= 0x80 && c <= 0xA0)) {
-        out += fmt::format("\\x{:02x}", code);
-      } else if (c == 0xFEFF) {
-        out += "\\ufeff";
-      } else {
-        out.append(raw);
+        // U+FFFD itself, in UTF-8.
+        return std::copy_n("\xEF\xBF\xBD", 3, at);
       }
-      return;
+      if (c < 0x20 || (c >= 0x80 && c <= 0xA0)) return WriteNumeric(at, "\\x", code, 2, false);
+      if (c == 0xFEFF) return WriteNumeric(at, "\\u", code, 4, false);
+      return at;
   }
+  return at;
 }
+
+// The bytes a double-quoted text does not copy on sight.
+struct QuotedStops {
+  bool stop[256];
+  constexpr QuotedStops() : stop() {
+    for (int c = 0; c < 256; ++c) stop[c] = c < 0x20 || c >= 0x7F || c == '"' || c == '\\';
+  }
+};
+constexpr QuotedStops kQuotedStops;
 
 }  // namespace
 
@@ -432,31 +554,39 @@ void AppendYamlScalar(std::string& out, std::string_view text, YamlStyle style,
 
 void AppendYamlSingleQuoted(std::string& out, std::string_view text) {
   out.push_back('\'');
-  for (char c : text) {
-    if (c == '\'') out.push_back('\'');
-    out.push_back(c);
+  // Each run up to a quote in one append, the quote doubled.
+  for (size_t quote; (quote = text.find('\'')) != std::string_view::npos;) {
+    out.append(text.substr(0, quote + 1));
+    out.push_back('\'');
+    text.remove_prefix(quote + 1);
   }
+  out.append(text);
   out.push_back('\'');
 }
 
+// The text is copied in runs between the characters that need a look, each run and each
+// escape with one append.
 void AppendYamlDoubleQuoted(std::string& out, std::string_view text, YamlQuoting::Escapes escapes) {
   out.push_back('"');
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-      out.push_back(text[i++]);
-      continue;
-    }
-    const Utf8Char cp = DecodeUtf8(text, i);
-    const std::string_view raw = text.substr(i, cp.size);
-    i += cp.size;
-    const std::string_view short_escape = cp.valid ? FindShortEscape(cp.code, escapes) : "";
-    if (short_escape.empty()) {
-      AppendOther(out, cp, raw, escapes);
-    } else {
-      out.append(short_escape);
-    }
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* run = begin;  // the start of the bytes not yet copied
+  for (const char* p = begin;;) {
+    p = begin + FindStop<'"', '\\'>(begin, static_cast<size_t>(p - begin), text.size(),
+                                    [](unsigned char b) { return kQuotedStops.stop[b]; });
+    if (p == end) break;
+    const auto byte = static_cast<unsigned char>(*p);
+    const Utf8Char cp =
+        byte < 0x80 ? Utf8Char{byte, 1, true} : DecodeUtf8(text, static_cast<size_t>(p - begin));
+    char escape[kMaxEscape];
+    const char* const escape_end = WriteEscape(escape, cp, escapes);
+    p += cp.size;
+    if (escape_end == escape) continue;  // kept as it is, in the run
+    out.append(run, static_cast<size_t>(p - cp.size - run));
+    out.append(escape, static_cast<size_t>(escape_end - escape));
+    run = p;
   }
+  out.append(run, static_cast<size_t>(end - run));
   out.push_back('"');
 }
 

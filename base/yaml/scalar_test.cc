@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -269,6 +270,162 @@ TEST(YamlScalarTest, MultiLineKeysAreDoubleQuoted) {
     EXPECT_EQ(key, c.output) << ::testing::PrintToString(c.text);
     EXPECT_EQ(ChooseYamlStyle(c.text, true, kConfigFileYaml), YamlStyle::kDoubleQuoted);
     EXPECT_EQ(ChooseYamlStyle(c.text, true, kDocsFileYaml), YamlStyle::kDoubleQuoted);
+  }
+}
+
+// A stream of texts made of pieces that each rule looks at (indicators, blanks and breaks,
+// controls, C1 controls, bidirectional controls and marks, separators, non-characters,
+// bytes that are not UTF-8, a sequence cut short) between runs of plain letters of every
+// length, so that each piece falls at every offset of a machine word. The same on every
+// platform: its own generator, no standard distribution.
+class TextStream {
+ public:
+  std::string Next() {
+    // The first kPrintable pieces every rule set writes as they are.
+    static constexpr std::string_view kPieces[] = {
+        " ",
+        "\n",
+        ":",
+        "#",
+        "-",
+        "?",
+        "'",
+        "\"",
+        "\\",
+        ",",
+        "[",
+        "{",
+        "&",
+        "|",
+        ">",
+        "%",
+        "@",
+        "`",
+        "---",
+        "...",
+        "0",
+        "12",
+        "0x1F",
+        "1:30",
+        ".inf",
+        "true",
+        "Null",
+        "y",
+        "=",
+        "<<",
+        "2026-12-31",
+        "é",
+        "\xe2\x80\x8e",
+        "\xf0\x9f\x98\x80",
+        "\xf4\x8f\xbf\xbf",
+        // What some rule set escapes or keeps from being plain.
+        "\t",
+        "\r",
+        "\x1b",
+        "\x7f",
+        "\0"sv,
+        "\xc2\x85",
+        "\xc2\xa0",
+        "\xc2\x9b",
+        "\xe2\x80\xae",
+        "\xe2\x81\xa6",
+        "\xe2\x80\xa8",
+        "\xe2\x80\xa9",
+        "\xef\xbb\xbf",
+        "\xef\xbf\xbe",
+        "\xef\xbf\xbf",
+        "\xef\xb7\x90",
+        "\xff",
+        "\xe2\x80",
+        "\xed\xa0\x80",
+        "\xc0\xaf",
+        "\xf4\x90\x80\x80",
+        "\x80",
+    };
+    static constexpr size_t kPrintable = 35;
+    static_assert(kPieces[kPrintable] == "\t");
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKL";
+    std::string text;
+    // A text in four of long, and one in four of printable pieces only (literal blocks).
+    const uint64_t kind = text_count_++ % 4;
+    const uint64_t pieces = Below(kind == 0 ? 40 : kind == 1 ? 20 : 10);
+    const uint64_t choices = kind == 1 ? kPrintable : std::size(kPieces);
+    for (uint64_t i = 0; i < pieces; ++i) {
+      if (Below(3) == 0) {
+        text.append(kLetters.substr(0, Below(kLetters.size())));
+      } else {
+        text.append(kPieces[Below(choices)]);
+      }
+    }
+    return text;
+  }
+
+ private:
+  uint64_t Below(uint64_t n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_ % n;
+  }
+  uint64_t state_ = 0x9E3779B97F4A7C15u;
+  uint64_t text_count_ = 0;
+};
+
+// FNV-1a, 64 bits: a digest of what the writers write, each text's form ended by a byte no
+// form holds.
+struct Digest {
+  void Add(std::string_view form) {
+    for (char c : form) Byte(static_cast<unsigned char>(c));
+    Byte(0xFF);
+  }
+  void Byte(unsigned char b) {
+    value ^= b;
+    value *= 0x100000001B3u;
+  }
+  uint64_t value = 0xCBF29CE484222325u;
+};
+
+// Every writer writes 20,000 mixed texts byte for byte as the writers before their fast
+// paths did (commit 7e9c737a, whose forms these digests are): as a value (the flow form or
+// a literal block) and as a key under each rule set, and double-quoted with each set of
+// escapes. A change that means to change a form records the new digests.
+TEST(YamlScalarTest, GeneratedTextsAreWrittenAsBefore) {
+  struct Writer {
+    std::string_view name;
+    YamlQuoting how;
+    uint64_t values, keys, double_quoted;
+  };
+  const Writer writers[] = {
+      {"output", kOutputYaml, 13057445535620484696u, 17905181999269066753u, 9918471534099073741u},
+      {"config", kConfigFileYaml, 13680127189715914402u, 17930255566193884872u,
+       15654545051723744284u},
+      {"docs", kDocsFileYaml, 8105530471421913745u, 8105530471421913745u, 12825058560116844893u},
+  };
+  for (const Writer& w : writers) {
+    TextStream texts;
+    Digest values, keys, double_quoted;
+    int styles[4] = {};
+    for (int i = 0; i < 20000; ++i) {
+      const std::string text = texts.Next();
+      ++styles[static_cast<int>(ChooseYamlStyle(text, false, w.how))];
+      values.Add(Value(text, w.how));
+      std::string form;
+      AppendYamlFlowScalar(form, text, true, w.how);
+      keys.Add(form);
+      form.clear();
+      AppendYamlDoubleQuoted(form, text, w.how.escapes);
+      double_quoted.Add(form);
+    }
+    // The stream reaches every style each rule set writes.
+    EXPECT_GT(styles[static_cast<int>(YamlStyle::kPlain)], 1000) << w.name;
+    EXPECT_GT(styles[static_cast<int>(YamlStyle::kDoubleQuoted)], 1000) << w.name;
+    if (w.how.single_quotes) EXPECT_GT(styles[static_cast<int>(YamlStyle::kSingleQuoted)], 1000);
+    if (w.how.literal_blocks != YamlQuoting::kNoLiterals) {
+      EXPECT_GT(styles[static_cast<int>(YamlStyle::kLiteral)], 500) << w.name;
+    }
+    EXPECT_EQ(values.value, w.values) << w.name;
+    EXPECT_EQ(keys.value, w.keys) << w.name;
+    EXPECT_EQ(double_quoted.value, w.double_quoted) << w.name;
   }
 }
 

@@ -58,8 +58,6 @@ class RunLogger {
 struct RunRecord {
   /// --no-progress: no spinners, no progress display, no feedback suggestion.
   bool no_progress = false;
-  /// --debug: the run's logger writes from debug level.
-  bool debug = false;
   /// The run's logger: lines on standard error from debug level under --debug, else one
   /// that discards (io::CreateDefaultLogger, decided with the flags, made when first read).
   RunLogger logger;

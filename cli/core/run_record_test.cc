@@ -18,7 +18,7 @@ TEST(RunRecordDeathTest, ACommandContextWithoutOneStops) {
   EXPECT_EQ(SharedRunRecordOf(Context()), nullptr);
   const RunRecord& run = RunRecordOf(vosdk::conn::CallContext());
   EXPECT_FALSE(run.no_progress);
-  EXPECT_FALSE(run.debug);
+  EXPECT_FALSE(run.logger.Get().Enabled(log::Level::kDebug));
   EXPECT_EQ(run.styling, term::Styling{});
   EXPECT_EQ(&run.In(), &std::cin);
   EXPECT_EQ(&run.Out(), &std::cout);
@@ -58,11 +58,7 @@ TEST(RunRecordTest, BothContextsCarryTheOneRecordAsItIsDecided) {
   const vosdk::conn::CallContext call =
       WithRunRecord(vosdk::conn::CallContext(), SharedRunRecordOf(ctx));
   std::ostringstream out, err;
-  *run = {.no_progress = true,
-          .debug = true,
-          .styling = {.color_switch = true},
-          .out = &out,
-          .err = &err};
+  *run = {.no_progress = true, .styling = {.color_switch = true}, .out = &out, .err = &err};
   for (const RunRecord* seen : {&RunRecordOf(ctx), &RunRecordOf(call)}) {
     EXPECT_EQ(seen, run.get());
     EXPECT_EQ(&seen->Out(), &out);

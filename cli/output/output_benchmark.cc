@@ -1,5 +1,5 @@
 // Encoding a list of 100,000 resources to JSON, YAML and a table, beside libprotobuf's own
-// JSON printer on the same message.
+// JSON printer on the same message; and an answer holding one long text in YAML and JSON.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/util/json_util.h>
 #include <sys/resource.h>
@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "base/null_stream.h"
+#include "base/testing/long_text.h"
 #include "cli/output/list_output.h"
 #include "cli/output/output.h"
 #include "cli/output/table_output.h"
@@ -117,6 +118,23 @@ void BM_QuorixTable(benchmark::State& state) {
   Run(state, [](const auto& list) { return MarshalTable(list, nullptr).value(); });
 }
 
+// An answer holding one text of ten million bytes: lines of plain words (/0), which YAML
+// writes as a literal block, or the same dense in controls and bidirectional marks (/1),
+// which both formats escape in quotes. Written to a stream, as a command prints it.
+void RunLongText(benchmark::State& state, std::string_view format) {
+  quorix::cli::iotest::ListResourcesResponse answer;
+  answer.set_next_page_token(quorix::testing::LongText(10'000'000, state.range(0) == 1));
+  io::OutputFormat output;
+  (void)output.Set(format);
+  NullStream out;
+  for (auto _ : state) (void)WriteOutput(out, answer, false, output);
+  state.SetBytesProcessed(static_cast<int64_t>(answer.next_page_token().size()) *
+                          state.iterations());
+}
+
+void BM_LongTextYaml(benchmark::State& state) { RunLongText(state, "yaml"); }
+void BM_LongTextJson(benchmark::State& state) { RunLongText(state, "json"); }
+
 // On a shared machine other work only ever adds time: the fastest repetition is the
 // figure to compare (run with --benchmark_repetitions).
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -134,6 +152,10 @@ QUORIX_OUTPUT_BENCHMARK(BM_QuorixJsonListPages, 100000);
 QUORIX_OUTPUT_BENCHMARK(BM_QuorixJson, 1000);
 QUORIX_OUTPUT_BENCHMARK(BM_LibprotobufJson, 1000);
 QUORIX_OUTPUT_BENCHMARK(BM_QuorixJsonListPages, 1000);
+QUORIX_OUTPUT_BENCHMARK(BM_LongTextYaml, 0);
+QUORIX_OUTPUT_BENCHMARK(BM_LongTextJson, 0);
+QUORIX_OUTPUT_BENCHMARK(BM_LongTextYaml, 1);
+QUORIX_OUTPUT_BENCHMARK(BM_LongTextJson, 1);
 
 }  // namespace
 }  // namespace quorix::cli::io

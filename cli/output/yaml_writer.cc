@@ -21,11 +21,11 @@ int YamlWriter::BeginValue() {
   return list.indent + indent_;
 }
 
-void YamlWriter::InlineScalar(std::string_view text) {
+void YamlWriter::InlineScalar(std::string_view text, YamlStyle style) {
   const bool top = frames_.empty() && !after_key_;
   BeginValue();
   if (!top) out_->push_back(' ');
-  out_->append(text);
+  AppendYamlScalar(*out_, text, style, quoting_.escapes);
   out_->push_back('\n');
   after_key_ = false;
   MaybeFlush();
@@ -88,14 +88,8 @@ void YamlWriter::WriteKey(std::string_view written, std::string_view key) {
 
 void YamlWriter::String(std::string_view value) {
   const YamlStyle style = ChooseYamlStyle(value, false, quoting_);
-  if (style == YamlStyle::kPlain) {
-    InlineScalar(value);
-    return;
-  }
   if (style != YamlStyle::kLiteral) {
-    std::string text;
-    AppendYamlScalar(text, value, style, quoting_.escapes);
-    InlineScalar(text);
+    InlineScalar(value, style);
     return;
   }
   const bool top = frames_.empty() && !after_key_;

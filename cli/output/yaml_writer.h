@@ -58,8 +58,8 @@ class YamlWriter : public TextSink {
   // Writes what comes before a value in the current position (the dash of a list item)
   // and returns the column its content would be indented to.
   int BeginValue();
-  // A value that fits on the current line.
-  void InlineScalar(std::string_view text);
+  // A value that fits on the current line, written in `style` (not a literal block).
+  void InlineScalar(std::string_view text, YamlStyle style = YamlStyle::kPlain);
   void Open(bool mapping, size_t size);
   // Starts an entry of the current mapping: its indentation, or the explicit key's marker.
   void WriteKey(std::string_view written, std::string_view key);

@@ -2,6 +2,7 @@
 //
 //   quorix-fakeplatform --port 8443 [--plaintext] [--polls N] [--host 127.0.0.1] [--disks N]
 //                       [--page-delay MS] [--cluster ID] [--foreign-operation ID]
+//                       [--long-texts BYTES]
 //
 // It prints the settings that point the CLI at it and serves until interrupted. With
 // --disks its disk lists hold N generated disks more (benchmarks of long lists), each with
@@ -12,7 +13,10 @@
 // the test CA, as get-credentials needs it (benchmarks of the kubeconfig's rewrite).
 // --foreign-operation answers every operation get with a done operation of that ID whose
 // request holds an IAM service account: an answer whose Any is of another service's file
-// (benchmarks of the types a run meets only once its threads run).
+// (benchmarks of the types a run meets only once its threads run). --long-texts serves two
+// disks whose state description holds BYTES of text: computedisk-e00textplain lines of
+// plain words, computedisk-e00textdense the same dense in controls, bidirectional controls
+// and marks (benchmarks of the output formats on long texts).
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/testing/long_text.h"
 #include "quorix/common/v1/operation.pb.h"
 #include "quorix/compute/v1/disk.pb.h"
 #include "quorix/de8v/v1/cluster.pb.h"
@@ -40,7 +45,8 @@ void OnSignal(int) { stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: quorix-fakeplatform [--port N] [--host ADDRESS] [--plaintext] [--polls N] "
-               "[--disks N] [--page-delay MS] [--cluster ID] [--foreign-operation ID]\n");
+               "[--disks N] [--page-delay MS] [--cluster ID] [--foreign-operation ID] "
+               "[--long-texts BYTES]\n");
   return 2;
 }
 
@@ -89,6 +95,7 @@ int main(int argc, char** argv) {
   int page_delay_ms = 0;
   std::string cluster;
   std::string foreign_operation;
+  size_t long_texts = 0;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -106,6 +113,8 @@ int main(int argc, char** argv) {
       cluster = argv[++i];
     } else if (arg == "--foreign-operation" && has_value) {
       foreign_operation = argv[++i];
+    } else if (arg == "--long-texts" && has_value) {
+      if (!ParseInt(argv[++i], &long_texts)) return Usage();
     } else if (arg == "--host" && has_value) {
       options.host = argv[++i];
     } else {
@@ -147,6 +156,15 @@ int main(int argc, char** argv) {
     op.mutable_finished_at()->set_seconds(1714557660);
     platform->Respond("/quorix.common.v1.OperationService/Get", op,
                       quorix::fakeplatform::FakePlatform::kAlways);
+  }
+  for (const bool dense : {false, true}) {
+    if (long_texts == 0) break;
+    quorix::compute::v1::Disk disk;
+    MakeDisk(0, &disk);
+    disk.mutable_metadata()->set_id(dense ? "computedisk-e00textdense"
+                                          : "computedisk-e00textplain");
+    disk.mutable_status()->set_state_description(quorix::testing::LongText(long_texts, dense));
+    platform->Put(disk);
   }
   if (page_delay_ms > 0) {
     platform->Delay("/quorix.compute.v1.DiskService/List",

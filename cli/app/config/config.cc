@@ -171,8 +171,10 @@ Status DeleteProfile(vosdk::config::Config& config, std::string_view name) {
 vosdk::config::Config Snapshot(const vosdk::config::Config& config) {
   vosdk::config::Config copy;
   copy.default_profile = config.default_profile;
+  // In the map's own order, each entry goes at the end with no search.
   for (const auto& [name, profile] : config.profiles) {
-    copy.profiles[name] = profile ? std::make_shared<Profile>(*profile) : nullptr;
+    copy.profiles.emplace_hint(copy.profiles.end(), name,
+                               profile ? std::make_shared<Profile>(*profile) : nullptr);
   }
   return copy;
 }

@@ -28,15 +28,13 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "cli/output/jsonpath/number.h"
 
 namespace quorix::cli::io::jsonpath {
 
 namespace compiled {
 struct Program;  // program.h
 }  // namespace compiled
-
-/// The most ranges that may be open inside one another.
-inline constexpr int kMaxRangeDepth = 100;
 
 /// A compiled template; see the file comment. Cheap to copy.
 class Template {
@@ -58,10 +56,6 @@ class Template {
       : program_(std::move(program)) {}
   std::shared_ptr<const compiled::Program> program_;
 };
-
-/// A number as the templates print it: integral values below 2^53 in plain decimal,
-/// others in the shortest form that reads back exactly.
-std::string FormatNumber(double value);
 
 }  // namespace quorix::cli::io::jsonpath
 

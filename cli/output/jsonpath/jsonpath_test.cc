@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/error_matchers.h"
+#include "cli/output/jsonpath/parser.h"
 
 namespace quorix::cli::io::jsonpath {
 namespace {

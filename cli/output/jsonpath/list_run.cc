@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text_buffer.h"
+#include "cli/output/jsonpath/evaluator.h"
 #include "cli/output/jsonpath/program.h"
 #include "cli/output/jsontext/json_text.h"
 

@@ -1,6 +1,6 @@
-// The compiled form of a JSONPath template and its evaluation, shared by the runs over a
-// whole value (jsonpath.cc) and over a list given element by element (list_run.cc). Not
-// for use elsewhere.
+// The compiled form of a JSONPath template: what the parser (parser.h) makes of its text and
+// the evaluator (evaluator.h) runs, over a whole value (jsonpath.cc) or over a list given
+// element by element (list_run.cc). Not for use elsewhere.
 //
 // A template is a list of items (literal text, an expression that prints, a range with
 // its body); an expression is a chain of steps, each applied to the whole list of values
@@ -64,49 +64,6 @@ struct Program {
 };
 
 }  // namespace compiled
-
-// Evaluation. Values are pointers into the data or into the program's literals.
-namespace eval {
-
-using Values = std::vector<const nlohmann::json*>;
-
-/// The elements a slice selects from a list of `length`: [start, end) by `stride`.
-struct Slice {
-  int64_t start = 0;
-  int64_t end = 0;  // equal to start when none is asked for
-  int64_t stride = 1;
-};
-
-/// "object", "array", "string", "bool", "null" or "number", as errors name a value.
-const char* TypeName(const nlohmann::json& v);
-
-/// The values of the steps applied in turn, from `values`.
-Result<Values> EvalSteps(const compiled::Steps& steps, Values values);
-
-/// The members named by a field step (every value for an empty name); null values and
-/// values without the member give none. EvalSteps fails where this gives none from some.
-Values SelectField(const compiled::Step& step, const Values& in);
-/// Every member or element of the objects and lists of `in`.
-void EvalWildcard(const Values& in, Values& out);
-/// Every non-empty object and list at or below each value, parents first.
-void EvalRecursive(const Values& in, Values& out);
-/// The bounds of an index or slice step over a list of `length`, or why they fail.
-Result<Slice> ResolveSlice(const compiled::Step& step, int64_t length);
-/// An index or slice step over each list of `in`.
-Result<Values> EvalArray(const compiled::Step& step, const Values& in);
-/// Whether a list element passes `filter`.
-Result<bool> FilterPasses(const compiled::Filter& filter, const nlohmann::json& element);
-/// A filter step over each list of `in`.
-Result<Values> EvalFilter(const compiled::Filter& filter, const Values& in);
-
-/// Appends a selected value as an expression prints it.
-void PrintValue(const nlohmann::json& v, std::string* out);
-
-/// Runs `items` with `current` as the current value.
-Status Run(const std::vector<compiled::Item>& items, const nlohmann::json& current,
-           std::string* out);
-
-}  // namespace eval
 
 }  // namespace quorix::cli::io::jsonpath
 

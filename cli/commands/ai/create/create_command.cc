@@ -10,6 +10,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/command_name.h"
+#include "cli/commands/ai/common/workload/api_calls.h"
 #include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
@@ -68,12 +69,8 @@ Status RunStaticCreate(RunImpl& run, const CreateDeps& deps, bool validate_only,
 std::unique_ptr<Command> CreateCmd(bool endpoint) {
   auto run = std::make_shared<RunImpl>(endpoint);
   auto cmd = std::make_unique<Command>("create");
-  cmd->SetAnnotation(
-      kApiCalls,
-      "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.compute.v1.PlatformService "
-      "quorix.vpc.v1.SubnetService quorix.iam.v2.ProjectService "
-      "quorix.applications.v1alpha1.VmAppTemplateService quorix.keepcask.v1.SecretService "
-      "quorix.keepcask.v1.SecretVersionService");
+  cmd->SetAnnotation(kApiCalls,
+                     WorkloadCreateCalls("quorix.ai.v1.JobService quorix.ai.v1.EndpointService"));
   cmd->SetShort(std::string(endpoint ? "Creates an endpoint." : "Creates a job."));
   cmd->SetLong(StaticCreateLongDescription(endpoint, CommandName()));
   cmd->SetArgsValidator(NoArgs);

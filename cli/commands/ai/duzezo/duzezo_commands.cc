@@ -9,6 +9,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/add_if_any.h"
+#include "cli/commands/ai/common/workload/api_calls.h"
 #include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/core/annotations.h"
@@ -27,12 +28,8 @@ Status RunDuzezoCreate(DuzezoRunImpl& run, const CreateDeps& deps, bool validate
 std::unique_ptr<Command> DuzezoCreateCmd() {
   auto run = std::make_shared<DuzezoRunImpl>();
   auto cmd = std::make_unique<Command>("create");
-  cmd->SetAnnotation(
-      kApiCalls,
-      "quorix.ai.v1.DuzezoService quorix.ai.v1.JobService quorix.compute.v1.PlatformService "
-      "quorix.vpc.v1.SubnetService quorix.iam.v2.ProjectService "
-      "quorix.applications.v1alpha1.VmAppTemplateService quorix.keepcask.v1.SecretService "
-      "quorix.keepcask.v1.SecretVersionService");
+  cmd->SetAnnotation(kApiCalls,
+                     WorkloadCreateCalls("quorix.ai.v1.DuzezoService quorix.ai.v1.JobService"));
   cmd->SetShort("Creates a Duzezo.");
   cmd->SetLong(kDuzezoCreateLong);
   cmd->SetArgsValidator(NoArgs);

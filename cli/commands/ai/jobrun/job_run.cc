@@ -21,6 +21,7 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/ai/common/error_helpers.h"
 #include "cli/commands/ai/common/quote_for_server_split.h"
+#include "cli/commands/ai/common/workload/api_calls.h"
 #include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/commands/ai/common/workload/follow_create.h"
 #include "cli/commands/ai/display/human_bytes.h"
@@ -493,11 +494,7 @@ std::unique_ptr<Command> RunCmd() {
   auto options = std::make_shared<JobRunOptions>();
   auto cmd = std::make_unique<Command>("run [file.py] [-- args...]");
   cmd->SetAnnotation(
-      kApiCalls,
-      "quorix.ai.v1.JobService quorix.storage.v1.BucketService quorix.compute.v1.PlatformService "
-      "quorix.vpc.v1.SubnetService quorix.iam.v2.ProjectService "
-      "quorix.applications.v1alpha1.VmAppTemplateService quorix.keepcask.v1.SecretService "
-      "quorix.keepcask.v1.SecretVersionService");
+      kApiCalls, WorkloadCreateCalls("quorix.ai.v1.JobService quorix.storage.v1.BucketService"));
   cmd->SetShort("Run a local Python script on a Quorix VM as a one-off Job (BETA).");
   cmd->SetLong(JobRunLongHelp());
   cmd->SetExample(Text(JobRunExamples()));

@@ -14,6 +14,7 @@
 #include "cli/commands/ai/common/command_name.h"
 #include "cli/commands/ai/common/parse_vrid.h"
 #include "cli/commands/ai/common/random_name.h"
+#include "cli/commands/ai/common/workload/api_calls.h"
 #include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/commands/ai/create/wizard/duzezo_prompts.h"
 #include "cli/commands/ai/create/wizard/editable_fields.h"
@@ -292,12 +293,9 @@ Status RunInteractiveCreate(InteractiveCreateImpl& wizard) {
 std::unique_ptr<Command> InteractiveCreateCmd() {
   auto options = std::make_shared<InteractiveCreateOptions>();
   auto cmd = std::make_unique<Command>("create");
-  cmd->SetAnnotation(
-      kApiCalls,
-      "quorix.ai.v1.JobService quorix.ai.v1.EndpointService quorix.ai.v1.DuzezoService "
-      "quorix.compute.v1.PlatformService quorix.vpc.v1.SubnetService quorix.iam.v2.ProjectService "
-      "quorix.applications.v1alpha1.VmAppTemplateService quorix.keepcask.v1.SecretService "
-      "quorix.keepcask.v1.SecretVersionService");
+  cmd->SetAnnotation(kApiCalls, WorkloadCreateCalls("quorix.ai.v1.JobService "
+                                                    "quorix.ai.v1.EndpointService "
+                                                    "quorix.ai.v1.DuzezoService"));
   cmd->SetShort("Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.");
   cmd->SetLong(
       "Interactively creates a Vereziredu ZI job, endpoint, or Duzezo.\n\n"
