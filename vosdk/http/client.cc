@@ -6,7 +6,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +18,7 @@
 #include "base/fs/path_error.h"
 #include "base/text.h"
 #include "vosdk/conn/proxy.h"
+#include "vosdk/conn/trusted_roots.h"
 #include "vosdk/http/curl_library.h"
 #include "vosdk/http/url.h"
 
@@ -43,6 +43,13 @@ bool IsIpLiteral(const std::string& host) {
   unsigned char address[16];
   return ::inet_pton(AF_INET, host.c_str(), address) == 1 ||
          ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// The roots of the program's rule for a request to `url`, judged at the first https
+// request of the process; null for an http URL, which reads none.
+const Result<conn::TrustedRoots>* RootsFor(std::string_view url) {
+  if (!quorix::EqualFoldAscii(url.substr(0, 6), "https:")) return nullptr;
+  return &conn::ProcessRoots();
 }
 
 // "Get \"http://…\"" or "GET \"http://…\"".
@@ -282,11 +289,30 @@ class Exchange {
     return ThroughProxy(ResultError());
   }
 
+  // Why the peer's certificate was not trusted (X509_V_OK: no verification failed).
+  long VerifyResult() const {
+    long verify = chain_error_;
+    if (verify == X509_V_OK) api_->easy_getinfo(h_.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+    if (result_ == CURLE_PEER_FAILED_VERIFICATION &&
+        (verify == X509_V_OK || verify == X509_V_ERR_UNSPECIFIED)) {
+      // libcurl checks the name itself, after the chain: a good chain means a bad name.
+      verify = IsIpLiteral(host_) ? X509_V_ERR_IP_ADDRESS_MISMATCH : X509_V_ERR_HOSTNAME_MISMATCH;
+    }
+    return verify;
+  }
+
   // What the transfer's result says, in the words of the style.
   Error ResultError() const {
     if (style_ == ErrorStyle::kTransfer) {
       if (result_ == CURLE_OPERATION_TIMEDOUT && ctx_.Deadline())
         return conn::ContextDeadlineExceeded();
+      // libcurl's text says only that the peer was not trusted, or not even that (a chain
+      // refused in the handshake is its "SSL connect error"): the TLS library's says why.
+      if (result_ == CURLE_PEER_FAILED_VERIFICATION || result_ == CURLE_SSL_CONNECT_ERROR) {
+        if (const long verify = VerifyResult(); verify != X509_V_OK)
+          return Error(
+              fmt::format("certificate verify failed: {}", X509_verify_cert_error_string(verify)));
+      }
       return Error(api_->easy_strerror(result_));
     }
     long os_errno = 0;
@@ -301,21 +327,12 @@ class Exchange {
       case CURLE_OPERATION_TIMEDOUT:
         return Error(fmt::format("dial tcp {}: i/o timeout", host_port_));
       case CURLE_PEER_FAILED_VERIFICATION:
-      case CURLE_SSL_CONNECT_ERROR: {
-        long verify = chain_error_;
-        if (verify == X509_V_OK) api_->easy_getinfo(h_.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
-        if (result_ == CURLE_PEER_FAILED_VERIFICATION &&
-            (verify == X509_V_OK || verify == X509_V_ERR_UNSPECIFIED)) {
-          // libcurl checks the name itself, after the chain: a good chain means a bad name.
-          verify =
-              IsIpLiteral(host_) ? X509_V_ERR_IP_ADDRESS_MISMATCH : X509_V_ERR_HOSTNAME_MISMATCH;
-        }
-        if (verify != X509_V_OK) {
+      case CURLE_SSL_CONNECT_ERROR:
+        if (const long verify = VerifyResult(); verify != X509_V_OK) {
           return Error(fmt::format("tls: failed to verify certificate: {}",
                                    X509_verify_cert_error_string(verify)));
         }
         return Error(fmt::format("tls: handshake: {}", api_->easy_strerror(result_)));
-      }
 
       case CURLE_SSL_CACERT_BADFILE:
         if (!ca_file_.empty()) {
@@ -363,14 +380,6 @@ class Exchange {
   size_t pos_ = 0;
 };
 
-// The file or directory of an environment variable, else OpenSSL's default, if it exists.
-// The variables are OpenSSL's own (SSL_CERT_FILE, SSL_CERT_DIR): read as OpenSSL would.
-const char* RootsPath(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  const char* path = value != nullptr && *value != '\0' ? value : fallback;
-  return ::access(path, R_OK) == 0 ? path : nullptr;
-}
-
 Status Exchange::Start(const Request& request, const std::string& url, const ClientOptions& options,
                        const std::optional<conn::Proxy>& proxy) {
   Result<Url> parsed = ParseUrl(url);
@@ -407,15 +416,18 @@ Status Exchange::Start(const Request& request, const std::string& url, const Cli
   api_->easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   if (!options.ca_file.empty()) {
     api_->easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
-    if (options.roots == Roots::kOpenSsl) api_->easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  } else if (options.roots == Roots::kOpenSsl) {
-    api_->easy_setopt(h, CURLOPT_CAINFO,
-                      RootsPath(X509_get_default_cert_file_env(), X509_get_default_cert_file()));
-    api_->easy_setopt(h, CURLOPT_CAPATH,
-                      RootsPath(X509_get_default_cert_dir_env(), X509_get_default_cert_dir()));
+    api_->easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  } else if (const Result<conn::TrustedRoots>* roots = RootsFor(url);
+             roots != nullptr && *roots && !(*roots)->System()) {
+    // The certificates the rule read, as gRPC is handed them: libcurl reads no file of its
+    // own. Without them its own bundle and folder are the system's.
+    const std::string& pem = (*roots)->pem;
+    curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
+    api_->easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    api_->easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    api_->easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
-  if (options.errors == ErrorStyle::kDial && LoadCurlTls() != nullptr)
-    api_->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
+  if (LoadCurlTls() != nullptr) api_->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnTlsContext);
   // The proxy the client's rule gave, in parts: libcurl reads no variable and no URL of
   // it (an empty proxy is none, an empty exception list is none), and the user info goes
   // as its own two options, which it takes as they are.
@@ -500,6 +512,7 @@ class CurlClient : public Client {
   }
 
   Result<StreamedResponse> Do(const conn::CallContext& ctx, const Request& original) override {
+    if (Status roots = RootsFit(original.url); !roots) return quorix::Fail(roots.error());
     if (!options_.follow_redirects) {
       Result<StreamedResponse> response = Once(ctx, original, original.url);
       if (!response) return quorix::Fail(Wrap(original, original.url, response.error()));
@@ -544,11 +557,20 @@ class CurlClient : public Client {
         request.body.clear();
         std::erase_if(request.headers, IsBodyHeader);
       }
+      if (Status roots = RootsFit(next); !roots) return quorix::Fail(roots.error());
       url = std::move(next);
     }
   }
 
  private:
+  // Refused roots fail an https request as they fail a gRPC dial: with the rule's error.
+  Status RootsFit(std::string_view url) const {
+    if (!options_.ca_file.empty()) return quorix::Ok();
+    const Result<conn::TrustedRoots>* roots = RootsFor(url);
+    if (roots != nullptr && !*roots) return quorix::Fail(roots->error());
+    return quorix::Ok();
+  }
+
   Error Wrap(const Request& request, const std::string& url, Error cause) const {
     // The transfer style names the request as the caller gave it.
     if (options_.errors == ErrorStyle::kTransfer)
@@ -574,6 +596,8 @@ class CurlClient : public Client {
       if (!parsed) return quorix::Fail(parsed.error());
       url = UrlText(*parsed);
       host = parsed->host;
+    } else if (Result<Url> parsed = ParseUrl(url_text); parsed) {
+      host = parsed->host;  // for a name the peer's certificate does not hold
     }
     // The proxy rule decides for every URL; one that does not parse is libcurl's to refuse.
     std::optional<conn::Proxy> proxy;
@@ -618,7 +642,6 @@ std::string_view StreamedResponse::HeaderValue(std::string_view name) const {
 
 ClientOptions WebServiceOptions(std::string ca_file) {
   return ClientOptions{.ca_file = std::move(ca_file),
-                       .roots = Roots::kCurl,
                        .follow_redirects = false,
                        .reuse_connections = true,
                        .http2 = true,

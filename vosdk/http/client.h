@@ -12,7 +12,11 @@
 // header name or value holding a line break is refused before anything is sent.
 //
 // HTTPS always verifies the peer: its chain against the trusted roots and its name
-// against the URL's host (a DNS name or an IP address); TLS 1.2 is the least version.
+// against the URL's host (a DNS name or an IP address); TLS 1.2 is the least version. The
+// roots are the program's one rule's, as gRPC's connections take them
+// (vosdk/conn/trusted_roots.h): judged at the first https request of a process, and
+// refused roots fail every https request with the rule's own error, unwrapped ("TLS roots
+// from SSL_CERT_FILE: read …"); an http request reads none.
 //
 // A client is made with the program's proxy rule (vosdk/conn/proxy.h), which it asks for
 // every URL: there is no client that skips it. An https URL goes through the proxy's
@@ -87,25 +91,17 @@ enum class ErrorStyle {
   /// "unexpected EOF"); a body's read errors are not wrapped.
   kDial,
   /// `GET "http://…": Couldn't connect to server`: the method as sent, the URL as given,
-  /// libcurl's text of the failure; a body's read errors are wrapped alike.
+  /// libcurl's text of the failure, a failed verification's with the reason ("certificate
+  /// verify failed: unable to get local issuer certificate"); a body's read errors are
+  /// wrapped alike.
   kTransfer,
-};
-
-/// Where the trusted roots come from.
-enum class Roots {
-  /// The files OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR name, else OpenSSL's default file
-  /// and directory, read at each request (so a change of SSL_CERT_FILE is seen); a
-  /// `ca_file` is then the only root.
-  kOpenSsl,
-  /// libcurl's built-in bundle and directory; a `ca_file` replaces the bundle.
-  kCurl,
 };
 
 /// What differs between the callers; the defaults are those of metadata and sign-in.
 struct ClientOptions {
-  /// A PEM file of trusted CA certificates (tests' own CA); empty: the roots of `roots`.
+  /// A PEM file of trusted CA certificates in place of the roots the environment names
+  /// (tests' own CA); empty: the program's roots (vosdk/conn/trusted_roots.h).
   std::string ca_file = {};
-  Roots roots = Roots::kOpenSsl;
   /// Redirections followed (at most 10; never from https to http; 301, 302 and 303 turn a
   /// request with a body into a GET without one), or returned as the 3xx answer they are.
   bool follow_redirects = true;
@@ -124,8 +120,8 @@ struct ClientOptions {
   std::function<quorix::Status(const Url& from, const Url& to)> check_redirect = {};
 };
 
-/// The options of the CLI's web services: libcurl's roots, redirections returned,
-/// connections reused, HTTP/2, no user agent of the client's own (the
+/// The options of the CLI's web services: redirections returned, connections reused,
+/// HTTP/2, no user agent of the client's own (the
 /// caller sets it), 30 s to connect, libcurl's error texts; `ca_file` as above.
 ClientOptions WebServiceOptions(std::string ca_file = {});
 

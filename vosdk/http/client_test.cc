@@ -188,7 +188,9 @@ class HttpsClientTest : public ::testing::Test {
     res.set_content(req.method + " " + req.body, "text/plain");
   }
 
-  // Neither the system roots nor a directory replaced by the environment of the run.
+  // The system's roots, whatever the environment of the run names (the roots are read
+  // once a process, at its first https request).
+  config::testing::ScopedEnv no_grpc_roots{"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", nullptr};
   config::testing::ScopedEnv no_cert_file{"SSL_CERT_FILE", nullptr};
   config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
 };
@@ -249,20 +251,23 @@ TEST_F(HttpsClientTest, RefusesAServerItCannotVerifyBeforeSendingAnything) {
     EXPECT_THAT(c.client->Do({}, Request{.method = "POST", .url = c.url, .body = "secret"}),
                 IsErrorWithMessage("Post \"" + c.url + "\": " + c.error));
   }
+  // In libcurl's words, with the reason the TLS library gives.
+  for (const Case& c : std::vector<Case>{
+           {NewClient(NoProxy(), WebServiceOptions()), trusted_chain.Url("/t"),
+            "certificate verify failed: unable to get local issuer certificate"},
+           {NewClient(NoProxy(), WebServiceOptions(quorix::testing::TestCA().ca_path)),
+            other_names.Url("localhost", "/t"), "certificate verify failed: hostname mismatch"},
+           {NewClient(NoProxy(), WebServiceOptions(quorix::testing::TestCA().ca_path)), other_names.Url("/t"),
+            "certificate verify failed: IP address mismatch"},
+       }) {
+    EXPECT_THAT(c.client->Do({}, Request{.method = "POST", .url = c.url, .body = "secret"}),
+                IsErrorWithMessage("POST \"" + c.url + "\": " + c.error));
+  }
   EXPECT_EQ(trusted_chain.RequestCount(), 0);
   EXPECT_EQ(other_names.RequestCount(), 0);
   EXPECT_THAT(NewClient(NoProxy(), {.ca_file = "/nonexistent/ca.pem"})
                   ->Do({}, Request{.url = trusted_chain.Url("/")}),
               IsErrorWithMessage(HasSubstr(": tls: load CA file \"/nonexistent/ca.pem\": ")));
-}
-
-TEST_F(HttpsClientTest, TheDefaultClientTrustsTheRootsOfSslCertFile) {
-  HttpTestServer server(Echo, TestServerIdentity());
-  config::testing::ScopedEnv roots("SSL_CERT_FILE", quorix::testing::TestCA().ca_path.c_str());
-  quorix::Result<StreamedResponse> r =
-      NewClient(NoProxy())->Do({}, Request{.url = server.Url("/")});
-  ASSERT_THAT(r, IsOk());
-  EXPECT_EQ(*ReadAtMost(*r->body, 100), "GET ");
 }
 
 TEST_F(HttpsClientTest, RedirectsStayOnHttpsAndDropABodyAsAGet) {
@@ -331,6 +336,7 @@ class ClientOptionsTest : public ::testing::Test {
   config::testing::ScopedEnv no_upper_all_proxy{"ALL_PROXY", nullptr};
   config::testing::ScopedEnv no_no_proxy{"no_proxy", nullptr};
   config::testing::ScopedEnv no_upper_no_proxy{"NO_PROXY", nullptr};
+  config::testing::ScopedEnv no_grpc_roots{"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", nullptr};
   config::testing::ScopedEnv no_cert_file{"SSL_CERT_FILE", nullptr};
   config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
 };
@@ -540,28 +546,6 @@ TEST_F(ClientOptionsTest, HeadersOfTheOptions) {
                        ->Do({}, {.url = server.Url("/p"),
                                  .headers = {{"User-Agent", "cli/2"}, {"Accept", "text/plain"}}})),
             "200 /p|cli/2||text/plain");
-}
-
-// HTTPS roots: OpenSSL's environment, read at each request, or libcurl's own bundle,
-// which SSL_CERT_FILE does not change.
-TEST_F(ClientOptionsTest, RootsOfOpenSslOrOfLibcurl) {
-  const quorix::testing::TestCertificates& ca = quorix::testing::TestCA();
-  HttpTestServer server([](const httplib::Request&,
-                           httplib::Response& res) { res.set_content("trusted", "text/plain"); },
-                        auth::testing::TlsIdentity{ca.server_cert_pem, ca.server_key_pem});
-  config::testing::ScopedEnv roots("SSL_CERT_FILE", ca.ca_path.c_str());
-  EXPECT_EQ(
-      BodyOf(NewClient(NoProxy(), {.roots = Roots::kOpenSsl})->Do({}, {.url = server.Url("/")})),
-      "200 trusted");
-  EXPECT_THAT(NewClient(NoProxy(), {.roots = Roots::kCurl})->Do({}, {.url = server.Url("/")}),
-              IsErrorWithMessage(HasSubstr("tls: failed to verify certificate: ")));
-  // A CA file is trusted with either.
-  for (Roots r : {Roots::kOpenSsl, Roots::kCurl}) {
-    config::testing::ScopedEnv no_roots("SSL_CERT_FILE", nullptr);
-    EXPECT_EQ(BodyOf(NewClient(NoProxy(), {.ca_file = ca.ca_path, .roots = r})
-                         ->Do({}, {.url = server.Url("/")})),
-              "200 trusted");
-  }
 }
 
 }  // namespace

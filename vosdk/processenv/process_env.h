@@ -1,6 +1,6 @@
 // The process's variables as the SDK reads them: the defaults documented as its own
 // variables (the profile's overrides, the credentials' variables, the keepalive settings),
-// the file of TLS roots that gRPC's own variable names, the proxy variables (conn/proxy.h),
+// the roots variables (conn/trusted_roots.h), the proxy variables (conn/proxy.h),
 // and the home directory that holds its files ($HOME).
 //
 //   const std::string token = vosdk::processenv::Variables().Value("QUORIX_IAM_TOKEN");

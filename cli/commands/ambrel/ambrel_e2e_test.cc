@@ -33,7 +33,9 @@ class AmbrelE2ETest : public ::testing::Test {
  protected:
   // A certificate that names the assistant's host exactly (libcurl matches no wildcard of
   // two labels such as "*.localhost"): only its signer is unknown to the program.
-  AmbrelE2ETest() : assistant_(::quorix::testing::IssueServerCertificate("DNS:ambrel.localhost")) {}
+  // A certificate of the trusted test CA for another name than the chat's host.
+  AmbrelE2ETest()
+      : assistant_(::quorix::testing::IssueServerCertificate("DNS:elsewhere.localhost")) {}
 
   void SetUp() override {
     platform_ = fakeplatform::FakePlatform::Start({});
@@ -60,10 +62,9 @@ class AmbrelE2ETest : public ::testing::Test {
 };
 
 // The chat URL is the assistant host under the profile's endpoint, or under
-// QUORIX_ENDPOINT, and the request is sent there over TLS verified against the system's
-// roots only: the test CA that signed the assistant's certificate is not among them, so the
-// token never reaches it. What the request carries is shown in process (a connection of the
-// test's own trust).
+// QUORIX_ENDPOINT, and the request is sent there over verified TLS: the assistant's
+// certificate, of the CA the run trusts, names another host, so the token never reaches it.
+// What the request carries is shown in process (a connection of the test's own trust).
 TEST_F(AmbrelE2ETest, TheChatGoesToTheAssistantUnderTheEndpointOverVerifiedTls) {
   struct Case {
     std::string name;
@@ -84,7 +85,7 @@ TEST_F(AmbrelE2ETest, TheChatGoesToTheAssistantUnderTheEndpointOverVerifiedTls) 
     EXPECT_THAT(r.err, HasSubstr("msg=\"making request to an agent\" url=https://ambrel." +
                                  endpoint_ + std::string(kChatPath) + "\n"));
     EXPECT_THAT(r.err, HasSubstr("Error: send request: POST \"https://ambrel." + endpoint_));
-    EXPECT_THAT(r.err, HasSubstr("SSL peer certificate"));
+    EXPECT_THAT(r.err, HasSubstr("certificate verify failed: hostname mismatch"));
     EXPECT_THAT(r.out, HasSubstr("AI can make mistakes."));
     EXPECT_THAT(assistant_.Requests(), IsEmpty());
     // The token was checked first, by an IAM call with that token.
@@ -103,7 +104,7 @@ TEST_F(AmbrelE2ETest, WithoutAProjectNothingIsSent) {
   // With the flag the project is there: the run goes on to the chat.
   r = cli_.Run({"ambrel", "--parent-id", "project-e00flag", "hello"});
   EXPECT_EQ(r.exit_code, 5) << r.err;
-  EXPECT_THAT(r.err, HasSubstr("SSL peer certificate"));
+  EXPECT_THAT(r.err, HasSubstr("certificate verify failed: hostname mismatch"));
 }
 
 }  // namespace

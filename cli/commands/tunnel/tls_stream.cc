@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "vosdk/conn/call_context.h"
+#include "vosdk/conn/trusted_roots.h"
 
 namespace quorix::cli::tunnel {
 namespace {
@@ -171,12 +172,21 @@ Result<std::shared_ptr<TlsClient>> TlsClient::New(const TlsSettings& settings) {
   SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
   SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   SSL_CTX_set_verify(ctx, settings.insecure ? SSL_VERIFY_NONE : SSL_VERIFY_PEER, nullptr);
-  if (settings.root_ca_pem) {
+  // Without anchors of its own, the program's roots, as every TLS client of it takes them
+  // (vosdk/conn/trusted_roots.h); a connection that verifies nothing needs none.
+  std::optional<std::string> anchors = settings.root_ca_pem;
+  if (!anchors && !settings.insecure) {
+    const Result<vosdk::conn::TrustedRoots>& roots = vosdk::conn::ProcessRoots();
+    if (!roots) return Fail(roots.error());
+    if (!roots->System()) anchors = roots->pem;
+  }
+  if (anchors) {
     X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-    BIO* bio = BIO_new_mem_buf(settings.root_ca_pem->data(),
-                               static_cast<int>(settings.root_ca_pem->size()));
+    BIO* bio = BIO_new_mem_buf(anchors->data(), static_cast<int>(anchors->size()));
     int added = 0;
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    // As the other clients read roots: trusted certificates too, up to the first that
+    // does not decode.
+    while (X509* cert = PEM_read_bio_X509_AUX(bio, nullptr, nullptr, nullptr)) {
       if (X509_STORE_add_cert(store, cert) == 1) ++added;
       X509_free(cert);
     }
@@ -186,7 +196,7 @@ Result<std::shared_ptr<TlsClient>> TlsClient::New(const TlsSettings& settings) {
       return Fail(Error::Of(CertificateVerificationError{},
                             "x509: no certificate found in the trust anchors given"));
     }
-  } else if (SSL_CTX_set_default_verify_paths(ctx) != 1) {
+  } else if (!settings.insecure && SSL_CTX_set_default_verify_paths(ctx) != 1) {
     client->roots_error_ = "x509: failed to load system roots: " + LibraryReason(0, 0);
   }
   return client;

@@ -62,14 +62,16 @@ class TlsStream : public Stream {
 /// The client settings of every edge connection of one run.
 struct TlsSettings {
   bool insecure = false;
-  /// Trust anchors (PEM); none: the system roots.
+  /// Trust anchors (PEM); none: the program's roots (vosdk/conn/trusted_roots.h), read
+  /// when the client is made, unless `insecure`.
   std::optional<std::string> root_ca_pem;
 };
 
 class TlsClient {
  public:
   /// Fails when the trust anchors given cannot be read (of kind
-  /// CertificateVerificationError, as the system roots' failure is at the handshake).
+  /// CertificateVerificationError, as the system roots' failure is at the handshake), or
+  /// with the roots rule's refusal of the roots a variable names.
   static Result<std::shared_ptr<TlsClient>> New(const TlsSettings& settings);
   ~TlsClient();
 

@@ -241,6 +241,9 @@ class HttpsSignInTest : public ::testing::Test {
   config::testing::TempHome home;
   const std::shared_ptr<http::Client> client =
       http::NewClient(conn::ProxyRule(quorix::Environment()));
+  // Only the roots a case names (read once a process, at its first https request).
+  config::testing::ScopedEnv no_grpc_roots{"GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", nullptr};
+  config::testing::ScopedEnv no_cert_file{"SSL_CERT_FILE", nullptr};
   config::testing::ScopedEnv no_cert_dir{"SSL_CERT_DIR", nullptr};
   std::pair<quorix::log::Logger, std::shared_ptr<testing::LogCapture>> log =
       testing::LogCapture::Make();
@@ -256,8 +259,11 @@ TEST_F(HttpsSignInTest, TheCodeIsExchangedAtAVerifiedTokenEndpoint) {
   EXPECT_EQ(provider.TokenRequests(), 1);
 }
 
-TEST_F(HttpsSignInTest, ATokenEndpointThatCannotBeVerifiedNeverSeesTheCode) {
-  config::testing::ScopedEnv system_roots("SSL_CERT_FILE", nullptr);
+// The process's roots are judged once, at its first https request
+// (vosdk/conn/trusted_roots.h): the system's are a suite of their own, and so a process.
+class SystemRootsSignInTest : public HttpsSignInTest {};
+
+TEST_F(SystemRootsSignInTest, ATokenEndpointThatCannotBeVerifiedNeverSeesTheCode) {
   Provider provider(Provider::Mode::kGrant, Provider::Tls{});
   EXPECT_THAT(SignIn(provider),
               IsErrorWithMessage("exchange code to token: Post \"https://127.0.0.1:" +

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "base/fs/whole_read.h"
 #include "base/quote.h"
 #include "cli/commands/common/o11y/checks.h"
 #include "cli/core/output_failure.h"
@@ -156,8 +157,9 @@ std::vector<logssdk::FetchOption> FetchOptions(const BaseQuery& base, const Quer
 
 Error FetchFailure(const ReadDeps& deps, const Error& e) {
   // A proxy variable that names no http proxy is the user's input, as for the API calls,
-  // whichever request met it first; the service has no part in it.
-  if (e.Is<vosdk::conn::ProxySettingError>()) return e;
+  // whichever request met it first; the service has no part in it. So are roots the roots
+  // rule refuses (vosdk/conn/trusted_roots.h).
+  if (e.Is<vosdk::conn::ProxySettingError>() || e.Is<quorix::fs::UnfitFileError>()) return e;
   const logssdk::ErrorInfo info = logssdk::ExtractError(e);
   return ErrorInfoToError(deps.ctx, info.message, info.trace_id);
 }

@@ -244,12 +244,9 @@ Result<LogReadDeps> LogReadDepsOf(const Deps& run, const vosdk::conn::CallContex
       return std::move(token->token);
     };
   }
-  // The web services' client, with the roots of the system as OpenSSL finds them
-  // (SSL_CERT_FILE and SSL_CERT_DIR are honoured).
-  vosdk::http::ClientOptions options = vosdk::http::WebServiceOptions();
-  options.roots = vosdk::http::Roots::kOpenSsl;
+  // The web services' client: the program's proxy rule and roots, as every client takes them.
   out.transport = std::make_shared<http::RoundTripper>(
-      http::NewTransport(http::ProxyRule(deps->env), std::move(options)), deps->logger);
+      http::NewTransport(http::ProxyRule(deps->env)), deps->logger);
   out.sleep = [](const vosdk::conn::CallContext& call, nanoseconds d) {
     return call.SleepFor(std::chrono::duration_cast<vosdk::conn::CallContext::Clock::duration>(d));
   };
