@@ -257,8 +257,8 @@ TEST_F(HttpsClientTest, RefusesAServerItCannotVerifyBeforeSendingAnything) {
             "certificate verify failed: unable to get local issuer certificate"},
            {NewClient(NoProxy(), WebServiceOptions(quorix::testing::TestCA().ca_path)),
             other_names.Url("localhost", "/t"), "certificate verify failed: hostname mismatch"},
-           {NewClient(NoProxy(), WebServiceOptions(quorix::testing::TestCA().ca_path)), other_names.Url("/t"),
-            "certificate verify failed: IP address mismatch"},
+           {NewClient(NoProxy(), WebServiceOptions(quorix::testing::TestCA().ca_path)),
+            other_names.Url("/t"), "certificate verify failed: IP address mismatch"},
        }) {
     EXPECT_THAT(c.client->Do({}, Request{.method = "POST", .url = c.url, .body = "secret"}),
                 IsErrorWithMessage("POST \"" + c.url + "\": " + c.error));
