@@ -9,6 +9,7 @@
 #include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/conn/metadata.h"
+#include "vosdk/proto/tokensanitizer/held_secrets.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::auth {
@@ -49,7 +50,10 @@ std::string_view TokenFault(std::string_view token) {
 
 quorix::Status CheckToken(std::string_view source, std::string_view token) {
   const std::string_view fault = TokenFault(token);
-  if (fault.empty()) return quorix::Ok();
+  if (fault.empty()) {
+    tokensanitizer::HoldSecret(token, tokensanitizer::SecretKind::kToken);
+    return quorix::Ok();
+  }
   return quorix::Fail(quorix::Error::Of(UnsendableToken{}, fmt::format("{}: {}", source, fault)));
 }
 

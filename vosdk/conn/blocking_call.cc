@@ -1,5 +1,6 @@
 #include "vosdk/conn/blocking_call.h"
 
+#include <google/protobuf/message.h>
 #include <google/protobuf/message_lite.h>
 #include <grpc/byte_buffer.h>
 #include <grpc/byte_buffer_reader.h>
@@ -20,6 +21,7 @@
 #include "vosdk/conn/grpc_reach.h"
 #include "vosdk/conn/metadata.h"
 #include "vosdk/proto/registry/read_message.h"
+#include "vosdk/proto/sanitize/secret_texts.h"
 
 namespace vosdk::conn {
 namespace {
@@ -179,6 +181,16 @@ void BlockingUnaryCall::Cancel() { grpc_call_cancel(call_, nullptr); }
 
 grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request,
                                     google::protobuf::MessageLite* response) {
+  // gRPC's traces dump the bytes of both: what the request carries is held before it goes,
+  // and gRPC's lines wait until what the answer carries is held too.
+  const auto* typed_request = dynamic_cast<const google::protobuf::Message*>(&request);
+  const auto* typed_response = dynamic_cast<const google::protobuf::Message*>(response);
+  if (typed_request != nullptr) vosdk::proto::HoldSecretTexts(*typed_request);
+  std::optional<GrpcLogHold> keep_lines;
+  if (typed_response != nullptr &&
+      vosdk::proto::CarriesSecretTexts(*typed_response->GetDescriptor())) {
+    keep_lines.emplace();
+  }
   const size_t size = request.ByteSizeLong();
   if (size > static_cast<size_t>(INT_MAX)) {
     return grpc::Status(grpc::StatusCode::INTERNAL, "the request is too large to send");
@@ -226,6 +238,7 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
     int nesting = 0;
     got_message = TakeResponse(received, response, nesting);
     received = nullptr;
+    if (got_message && keep_lines) vosdk::proto::HoldSecretTexts(*typed_response);
     if (!got_message) {
       undecoded = nesting > 0 ? vosdk::proto::TooDeepText(nesting) : capture.first();
     }

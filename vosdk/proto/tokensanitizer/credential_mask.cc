@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "vosdk/proto/tokensanitizer/held_secrets.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::tokensanitizer {
@@ -155,7 +156,7 @@ std::string MaskCredentials(std::string_view text) {
     }
     out += text[at++];
   }
-  return out;
+  return MaskHeldSecrets(out);
 }
 
 }  // namespace vosdk::tokensanitizer
