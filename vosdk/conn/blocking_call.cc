@@ -182,12 +182,14 @@ void BlockingUnaryCall::Cancel() { grpc_call_cancel(call_, nullptr); }
 grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request,
                                     google::protobuf::MessageLite* response) {
   // gRPC's traces dump the bytes of both: what the request carries is held before it goes,
-  // and gRPC's lines wait until what the answer carries is held too.
+  // and gRPC's lines wait until what the answer carries is held too. Without a written line
+  // there is nothing to hold (nor types to look at, which may not be registered yet).
+  const bool written = GrpcLinesWritten();
   const auto* typed_request = dynamic_cast<const google::protobuf::Message*>(&request);
   const auto* typed_response = dynamic_cast<const google::protobuf::Message*>(response);
-  if (typed_request != nullptr) vosdk::proto::HoldSecretTexts(*typed_request);
+  if (written && typed_request != nullptr) vosdk::proto::HoldSecretTexts(*typed_request);
   std::optional<GrpcLogHold> keep_lines;
-  if (typed_response != nullptr &&
+  if (written && typed_response != nullptr &&
       vosdk::proto::CarriesSecretTexts(*typed_response->GetDescriptor())) {
     keep_lines.emplace();
   }

@@ -160,6 +160,8 @@ void RouteProtobufLogs(log::Logger logger) {
   std::call_once(installed, [] { pb::SetLogHandler(ProtobufLogToLogger); });
 }
 
+bool GrpcLinesWritten() { return Current(GrpcLogger()).Enabled(log::Level::kDebug); }
+
 GrpcLogHold::GrpcLogHold() {
   Keep& keep = TheKeep();
   std::lock_guard lock(keep.mu);

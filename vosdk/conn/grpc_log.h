@@ -40,6 +40,10 @@ void RouteGrpcLogs(quorix::log::Logger logger);
 /// it before the program starts threads.
 void RouteProtobufLogs(quorix::log::Logger logger);
 
+/// Whether gRPC core's lines are written anywhere now (under --debug): what only a written
+/// line needs is left undone otherwise.
+bool GrpcLinesWritten();
+
 /// While one lives, gRPC core's lines are kept, not written; when the last one ends they
 /// are written, in order, through the logger of RouteGrpcLogs. A call whose answer may carry
 /// a credential keeps them until it has taken the answer and held what it carries, for
