@@ -65,10 +65,6 @@ quorix::Status CheckIssuedToken(const BearerToken& t) {
   return CheckToken("the token the service issued cannot be sent in a request header", t.token);
 }
 
-std::string MaskToken(std::string_view token) {
-  return tokensanitizer::BaseTokenSanitizer().Sanitize(token);
-}
-
 std::string FormatInstant(TimePoint t) {
   const auto secs = floor<seconds>(t);
   const int64_t frac = duration_cast<nanoseconds>(t - secs).count();
@@ -91,7 +87,7 @@ std::string FormatInstant(TimePoint t) {
 
 std::string TokenString(const BearerToken& t, TimePoint now) {
   if (IsEmpty(t)) return "Token(<empty>)";
-  std::string out = "Token(" + MaskToken(t.token);
+  std::string out = "Token(" + tokensanitizer::MaskBearerToken(t.token);
   if (HasExpiry(t)) {
     // The time left, rounded to whole seconds with halves away from zero.
     const double left = std::chrono::duration<double>(t.expires_at - now).count();
@@ -108,7 +104,7 @@ std::string TokenString(const BearerToken& t) {
 }
 
 quorix::log::Value TokenLogValue(const BearerToken& t) {
-  quorix::log::Value::Group group{{"token", MaskToken(t.token)}};
+  quorix::log::Value::Group group{{"token", tokensanitizer::MaskBearerToken(t.token)}};
   if (HasExpiry(t)) {
     group.push_back({"expires_at", quorix::Timestamp(duration_cast<nanoseconds>(
                                        t.expires_at.time_since_epoch()))});

@@ -94,9 +94,6 @@ inline bool Equal(const BearerToken& a, const BearerToken& b) {
 /// so a token equals its own stored copy.
 bool EqualToTheSecond(const BearerToken& a, const BearerToken& b);
 
-/// The token text masked for logs ("" stays "").
-std::string MaskToken(std::string_view token);
-
 /// "Token(<empty>)", or "Token(<masked>)", or with an expiry "Token(<masked>, expires at
 /// <instant>, in <time left>)", the time left measured from `now`.
 std::string TokenString(const BearerToken& t, TimePoint now);

@@ -46,7 +46,7 @@ std::string Hex(std::string_view bytes, std::string_view between) {
 void AddForms(const Held& held, Forms& forms) {
   const std::string_view secret = held.secret;
   const std::string shown =
-      held.kind == SecretKind::kToken ? BaseTokenSanitizer().Sanitize(secret) : std::string("**");
+      held.kind == SecretKind::kToken ? MaskBearerToken(secret) : std::string("**");
   forms.push_back({std::string(secret), shown});
   std::string quoted = quorix::Quote(secret);
   quoted = quoted.substr(1, quoted.size() - 2);
