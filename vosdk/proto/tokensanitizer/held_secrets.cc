@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
@@ -90,22 +89,29 @@ class Registry {
     Publish();
   }
 
-  std::shared_ptr<const Forms> Current() const {
-    if (!any_.load(std::memory_order_acquire)) return nullptr;
+  // Masks `line` in place. Lines are masked on many threads at once and a value is held,
+  // rarely, on one: a line is masked with the forms held as it started.
+  void Mask(std::string& line) const {
+    if (!any_.load(std::memory_order_acquire)) return;
     std::shared_lock read(read_mu_);
-    return forms_;
+    for (const Form& form : forms_) {
+      for (size_t at = line.find(form.found); at != std::string::npos;
+           at = line.find(form.found, at + form.shown.size())) {
+        line.replace(at, form.found.size(), form.shown);
+      }
+    }
   }
 
  private:
-  // Builds the forms anew; readers keep the table they took until they are done with it.
+  // Builds the forms anew, then puts them in place once no line is being masked.
   void Publish() {
-    auto forms = std::make_shared<Forms>();
-    for (const Held& h : held_) AddForms(h, *forms);
-    std::stable_sort(forms->begin(), forms->end(),
+    Forms forms;
+    for (const Held& h : held_) AddForms(h, forms);
+    std::stable_sort(forms.begin(), forms.end(),
                      [](const Form& a, const Form& b) { return a.found.size() > b.found.size(); });
     {
       std::unique_lock swap(read_mu_);
-      forms_ = std::move(forms);
+      forms_.swap(forms);
     }
     any_.store(!held_.empty(), std::memory_order_release);
   }
@@ -113,7 +119,7 @@ class Registry {
   std::mutex write_mu_;  // one writer at a time; guards held_
   std::deque<Held> held_;
   mutable std::shared_mutex read_mu_;  // guards forms_
-  std::shared_ptr<const Forms> forms_;
+  Forms forms_;
   std::atomic<bool> any_{false};  // whether forms_ holds a form: a line need not wait
 };
 
@@ -132,14 +138,7 @@ void HoldSecret(std::string_view secret, SecretKind kind) {
 
 std::string MaskHeldSecrets(std::string_view line) {
   std::string out(line);
-  const std::shared_ptr<const Forms> forms = TheRegistry().Current();
-  if (forms == nullptr) return out;
-  for (const Form& form : *forms) {
-    for (size_t at = out.find(form.found); at != std::string::npos;
-         at = out.find(form.found, at + form.shown.size())) {
-      out.replace(at, form.found.size(), form.shown);
-    }
-  }
+  TheRegistry().Mask(out);
   return out;
 }
 
