@@ -4,7 +4,9 @@
 // messages show user input; FormatDuration the compact duration text
 // ("1m0s", "1.5s", "250ms"); FormatRFC3339 and ParseRFC3339 the timestamp text, and
 // FormatTimeText its plain form with blanks;
-// EqualFoldAscii compares keys and header names whose case does not matter.
+// EqualFoldAscii compares keys and header names whose case does not matter, and
+// AsciiLowered gives their one lower-case form ("Trace_ID" -> "trace_id"), whatever the
+// locale: other bytes, UTF-8 among them, stay as they are.
 #ifndef QUORIX_BASE_TEXT_H_
 #define QUORIX_BASE_TEXT_H_
 
@@ -16,6 +18,14 @@
 #include "base/result.h"
 
 namespace quorix {
+
+/// `c` in lower case when it is an ASCII capital letter, else `c`.
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// `text` with every ASCII capital letter in lower case.
+std::string AsciiLowered(std::string_view text);
 
 /// Whether `a` and `b` are equal but for the case of ASCII letters ("Trace_ID", "trace_id").
 bool EqualFoldAscii(std::string_view a, std::string_view b);

@@ -104,6 +104,18 @@ TEST(EscapeInvalidUtf8Test, EscapesOnlyBytesThatAreNotUtf8) {
   EXPECT_EQ(EscapeInvalidUtf8("\xed\xa0\x80\xc2\x85"), "\\xed\\xa0\\x80\xc2\x85");
 }
 
+// Only ASCII capitals change, whatever the locale: UTF-8 and other bytes stay as they are.
+TEST(AsciiCaseTest, OnlyAsciiCapitalsAreLoweredAndFolded) {
+  EXPECT_EQ(AsciiLowered("Trace_ID-AZaz@[`{"), "trace_id-azaz@[`{");
+  EXPECT_EQ(AsciiLowered("\xc3\x89T\xc3\xa9 \xff\x80"), "\xc3\x89t\xc3\xa9 \xff\x80");
+  EXPECT_EQ(AsciiLowered(""), "");
+  EXPECT_EQ(AsciiLower('Q'), 'q');
+  EXPECT_EQ(AsciiLower('@'), '@');
+  EXPECT_TRUE(EqualFoldAscii("X-Request-ID", "x-request-id"));
+  EXPECT_FALSE(EqualFoldAscii("\xc3\x89", "\xc3\xa9"));
+  EXPECT_FALSE(EqualFoldAscii("false", "fals"));
+}
+
 TEST(TrimTest, EachSetOfSpaceAtTheEndsItNames) {
   struct Case {
     std::string_view text, ascii, unicode;

@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/engine/field_value.h"
 #include "cli/engine/method_calls.h"
@@ -60,10 +61,9 @@ std::vector<flags::EnumValue> EnumValuesOf(const pb::FieldDescriptor& field, boo
   for (int i = 0; i < e->value_count(); ++i) {
     const pb::EnumValueDescriptor* v = e->value(i);
     if (v->number() == 0 && omit_zero) continue;
-    std::string name(names == EnumValueNames::kStripPrefix ? StripEnumPrefix(e->name(), v->name())
+    std::string name =
+        AsciiLowered(names == EnumValueNames::kStripPrefix ? StripEnumPrefix(e->name(), v->name())
                                                            : std::string_view(v->name()));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::string deprecation;
     if (v->options().deprecated()) {
       deprecation = "value " + name + " is deprecated";

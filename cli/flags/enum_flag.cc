@@ -58,11 +58,7 @@ std::string NormalizeEnumName(std::string_view text) {
   };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return AsciiLowered(text);
 }
 
 EnumFlag::EnumFlag(std::span<const EnumValue> values) : options_(values) {}

@@ -125,8 +125,7 @@ Result<double> ParseFloat(std::string_view text, int bits) {
     s.remove_prefix(1);
   }
   if (s.empty() || s[0] == '+' || s[0] == '-') return SyntaxError(text);
-  std::string lower;
-  for (char c : s) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::string lower = AsciiLowered(s);
   double value = 0;
   if (lower == "inf" || lower == "infinity") {
     value = std::numeric_limits<double>::infinity();

@@ -17,6 +17,7 @@
 #include "cli/output/yaml_writer.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/proto/fieldmask/protobuf/filter.h"
+#include "vosdk/proto/registry/read_message.h"
 #include "vosdk/proto/sanitize/log_value.h"
 #include "vosdk/proto/textformat/short_text.h"
 
@@ -257,8 +258,10 @@ class TableEncoder : public Encoder {
     std::unique_ptr<pb::Message> whole(
         pb::MessageFactory::generated_factory()->GetPrototype(&type_)->New());
     // Without the list in the mask the fallback clears it: the items do not matter.
+    // Each item read from its own bytes, as deep as the answer that held it was.
     for (const std::string& bytes : kept_)
-      whole->GetReflection()->AddMessage(whole.get(), items_)->ParseFromString(bytes);
+      (void)vosdk::proto::ReadMessage(bytes,
+                                      *whole->GetReflection()->AddMessage(whole.get(), items_));
     kept_.clear();
     auto text = MarshalOutput(*whole, /*emit_unpopulated=*/false, format_);
     if (!text) {

@@ -28,8 +28,6 @@ namespace {
 // aliases that repeat large parts of the document.
 constexpr size_t kMinVisitBudget = 1000000;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

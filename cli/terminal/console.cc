@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "base/environment.h"
+#include "base/text.h"
 #include "cli/core/output_failure.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
@@ -94,17 +95,7 @@ bool IsInputOutputTerminal() { return IsInputTerminal() && IsOutputTerminal(); }
 
 bool IsTruthyEnvValue(std::string_view value) {
   if (value.empty() || value == "0") return false;
-  if (value.size() == 5) {
-    static constexpr std::string_view kFalse = "false";
-    bool is_false = true;
-    for (size_t i = 0; i < 5; ++i) {
-      char c = value[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != kFalse[i]) is_false = false;
-    }
-    if (is_false) return false;
-  }
-  return true;
+  return !EqualFoldAscii(value, "false");
 }
 
 bool IsCI(const Environment& env) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "cli/usage/entry_reader.h"
 
 namespace quorix::cli::usage {
@@ -68,13 +69,7 @@ json EntryToJSON(const Entry& e) {
   return j;
 }
 
-std::string LowerName(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string LowerName(std::string_view s) { return AsciiLowered(s); }
 
 std::string QuotedName(std::string_view name) {
   std::string out = "\"";

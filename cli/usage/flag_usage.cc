@@ -98,8 +98,7 @@ std::pair<std::string, std::string> PrintType(std::string_view t) {
   if (t == "timestamp") return {"<value>", "timestamp: 1970-01-31T02:30:59Z"};
   if (t == "stringToString") return {"<[key1=value1[,key2=value2...]]>", "string->string"};
   if (t.size() >= 5 && (t.ends_with("Slice") || t.ends_with("Array"))) {
-    std::string base(t.substr(0, t.size() - 5));
-    for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string base = AsciiLowered(t.substr(0, t.size() - 5));
     return {"<value1[,value2...]>", base + " array"};
   }
   return {"<value>", std::string(t)};

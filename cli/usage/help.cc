@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -34,11 +33,7 @@
 namespace quorix::cli::usage {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return AsciiLowered(s); }
 
 // Process-wide: the program's page renderer, installed once at start-up and the same for
 // every run; what a page is styled and written with is its command's run's.

@@ -64,8 +64,13 @@ std::optional<PemDecoded> DecodePem(std::string_view data) {
       if (rest.empty()) return std::nullopt;
       const auto [line, next] = GetLine(rest);
       const size_t colon = line.find(':');
-      // The END line is no header, even when the type holds a colon.
-      if (colon == std::string_view::npos || line.starts_with(kEnd.substr(1))) break;
+      // The END line is no header, even when the type holds a colon; nor is a line that
+      // reads as one once trimmed as a key is ("\r-----END X:"), which no encoding of the
+      // block could write back as a header.
+      if (colon == std::string_view::npos ||
+          quorix::TrimUnicodeSpace(line).starts_with(kEnd.substr(1))) {
+        break;
+      }
       block.headers[std::string(quorix::TrimUnicodeSpace(line.substr(0, colon)))] =
           std::string(quorix::TrimUnicodeSpace(line.substr(colon + 1)));
       rest = next;
@@ -117,6 +122,9 @@ quorix::Result<std::string> EncodePem(const PemBlock& block) {
   for (const auto& [key, value] : block.headers) {
     if (key.find(':') != std::string::npos) {
       return quorix::Fail("cannot encode a header key that contains a colon");
+    }
+    if (std::string_view(key).starts_with(kEnd.substr(1))) {
+      return quorix::Fail("cannot encode a header key that reads as an END line");
     }
   }
   std::string out;

@@ -62,9 +62,11 @@ TEST(PemTest, EncodesWithoutHeadersOrBytes) {
             "-----BEGIN X-----\n" + line + "\n-----END X-----\n");
 }
 
-TEST(PemTest, EncodeRefusesHeaderKeyWithColon) {
+TEST(PemTest, EncodeRefusesHeaderKeysThatWouldNotReadBack) {
   EXPECT_THAT(EncodePem(PemBlock{"X", {{"a:b", "c"}}, ""}),
               IsErrorWithMessage("cannot encode a header key that contains a colon"));
+  EXPECT_THAT(EncodePem(PemBlock{"X", {{"-----END ]", ""}}, ""}),
+              IsErrorWithMessage("cannot encode a header key that reads as an END line"));
 }
 
 TEST(PemTest, RoundTripsThroughCanonicalText) {
@@ -135,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TypeWithColon", "-----BEGIN a:b-----\n-----END a:b-----\nr", true, "", "r"},
         DecodeCase{"TypeWithColonAndBlankLine", "-----BEGIN a:b-----\n\n-----END a:b-----", true,
                    "", ""},
+        // A line that reads as an END line once trimmed is none of the block's headers:
+        // here it is no base64 either, and no block is found.
+        DecodeCase{"EndLineAfterACarriageReturnIsNoHeader",
+                   "-----BEGIN X-----\n\r-----END ]:\n\n-----END X-----", false, "", ""},
+        DecodeCase{"IndentedEndLineIsNoHeader",
+                   "-----BEGIN X-----\n \t-----END X-----: \n-----END X-----", false, "", ""},
         DecodeCase{"BeginInsideLineIsNotABlock", "x-----BEGIN X-----\naGk=\n-----END X-----\n",
                    false, "", ""}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });

@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/text.h"
 
 namespace o11y::lokiapi {
@@ -99,10 +96,7 @@ quorix::Result<std::string> ParseMediaType(std::string_view value) {
       rest.remove_prefix(v_end);
     }
   }
-  std::string out(base);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return out;
+  return quorix::AsciiLowered(base);
 }
 
 }  // namespace o11y::lokiapi

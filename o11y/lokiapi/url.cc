@@ -79,9 +79,7 @@ quorix::Result<Url> ParseUrl(std::string_view text) {
       }
     }
     if (is_scheme) {
-      url.scheme = std::string(scheme);
-      std::transform(url.scheme.begin(), url.scheme.end(), url.scheme.begin(),
-                     [](unsigned char c) { return std::tolower(c); });
+      url.scheme = quorix::AsciiLowered(scheme);
       rest = rest.substr(colon + 1);
     }
   } else if (colon == 0) {

@@ -6,6 +6,7 @@
 // source and never shows the token; no call is made and nothing is cached. The variable
 // and the file trim white space (Unicode's too) as one rule, so a pasted token that ends
 // in a no-break space is sent without it.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -19,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "base/utf8.h"
+#include "quorix/iam/v1/token_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/token_exchange_service.h"
@@ -270,6 +273,95 @@ TEST_F(TokenSourcesTest, ACachedTokenNoCallCanCarryIsReplaced) {
     EXPECT_THAT(ReadFile(CachePath()), HasSubstr("token: " + fresh + "\n"));
     EXPECT_THAT(ReadFile(CachePath()), Not(HasSubstr("tok-good")));
   }
+}
+
+// Each form a log line may carry `secret` in: its text, gRPC's dump of its bytes ("hh hh"),
+// its bytes in hexadecimal, and the Base64 letters that it alone decides, in either
+// alphabet, at each offset it may start at in a longer encoding.
+std::vector<std::string> EncodedForms(std::string_view secret) {
+  std::vector<std::string> forms = {std::string(secret)};
+  std::string spaced, hex;
+  for (unsigned char c : secret) {
+    spaced += fmt::format("{}{:02x}", spaced.empty() ? "" : " ", c);
+    hex += fmt::format("{:02x}", c);
+  }
+  forms.push_back(spaced);
+  forms.push_back(hex);
+  for (const quorix::Base64Encoding encoding : {quorix::kRawStdBase64, quorix::kRawUrlBase64}) {
+    for (size_t offset = 0; offset < 3; ++offset) {
+      const std::string encoded =
+          quorix::Base64Encode(std::string(offset, 'x') + std::string(secret), encoding);
+      const size_t first = (8 * offset + 5) / 6, end = 8 * (offset + secret.size()) / 6;
+      forms.push_back(encoded.substr(first, end - first));
+    }
+  }
+  return forms;
+}
+
+// The lines of `log` that hold a form of `secret`.
+std::string LinesHolding(const std::string& log, std::string_view secret) {
+  std::string found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& form : EncodedForms(secret)) {
+      if (line.find(form) != std::string::npos) found += "[" + form + "] " + line + "\n";
+    }
+  }
+  return found;
+}
+
+// gRPC's traces print what goes over the wire as text and as a dump of its bytes, bodies
+// too: under --debug the exchange's signed assertion went out whole in a "WRITE DATA:" line
+// and the token it returned came back whole in a "READ DATA:" one. Every credential the
+// run holds (the assertion, the issued token, the key it signs with, a token from the
+// variable, a file or the cache) is masked in every line, in every form.
+TEST_F(TokenSourcesTest, NoCredentialOfASignInReachesTheLogInAnyFormWhateverGrpcTraces) {
+  WriteProfile(KeyProfile());
+  cli_.SetEnv("GRPC_VERBOSITY", "debug");
+  // The key's own lines, the part of it that is secret.
+  std::vector<std::string> key_lines;
+  {
+    std::istringstream pem(Key().pkcs1_pem);
+    for (std::string line; std::getline(pem, line);) {
+      if (!line.starts_with("-----")) key_lines.push_back(line);
+    }
+  }
+  for (const char* trace : {"all", "tcp,secure_endpoint", "http"}) {
+    SCOPED_TRACE(trace);
+    cli_.SetEnv("GRPC_TRACE", trace);
+    std::filesystem::remove(CachePath());  // every run signs in anew
+    RunResult r = ListDisks({"--debug"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_THAT(r.err, HasSubstr("source=grpc"));
+    const std::vector<fakeplatform::RecordedCall> exchanges =
+        platform_->Calls(TokenExchangeService::kMethod);
+    ASSERT_EQ(exchanges.size(), 1u);
+    const std::string jwt =
+        dynamic_cast<const ::quorix::iam::v1::ExchangeTokenRequest&>(*exchanges[0].request)
+            .subject_token();
+    ASSERT_FALSE(tokens_.Issued().empty());
+    const std::string issued = tokens_.Issued().back().first;
+    EXPECT_EQ(LinesHolding(r.err, jwt), "");
+    EXPECT_EQ(LinesHolding(r.err, issued), "");
+    for (const std::string& line : key_lines) EXPECT_EQ(LinesHolding(r.err, line), "");
+
+    // A second run takes the token from the cache.
+    r = ListDisks({"--debug"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(platform_->Calls(TokenExchangeService::kMethod).empty());
+    EXPECT_EQ(LinesHolding(r.err, issued), "");
+  }
+  // A token given by the variable or in a file.
+  cli_.SetEnv("GRPC_TRACE", "all");
+  WriteProfile("token-file: ~/good-token\n");
+  RunResult r = ListDisks({"--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(LinesHolding(r.err, kFileToken), "");
+  constexpr char kVariableToken[] = "v1.from-the-variable.secret-part";
+  cli_.SetEnv("QUORIX_IAM_TOKEN", kVariableToken);
+  r = ListDisks({"--debug"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(LinesHolding(r.err, kVariableToken), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "base/fs/file_lock.h"
 #include "vosdk/auth/log_object.h"
 #include "vosdk/auth/token.h"
+#include "vosdk/proto/tokensanitizer/held_secrets.h"
 
 namespace vosdk::auth {
 
@@ -117,6 +118,7 @@ Result<BearerToken> RenewableFileCachedTokener::BearerToken(const conn::CallCont
   // into the file) is checked as a new one is, and replaced.
   const std::string_view fault = IsEmpty(*cached) ? "" : TokenFault(cached->token);
   if (IsUsable(*cached, clock_()) && fault.empty()) {
+    tokensanitizer::HoldSecret(cached->token, tokensanitizer::SecretKind::kToken);
     metrics_.CacheHit(ctx, this);
     return cached;
   }

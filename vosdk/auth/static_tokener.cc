@@ -1,6 +1,7 @@
 #include "vosdk/auth/static_tokener.h"
 
 #include "vosdk/auth/token.h"
+#include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::auth {
 
@@ -21,11 +22,12 @@ quorix::Status StaticBearerToken::HandleError(const conn::CallContext&,
 }
 
 std::string StaticBearerToken::String() const {
-  return "StaticBearerToken(token=" + MaskToken(token_) + ")";
+  return "StaticBearerToken(token=" + tokensanitizer::MaskBearerToken(token_) + ")";
 }
 
 quorix::log::Value StaticBearerToken::LogValue() const {
-  return quorix::log::Value::Group{{"type", "StaticBearerToken"}, {"token", MaskToken(token_)}};
+  return quorix::log::Value::Group{{"type", "StaticBearerToken"},
+                                   {"token", tokensanitizer::MaskBearerToken(token_)}};
 }
 
 std::shared_ptr<InstrumentedBearerTokener> NewStaticTokener(

@@ -9,6 +9,7 @@
 #include "base/yaml/document.h"
 #include "base/yaml/mapping_writer.h"
 #include "vosdk/conn/metadata.h"
+#include "vosdk/proto/tokensanitizer/held_secrets.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::auth {
@@ -49,7 +50,10 @@ std::string_view TokenFault(std::string_view token) {
 
 quorix::Status CheckToken(std::string_view source, std::string_view token) {
   const std::string_view fault = TokenFault(token);
-  if (fault.empty()) return quorix::Ok();
+  if (fault.empty()) {
+    tokensanitizer::HoldSecret(token, tokensanitizer::SecretKind::kToken);
+    return quorix::Ok();
+  }
   return quorix::Fail(quorix::Error::Of(UnsendableToken{}, fmt::format("{}: {}", source, fault)));
 }
 
@@ -59,10 +63,6 @@ quorix::Status CheckIssuedToken(const BearerToken& t) {
         quorix::Error::Of(UnsendableToken{}, std::string("the token the service issued is empty")));
   }
   return CheckToken("the token the service issued cannot be sent in a request header", t.token);
-}
-
-std::string MaskToken(std::string_view token) {
-  return tokensanitizer::BaseTokenSanitizer().Sanitize(token);
 }
 
 std::string FormatInstant(TimePoint t) {
@@ -87,7 +87,7 @@ std::string FormatInstant(TimePoint t) {
 
 std::string TokenString(const BearerToken& t, TimePoint now) {
   if (IsEmpty(t)) return "Token(<empty>)";
-  std::string out = "Token(" + MaskToken(t.token);
+  std::string out = "Token(" + tokensanitizer::MaskBearerToken(t.token);
   if (HasExpiry(t)) {
     // The time left, rounded to whole seconds with halves away from zero.
     const double left = std::chrono::duration<double>(t.expires_at - now).count();
@@ -104,7 +104,7 @@ std::string TokenString(const BearerToken& t) {
 }
 
 quorix::log::Value TokenLogValue(const BearerToken& t) {
-  quorix::log::Value::Group group{{"token", MaskToken(t.token)}};
+  quorix::log::Value::Group group{{"token", tokensanitizer::MaskBearerToken(t.token)}};
   if (HasExpiry(t)) {
     group.push_back({"expires_at", quorix::Timestamp(duration_cast<nanoseconds>(
                                        t.expires_at.time_since_epoch()))});

@@ -76,7 +76,8 @@ struct UnsendableToken : quorix::ErrorKind {};
 
 /// Fails with "<source>: <TokenFault>" (UnsendableToken), naming where the token came from
 /// but never the token, when it cannot be sent; for a token given as text
-/// ("QUORIX_IAM_TOKEN", "invalid token file: <path>").
+/// ("QUORIX_IAM_TOKEN", "invalid token file: <path>"). A token that passes is held from
+/// then on, so that no log line shows it (vosdk/proto/tokensanitizer/held_secrets.h).
 quorix::Status CheckToken(std::string_view source, std::string_view token);
 
 /// TokenFault of a token a service issued (UnsendableToken): "the token the service issued
@@ -92,9 +93,6 @@ inline bool Equal(const BearerToken& a, const BearerToken& b) {
 /// Same text and the same expiry in whole seconds (the precision of the credentials file),
 /// so a token equals its own stored copy.
 bool EqualToTheSecond(const BearerToken& a, const BearerToken& b);
-
-/// The token text masked for logs ("" stays "").
-std::string MaskToken(std::string_view token);
 
 /// "Token(<empty>)", or "Token(<masked>)", or with an expiry "Token(<masked>, expires at
 /// <instant>, in <time left>)", the time left measured from `now`.

@@ -177,9 +177,7 @@ Result<BearerToken> ExchangeableBearerTokener::BearerToken(const conn::CallConte
   Result<::quorix::iam::v1::CreateTokenResponse> response =
       (*client)->Exchange(ctx, *request, {WithoutAuth()});
   if (!response) return acquisition.Fail(quorix::Error::Wrap("exchange token", response.error()));
-  std::string type = response->token_type();
-  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (type != "bearer") {
+  if (!quorix::EqualFoldAscii(response->token_type(), "bearer")) {
     return acquisition.Fail(
         quorix::Error(fmt::format("unsupported token received: expected Bearer, received {}",
                                   quorix::Quote(response->token_type()))));

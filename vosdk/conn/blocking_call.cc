@@ -1,7 +1,6 @@
 #include "vosdk/conn/blocking_call.h"
 
-#include <fmt/format.h>
-#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/message.h>
 #include <google/protobuf/message_lite.h>
 #include <grpc/byte_buffer.h>
 #include <grpc/byte_buffer_reader.h>
@@ -21,6 +20,8 @@
 #include "vosdk/conn/grpc_log.h"
 #include "vosdk/conn/grpc_reach.h"
 #include "vosdk/conn/metadata.h"
+#include "vosdk/proto/registry/read_message.h"
+#include "vosdk/proto/sanitize/secret_texts.h"
 
 namespace vosdk::conn {
 namespace {
@@ -76,26 +77,16 @@ bool TakeBytes(grpc_byte_buffer* received, std::string& bytes) {
   return readable;
 }
 
-// How deep a message that failed to decode is read once more, to tell an answer nested
-// deeper than the library reads from bytes that are no message: far enough for any schema,
-// and little enough stack.
-constexpr int kProbedNesting = 1000;
-
 // The response decoded from gRPC's bytes, which it takes over; whether it decoded. The
 // decoding runs on the program's own copy of the bytes, where the sanitizer sees it.
-// `too_deep` tells a failure of valid bytes that nest deeper than the library's limit.
+// `nesting` tells a failure of bytes that nest deeper than the program reads.
 bool TakeResponse(grpc_byte_buffer* received, google::protobuf::MessageLite* response,
-                  bool& too_deep) {
+                  int& nesting) {
   std::string bytes;
   if (!TakeBytes(received, bytes)) return false;
-  if (response->ParseFromString(bytes)) return true;
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  google::protobuf::io::CodedInputStream deeper(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                static_cast<int>(bytes.size()));
-  deeper.SetRecursionLimit(kProbedNesting);
-  std::unique_ptr<google::protobuf::MessageLite> probe(response->New());
-  too_deep = probe->ParseFromCodedStream(&deeper) && deeper.ConsumedEntireMessage();
-  return false;
+  const auto read = vosdk::proto::ReadMessage(bytes, *response);
+  if (!read) nesting = read.error().nesting;
+  return read.has_value();
 }
 
 // The failure of an answer that came but does not decode as `type`: the service's fault,
@@ -190,6 +181,18 @@ void BlockingUnaryCall::Cancel() { grpc_call_cancel(call_, nullptr); }
 
 grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request,
                                     google::protobuf::MessageLite* response) {
+  // gRPC's traces dump the bytes of both: what the request carries is held before it goes,
+  // and gRPC's lines wait until what the answer carries is held too. Without a written line
+  // there is nothing to hold (nor types to look at, which may not be registered yet).
+  const bool written = GrpcLinesWritten();
+  const auto* typed_request = dynamic_cast<const google::protobuf::Message*>(&request);
+  const auto* typed_response = dynamic_cast<const google::protobuf::Message*>(response);
+  if (written && typed_request != nullptr) vosdk::proto::HoldSecretTexts(*typed_request);
+  std::optional<GrpcLogHold> keep_lines;
+  if (written && typed_response != nullptr &&
+      vosdk::proto::CarriesSecretTexts(*typed_response->GetDescriptor())) {
+    keep_lines.emplace();
+  }
   const size_t size = request.ByteSizeLong();
   if (size > static_cast<size_t>(INT_MAX)) {
     return grpc::Status(grpc::StatusCode::INTERNAL, "the request is too large to send");
@@ -234,15 +237,12 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
   std::optional<std::string> undecoded;  // why an answer that came did not decode
   if (received != nullptr && done.success != 0) {
     ProtobufErrorCapture capture;
-    bool too_deep = false;
-    got_message = TakeResponse(received, response, too_deep);
+    int nesting = 0;
+    got_message = TakeResponse(received, response, nesting);
     received = nullptr;
+    if (got_message && keep_lines) vosdk::proto::HoldSecretTexts(*typed_response);
     if (!got_message) {
-      undecoded = too_deep ? fmt::format(
-                                 "it nests messages deeper than {} levels, the most this "
-                                 "program reads",
-                                 google::protobuf::io::CodedInputStream::GetDefaultRecursionLimit())
-                           : capture.first();
+      undecoded = nesting > 0 ? vosdk::proto::TooDeepText(nesting) : capture.first();
     }
   }
   grpc::Status status;

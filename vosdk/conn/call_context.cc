@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/text.h"
+
 namespace vosdk::conn {
 namespace internal {
 
@@ -217,7 +219,7 @@ struct OutgoingNode {
 
   std::string_view LowerInline(std::string_view key) {
     char* at = inline_text;
-    for (char c : key) *at++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (char c : key) *at++ = quorix::AsciiLower(c);
     return std::string_view(inline_text, key.size());
   }
   // Keeps a key and value too long for the node in `text`, one after the other.

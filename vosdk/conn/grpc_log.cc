@@ -1,11 +1,14 @@
 #include "vosdk/conn/grpc_log.h"
 
+#include <fmt/format.h>
 #include <google/protobuf/stubs/logging.h>
 #include <grpc/support/log.h>
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vosdk::conn {
 namespace {
@@ -63,12 +66,51 @@ std::string_view BaseName(const char* path) {
   return slash == std::string_view::npos ? p : p.substr(slash + 1);
 }
 
+// The lines kept while a GrpcLogHold lives.
+struct KeptLine {
+  log::Level level;
+  std::string message;
+  std::string file;
+  int line;
+};
+
+constexpr size_t kMaxKeptBytes = size_t{64} << 20;
+
+struct Keep {
+  std::mutex mu;  // guards the rest; held while kept lines are written, to keep their order
+  int holds = 0;
+  std::vector<KeptLine> lines;
+  size_t bytes = 0;
+  size_t dropped = 0;
+};
+
+// Never destroyed: gRPC's threads may log at exit.
+Keep& TheKeep() {
+  static Keep* keep = new Keep();
+  return *keep;
+}
+
+void Write(const log::Logger& logger, log::Level level, std::string_view message,
+           std::string_view file, int line) {
+  logger.Log(level, message, {{"source", "grpc"}, {"file", file}, {"line", line}});
+}
+
 void LogToLogger(gpr_log_func_args* args) {
   const log::Logger logger = Current(GrpcLogger());
   const log::Level level = LevelOf(args->severity);
   if (!logger.Enabled(level)) return;
-  logger.Log(level, args->message != nullptr ? args->message : "",
-             {{"source", "grpc"}, {"file", BaseName(args->file)}, {"line", args->line}});
+  const std::string_view message = args->message != nullptr ? args->message : "";
+  Keep& keep = TheKeep();
+  std::lock_guard lock(keep.mu);
+  if (keep.holds == 0) {
+    Write(logger, level, message, BaseName(args->file), args->line);
+  } else if (keep.bytes + message.size() > kMaxKeptBytes) {
+    ++keep.dropped;
+  } else {
+    keep.bytes += message.size();
+    keep.lines.push_back(
+        {level, std::string(message), std::string(BaseName(args->file)), args->line});
+  }
 }
 
 std::string_view SeverityName(pb::LogLevel level) {
@@ -116,6 +158,34 @@ void RouteProtobufLogs(log::Logger logger) {
   Replace(ProtobufLogger(), std::move(logger));
   static std::once_flag installed;
   std::call_once(installed, [] { pb::SetLogHandler(ProtobufLogToLogger); });
+}
+
+bool GrpcLinesWritten() { return Current(GrpcLogger()).Enabled(log::Level::kDebug); }
+
+GrpcLogHold::GrpcLogHold() {
+  Keep& keep = TheKeep();
+  std::lock_guard lock(keep.mu);
+  ++keep.holds;
+}
+
+GrpcLogHold::~GrpcLogHold() {
+  Keep& keep = TheKeep();
+  std::lock_guard lock(keep.mu);
+  if (--keep.holds > 0) return;
+  const log::Logger logger = Current(GrpcLogger());
+  for (const KeptLine& kept : keep.lines) {
+    Write(logger, kept.level, kept.message, kept.file, kept.line);
+  }
+  if (keep.dropped > 0) {
+    logger.Log(log::Level::kInfo,
+               fmt::format("{} lines of gRPC's trace were dropped: more than {} MiB of them came "
+                           "while a call that may carry credentials was under way",
+                           keep.dropped, kMaxKeptBytes >> 20),
+               {{"source", "grpc"}});
+  }
+  keep.lines.clear();
+  keep.bytes = 0;
+  keep.dropped = 0;
 }
 
 ProtobufErrorCapture::ProtobufErrorCapture() : outer_(innermost_capture) {

@@ -40,6 +40,23 @@ void RouteGrpcLogs(quorix::log::Logger logger);
 /// it before the program starts threads.
 void RouteProtobufLogs(quorix::log::Logger logger);
 
+/// Whether gRPC core's lines are written anywhere now (under --debug): what only a written
+/// line needs is left undone otherwise.
+bool GrpcLinesWritten();
+
+/// While one lives, gRPC core's lines are kept, not written; when the last one ends they
+/// are written, in order, through the logger of RouteGrpcLogs. A call whose answer may carry
+/// a credential keeps them until it has taken the answer and held what it carries, for
+/// gRPC's traces dump the answer's bytes before the call sees them (held_secrets.h). At
+/// most 64 MiB of lines are kept; past that a line says how many were dropped.
+class GrpcLogHold {
+ public:
+  GrpcLogHold();
+  ~GrpcLogHold();
+  GrpcLogHold(const GrpcLogHold&) = delete;
+  GrpcLogHold& operator=(const GrpcLogHold&) = delete;
+};
+
 /// The first error line the protocol buffer library logs on this thread while the capture
 /// lives, once RouteProtobufLogs has run. Captures nest: the innermost one gets the line.
 class ProtobufErrorCapture {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace vosdk::conn {
 namespace {
@@ -38,6 +39,31 @@ TEST(RouteGrpcLogsTest, GrpcLinesBecomeRecordsOfTheLatestLogger) {
   gpr_log_message("a.cc", 2, GPR_LOG_SEVERITY_ERROR, "dropped");
   EXPECT_EQ(first->Lines().size(), 1u);
   EXPECT_THAT(errors_only->Lines(), IsEmpty());
+  gpr_set_log_verbosity(GPR_LOG_SEVERITY_ERROR);
+}
+
+// Lines kept while a hold lives, nested ones too, come out in order once the last ends,
+// from whichever thread logged them.
+TEST(GrpcLogHoldTest, LinesWaitForTheLastHoldAndKeepTheirOrder) {
+  gpr_set_log_verbosity(GPR_LOG_SEVERITY_DEBUG);
+  auto lines = std::make_shared<log::MemoryHandler>(log::Level::kDebug);
+  RouteGrpcLogs(log::Logger(lines));
+  {
+    GrpcLogHold outer;
+    gpr_log_message("a.cc", 1, GPR_LOG_SEVERITY_DEBUG, "one");
+    {
+      GrpcLogHold inner;
+      std::thread([] { gpr_log_message("b.cc", 2, GPR_LOG_SEVERITY_INFO, "two"); }).join();
+    }
+    EXPECT_THAT(lines->Lines(), IsEmpty());
+    gpr_log_message("c.cc", 3, GPR_LOG_SEVERITY_ERROR, "three");
+  }
+  EXPECT_THAT(lines->Lines(), ElementsAre("level=DEBUG msg=one source=grpc file=a.cc line=1",
+                                          "level=INFO msg=two source=grpc file=b.cc line=2",
+                                          "level=ERROR msg=three source=grpc file=c.cc line=3"));
+  gpr_log_message("d.cc", 4, GPR_LOG_SEVERITY_INFO, "four");
+  EXPECT_EQ(lines->Lines().size(), 4u);
+  RouteGrpcLogs(log::Logger());
   gpr_set_log_verbosity(GPR_LOG_SEVERITY_ERROR);
 }
 

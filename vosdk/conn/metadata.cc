@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace vosdk::conn {
 namespace {
 
 bool KeyEquals(std::string_view stored, std::string_view key) {
   if (stored.size() != key.size()) return false;
   for (size_t i = 0; i < key.size(); ++i) {
-    char c = key[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (stored[i] != c) return false;
+    if (stored[i] != quorix::AsciiLower(key[i])) return false;
   }
   return true;
 }
@@ -65,13 +65,7 @@ std::string_view HeaderFault(std::string_view key, std::string_view value) {
   return {};
 }
 
-std::string LowerKey(std::string_view key) {
-  std::string out(key);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string LowerKey(std::string_view key) { return quorix::AsciiLowered(key); }
 
 Metadata::Metadata(std::initializer_list<Entry> entries) {
   for (const Entry& e : entries) Append(e.first, e.second);

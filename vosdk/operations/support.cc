@@ -10,6 +10,7 @@
 
 #include "proto/descriptors.h"
 #include "vosdk/conn/timeout.h"
+#include "vosdk/proto/registry/read_message.h"
 #include "vosdk/serviceerror/retriable.h"
 
 namespace vosdk::operations {
@@ -37,7 +38,7 @@ std::shared_ptr<const google::protobuf::Message> UnpackAny(const google::protobu
   const google::protobuf::Message* prototype = quorix::proto::PrototypeOf(*type);
   if (!prototype) return nullptr;
   std::shared_ptr<google::protobuf::Message> message(prototype->New());
-  if (!any->UnpackTo(message.get())) return nullptr;
+  if (!vosdk::proto::ReadMessage(any->value(), *message)) return nullptr;
   return message;
 }
 

@@ -17,6 +17,7 @@
 #include "base/fs/path_error.h"
 #include "base/fs/paths.h"
 #include "base/net/write_all.h"
+#include "base/text.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "cli/app/deps/command_io.h"
@@ -213,8 +214,7 @@ Result<std::string> FetchDigest(const vosdk::conn::CallContext& ctx, const log::
   if (!body) return Fail(Error::Wrap("fetch published digest", body.error()));
   std::string_view text = *body;
   const size_t end = text.find_first_of(" \t\r\n");
-  std::string digest(text.substr(0, end));
-  for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string digest = AsciiLowered(text.substr(0, end));
   const bool hex =
       digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == std::string::npos;
   if (!hex) return Fail(fmt::format("published digest at {} is not a SHA-256 digest", url));

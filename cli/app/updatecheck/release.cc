@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
 #include "base/environment.h"
 #include "base/text.h"
 #include "cli/app/version/version.h"
@@ -34,11 +32,7 @@ bool IsLoopbackHost(std::string_view host) {
   return host == "localhost" || host == "[::1]" || IsLoopbackIPv4(host);
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return AsciiLowered(s); }
 
 // The host of "scheme://host[:port]/...", brackets of an IPv6 literal kept.
 std::string_view HostOf(std::string_view rest) {

@@ -85,10 +85,7 @@ bool RowHolds(const Row& row, const Lookup& lookup) {
 std::string AgentSlug(std::string_view value) {
   while (!value.empty() && IsAsciiSpace(value.front())) value.remove_prefix(1);
   while (!value.empty() && IsAsciiSpace(value.back())) value.remove_suffix(1);
-  std::string slug(value);
-  for (char& c : slug) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string slug = AsciiLowered(value);
   if (!RE2::PartialMatch(slug, NamePattern())) return "";
   RE2::GlobalReplace(&slug, AgentSuffixPattern(), "");
   if (slug.size() > kMaxSlugBytes || !RE2::PartialMatch(slug, NamePattern())) return "";

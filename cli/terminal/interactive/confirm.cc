@@ -56,9 +56,7 @@ LineReader SourceLines(term::InputSource& source) {
 std::string Normalize(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return AsciiLowered(s);
 }
 
 Result<bool> AskLoop(const LineReader& read_line, std::ostream& out, const term::Styling& styling,

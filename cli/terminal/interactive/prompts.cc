@@ -14,11 +14,7 @@ namespace {
 constexpr std::string_view kPromptFilePrefix = "file:";
 constexpr size_t kVisibleRows = 10;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return AsciiLowered(s); }
 
 }  // namespace
 

@@ -113,8 +113,7 @@ bool FloatSyntax(std::string_view text) {
   if (text.empty()) return false;
   std::string_view body = text;
   if (body.front() == '+' || body.front() == '-') body.remove_prefix(1);
-  std::string lower(body);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = AsciiLowered(body);
   if (lower == "inf" || lower == "infinity" || lower == "nan") return true;
   if (lower.rfind("0x", 0) == 0) {
     return lower.find('p') != std::string::npos &&

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "proto/descriptors.h"
+#include "vosdk/proto/registry/read_message.h"
 
 namespace vosdk::proto {
 namespace pb = google::protobuf;
@@ -33,8 +34,10 @@ quorix::Result<std::unique_ptr<pb::Message>> UnpackAny(std::string_view type_url
   if (message == nullptr) {
     return quorix::Fail("unknown message type " + quorix::Quote(type_url));
   }
-  if (!message->ParseFromArray(value.data(), static_cast<int>(value.size()))) {
-    return quorix::Fail("decode " + quorix::Quote(type->full_name()) + ": payload is malformed");
+  if (auto read = ReadMessage(value, *message); !read) {
+    return quorix::Fail("decode " + quorix::Quote(type->full_name()) + ": " +
+                        (read.error().nesting > 0 ? TooDeepText(read.error().nesting)
+                                                  : std::string("payload is malformed")));
   }
   message->DiscardUnknownFields();
   return message;

@@ -40,8 +40,9 @@ std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::De
 
 /// The message packed as `type_url` and `value`, decoded into a new message of the
 /// registered type, without the fields that type does not define. Errors:
-/// `unknown message type "…"` and `decode "…": payload is malformed` (which includes a
-/// proto2 required field left unset).
+/// `unknown message type "…"`, `decode "…": payload is malformed` (which includes a
+/// proto2 required field left unset) and, for a payload nested deeper than the program
+/// reads, `decode "…": ` and its TooDeepText (read_message.h).
 quorix::Result<std::unique_ptr<google::protobuf::Message>> UnpackAny(std::string_view type_url,
                                                                      std::string_view value);
 

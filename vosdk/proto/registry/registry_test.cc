@@ -5,6 +5,7 @@
 #include "base/testing/error_matchers.h"
 #include "quorix/common/v1/error.pb.h"
 #include "quorix/common/v1/metadata.pb.h"
+#include "vosdk/proto/registry/read_message.h"
 
 namespace vosdk::proto {
 namespace {
@@ -59,6 +60,25 @@ TEST(RegistryTest, UnpackErrors) {
                 "\x1a\x05"
                 "ab"),
       IsErrorWithMessage(R"(decode "quorix.common.v1.ResourceMetadata": payload is malformed)"));
+}
+
+// A packed message is read as deep as an answer is: what the answer held, its Any holds.
+TEST(RegistryTest, UnpackReadsAsDeepAsTheWalksGo) {
+  auto nested = [](int levels) {  // a ListValue, then a Value and a ListValue by turns
+    google::protobuf::ListValue root;
+    google::protobuf::ListValue* list = &root;
+    google::protobuf::Value* value = nullptr;
+    for (int level = 1; level <= levels; ++level) {
+      if (level % 2 == 1) value = list->add_values();
+      if (level % 2 == 0) list = value->mutable_list_value();
+    }
+    return root.SerializeAsString();
+  };
+  constexpr char kUrl[] = "type.googleapis.com/google.protobuf.ListValue";
+  EXPECT_THAT(UnpackAny(kUrl, nested(kMaxNesting)), quorix::IsOk());
+  EXPECT_THAT(UnpackAny(kUrl, nested(kMaxNesting + 1)),
+              IsErrorWithMessage(R"(decode "google.protobuf.ListValue": it nests messages 1001 )"
+                                 "levels deep, deeper than 1000, the most this program reads"));
 }
 
 }  // namespace

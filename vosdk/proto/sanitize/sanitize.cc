@@ -220,11 +220,6 @@ void Hide(pb::Message& message, const pb::FieldDescriptor& field) {
   }
 }
 
-std::string MaskToken(const std::string& token) {
-  const auto& sanitizer = tokensanitizer::ExtendedTokenSanitizer();
-  return sanitizer.IsSupported(token) ? sanitizer.Sanitize(token) : std::string(kHidden);
-}
-
 void MaskCredentials(pb::Message& message, const pb::FieldDescriptor& field) {
   const pb::Reflection* reflection = message.GetReflection();
   if (field.cpp_type() != pb::FieldDescriptor::CPPTYPE_STRING ||
@@ -234,13 +229,17 @@ void MaskCredentials(pb::Message& message, const pb::FieldDescriptor& field) {
   }
   if (field.is_repeated()) {
     for (int i = 0; i < reflection->FieldSize(message, &field); ++i) {
-      reflection->SetRepeatedString(&message, &field, i,
-                                    MaskToken(reflection->GetRepeatedString(message, &field, i)));
+      reflection->SetRepeatedString(
+          &message, &field, i,
+          tokensanitizer::MaskCredentialsField(reflection->GetRepeatedString(message, &field, i),
+                                               kHidden));
     }
     return;
   }
   if (InRealOneof(field) && !reflection->HasField(message, &field)) return;
-  reflection->SetString(&message, &field, MaskToken(reflection->GetString(message, &field)));
+  reflection->SetString(
+      &message, &field,
+      tokensanitizer::MaskCredentialsField(reflection->GetString(message, &field), kHidden));
 }
 
 // Runs `visit` on each present message of a message-typed field: the single value, or

@@ -4,14 +4,14 @@
 #include <optional>
 
 #include "base/url_user_info.h"
+#include "base/text.h"
+#include "vosdk/proto/tokensanitizer/held_secrets.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
 namespace vosdk::tokensanitizer {
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -21,7 +21,7 @@ bool IsAlnum(char c) {
 bool WordAt(std::string_view text, size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i) {
-    if (Lower(text[at + i]) != word[i]) return false;
+    if (quorix::AsciiLower(text[at + i]) != word[i]) return false;
   }
   return true;
 }
@@ -70,7 +70,7 @@ size_t UserInfoEnd(std::string_view text, size_t info) {
 }
 
 std::string Masked(std::string_view scheme, std::string_view secret) {
-  return scheme == "bearer" ? BaseTokenSanitizer().Sanitize(secret) : std::string("**");
+  return scheme == "bearer" ? MaskBearerToken(secret) : std::string("**");
 }
 
 // A dump's byte "hh " at `at` (the last one may end the text), or none.
@@ -165,7 +165,7 @@ std::string MaskCredentials(std::string_view text) {
     }
     out += text[at++];
   }
-  return out;
+  return MaskHeldSecrets(out);
 }
 
 }  // namespace vosdk::tokensanitizer

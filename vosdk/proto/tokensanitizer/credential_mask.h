@@ -10,6 +10,8 @@
 //
 // A bearer token keeps what BaseTokenSanitizer shows of it; Basic credentials and the
 // password of a URL's user info are masked whole. The words are matched in either case.
+// Then every credential the process holds is masked by its value, in each form a line may
+// carry it (held_secrets.h).
 #ifndef QUORIX_VOSDK_PROTO_TOKENSANITIZER_CREDENTIAL_MASK_H_
 #define QUORIX_VOSDK_PROTO_TOKENSANITIZER_CREDENTIAL_MASK_H_
 

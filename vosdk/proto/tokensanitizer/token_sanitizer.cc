@@ -107,4 +107,11 @@ const TokenSanitizer& ExtendedTokenSanitizer() {
   return *sanitizer;
 }
 
+std::string MaskBearerToken(std::string_view token) { return BaseTokenSanitizer().Sanitize(token); }
+
+std::string MaskCredentialsField(std::string_view text, std::string_view placeholder) {
+  const TokenSanitizer& sanitizer = ExtendedTokenSanitizer();
+  return sanitizer.IsSupported(text) ? sanitizer.Sanitize(text) : std::string(placeholder);
+}
+
 }  // namespace vosdk::tokensanitizer

@@ -112,6 +112,18 @@ const TokenSanitizer& BaseTokenSanitizer();
 /// A process-wide sanitizer over ExtendedTokenVersions (token fields of API messages).
 const TokenSanitizer& ExtendedTokenSanitizer();
 
+/// A bearer token as every log line and printed value shows it (the sign-in layer's
+/// tokens, the token of an "authorization" header in a line of text): BaseTokenSanitizer's
+/// mask, so that a token of no kind the table knows still shows its first characters.
+/// "" stays "".
+std::string MaskBearerToken(std::string_view token);
+
+/// The text of a message's `credentials` field as the message's sanitised copy shows it:
+/// ExtendedTokenSanitizer's mask for a token of a kind that table knows with all its parts;
+/// any other text, the empty one too, is `placeholder`, for such a field may hold what is
+/// no token at all.
+std::string MaskCredentialsField(std::string_view text, std::string_view placeholder);
+
 }  // namespace vosdk::tokensanitizer
 
 #endif  // QUORIX_VOSDK_PROTO_TOKENSANITIZER_TOKEN_SANITIZER_H_

@@ -80,6 +80,27 @@ TEST(TokenSanitizerTest, BaseTableKnowsNeitherQS1NorJWT) {
   EXPECT_EQ(BaseTokenSanitizer().Sanitize("v1.keyid.signature"), "v1.keyid.**");
 }
 
+// The two ways a token is shown: a bearer token by the base table, anything else masked by
+// length; a message's credentials field only when the extended table knows its kind.
+TEST(TokenSanitizerTest, ABearerTokenAndACredentialsFieldAreMaskedByTheirOwnRules) {
+  const struct {
+    std::string text;
+    std::string bearer;
+    std::string field;
+  } kCases[] = {
+      {"", "", "<hidden>"},
+      {"v1.keyid.signature", "v1.keyid.**", "v1.keyid.**"},
+      {"eyJhbGciOi.eyJzdWIiOi.c2lnbmF0dXJl", "eyJhbGciOi.eyJz**", "eyJhbGciOi.eyJzdWIiOi.**"},
+      {"an-opaque-token-of-40-characters-xxxxxxx", "an-opaque-token**", "<hidden>"},
+      {"v1.two-parts", "**", "<hidden>"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MaskBearerToken(c.text), c.bearer);
+    EXPECT_EQ(MaskCredentialsField(c.text, "<hidden>"), c.field);
+  }
+}
+
 struct SupportedCase {
   std::string token;
   bool want;

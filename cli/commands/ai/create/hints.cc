@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "cli/commands/ai/create/create_command.h"
 
 namespace quorix::cli::ai {
@@ -32,8 +32,7 @@ Error Decorated(const Error& error, const std::string& hint) {
 
 std::string StaticCreateInitHint(const Error& error, std::string_view program,
                                  std::string_view kind) {
-  std::string text = error.Message();
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string text = AsciiLowered(error.Message());
   const std::string help = fmt::format("{} ai {} create --help", program, kind);
   const std::string wizard = fmt::format("{} ai create", program);
   const std::string reference =

@@ -31,7 +31,7 @@ Error OutputInvalid(std::string message) {
   return errors::NewInvalidArgumentError(Error(std::move(message)));
 }
 
-char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAsciiChar(char c) { return AsciiLower(c); }
 bool IsLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // `text` lower-cased, with the characters `keep` accepts kept and every other character

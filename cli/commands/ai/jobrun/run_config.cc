@@ -161,7 +161,7 @@ std::string NormalizeRunConfigKey(std::string_view key) {
   std::string out;
   for (char c : key) {
     if (c == '-' || c == '_') continue;
-    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += AsciiLower(c);
   }
   if (out == "inputs" || out == "volumes") return "volume";
   if (out == "disksize") return "disk";

@@ -2,9 +2,6 @@
 // line wins whatever its value; else a value the file sets; else the command's default.
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/duration_parse.h"
 #include "base/environment.h"
 #include "base/text.h"
@@ -84,9 +81,7 @@ Status ApplyRunConfig(const std::set<std::string, std::less<>>& given, const Run
 
 Status DecorateRunInitError(Status error) {
   if (error) return error;
-  std::string lower = error.error().Message();
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = AsciiLowered(error.error().Message());
   if (lower.find("default parent id") == std::string::npos) return error;
   // The cause stays in the chain, and with it the error's kind and exit code.
   return Fail(Error::WithCause(

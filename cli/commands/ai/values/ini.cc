@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/lines.h"
 #include "base/text.h"
@@ -17,12 +16,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // What a line's parts lose at their ends.
 constexpr std::string_view kIniBlank = " \t\r";
 
-std::string IniKeyLower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
+std::string IniKeyLower(std::string_view s) { return AsciiLowered(s); }
 
 }  // namespace
 

@@ -66,21 +66,27 @@ TEST_F(AuditCommandsTest, StartsOldHelpHeadsItsLevelsWithTheirComments) {
   EXPECT_TRUE(platform_->Calls().empty());
 }
 
-// An event's parameters nest as deep as its request did. The library reads 100 levels of
-// messages, each Struct in a Struct three of them (the Struct, its field's entry, the
-// Value), here 32 Structs deep at most: an answer nested deeper is whole, valid bytes the
-// program cannot read, and its error says so rather than blame the bytes; bytes that are no
-// message still are.
-TEST_F(AuditCommandsTest, AnAnswerNestedDeeperThanTheProgramReadsIsToldFromInvalidBytes) {
-  auto nested = [](int depth) {
+// An event's parameters nest as deep as its request did. The answer is read as deep as
+// the program's own walks of messages go, 1000 levels below it (the library's own limit is
+// 100): an answer nested deeper is refused for its depth, whatever it is, and bytes that
+// are no message are still told apart.
+TEST_F(AuditCommandsTest, AnAnswerIsReadAsDeepAsTheProgramWalksAndRefusedForItsDepthPastThat) {
+  // A page whose deepest message is `levels` below it: the event (1), its request (2),
+  // the parameters Struct (3), its field's entry (4) and Value (5), then a Struct, entry
+  // and Value for every three levels more.
+  auto nested = [](int levels) {
     pb::ListAuditEventResponse page;
     pb::AuditEvent* event = page.add_items();
     event->set_id("event-deep");
-    google::protobuf::Struct* at = event->mutable_request()->mutable_parameters();
-    for (int i = 1; i < depth; ++i) {
-      at = (*at->mutable_fields())["in"].mutable_struct_value();
+    google::protobuf::Value* value =
+        &(*event->mutable_request()->mutable_parameters()->mutable_fields())["in"];
+    int depth = 5;
+    for (; levels - depth >= 3; depth += 3) {
+      value = &(*value->mutable_struct_value()->mutable_fields())["in"];
     }
-    (*at->mutable_fields())["leaf"].set_string_value("bottom");
+    if (levels - depth == 0) value->set_string_value("bottom");
+    if (levels - depth == 1) value->mutable_struct_value();
+    if (levels - depth == 2) value->mutable_list_value()->add_values()->set_string_value("bottom");
     return page.SerializeAsString();
   };
   const std::vector<std::string> list = {"audit-event", "list",
@@ -88,26 +94,43 @@ TEST_F(AuditCommandsTest, AnAnswerNestedDeeperThanTheProgramReadsIsToldFromInval
                                          "--end",       "2025-04-02T00:00:00Z",
                                          "--region",    "eu-north1",
                                          "--format",    "json"};
-  platform_->Script(kEvents, {.body = nested(32)});
-  e2e::RunResult r = Run(list);
+  for (int levels : {99, 100, 101, 400, 998, 999, 1000}) {
+    SCOPED_TRACE(levels);
+    platform_->Script(kEvents, {.body = nested(levels)});
+    e2e::RunResult r = Run(list);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\"event-deep\""));
+    EXPECT_EQ(levels % 3 == 0, r.out.find("\"bottom\"") == std::string::npos) << r.out;
+  }
+  // Under --debug the answer is logged too, through the sanitizer's walk.
+  platform_->Script(kEvents, {.body = nested(1000)});
+  std::vector<std::string> debug = list;
+  debug.push_back("--debug");
+  e2e::RunResult r = Run(debug);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"bottom\""));
+
   const std::string cannot =
       "cannot read the service's answer (quorix.audit.v2.ListAuditEventResponse): ";
-  for (int depth : {33, 40, 300}) {
-    SCOPED_TRACE(depth);
-    platform_->Script(kEvents, {.body = nested(depth)});
+  for (int levels : {1001, 1002, 1003, 5000}) {
+    SCOPED_TRACE(levels);
+    platform_->Script(kEvents, {.body = nested(levels)});
     r = Run(list);
     EXPECT_EQ(r.exit_code, 5) << r.err;
-    EXPECT_THAT(r.err, HasSubstr(cannot + "it nests messages deeper than 100 levels, the most "
-                                          "this program reads"));
+    EXPECT_THAT(r.err, HasSubstr(cannot + "it nests messages " + std::to_string(levels) +
+                                 " levels deep, deeper than 1000, the most this program reads"));
+    EXPECT_THAT(r.err, Not(HasSubstr("not a valid message")));
+    EXPECT_THAT(r.out, IsEmpty());
   }
-  std::string cut = nested(32);
-  cut.resize(cut.size() - 3);
-  platform_->Script(kEvents, {.body = cut});
-  r = Run(list);
-  EXPECT_EQ(r.exit_code, 5) << r.err;
-  EXPECT_THAT(r.err, HasSubstr(cannot + "its bytes are not a valid message"));
+  for (int levels : {32, 1001}) {
+    SCOPED_TRACE(levels);
+    std::string cut = nested(levels);
+    cut.resize(cut.size() - 3);
+    platform_->Script(kEvents, {.body = cut});
+    r = Run(list);
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(cannot + "its bytes are not a valid message"));
+  }
 }
 
 TEST_F(AuditCommandsTest, EventListPrintsJsonAndSendsTheFilterWholeButNeverLogsIt) {

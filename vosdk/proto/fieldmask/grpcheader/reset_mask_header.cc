@@ -1,16 +1,11 @@
 #include "vosdk/proto/fieldmask/grpcheader/reset_mask_header.h"
 
+#include "base/text.h"
 #include "vosdk/proto/fieldmask/protobuf/reset_mask.h"
 
 namespace vosdk::fieldmask::grpcheader {
 
-std::string MetadataName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string MetadataName(std::string_view name) { return quorix::AsciiLowered(name); }
 
 bool IsInOutgoingContext(const Metadata& outgoing, std::string_view name) {
   return outgoing.contains(MetadataName(name));

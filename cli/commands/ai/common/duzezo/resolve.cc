@@ -3,8 +3,6 @@
 // configuration, a source job) run only where a default or a reference needs them.
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 
 #include "base/error.h"
 #include "base/quote.h"
+#include "base/text.h"
 #include "cli/commands/ai/common/duzezo/run_impl.h"
 #include "cli/commands/ai/common/duzezo/template_lookup.h"
 #include "cli/commands/ai/common/error_helpers.h"
@@ -28,10 +27,7 @@ namespace {
 constexpr char kIdleLoop[] = "\nwhile :; do sleep 3600; done";
 
 bool IsHttp(std::string_view protocol) {
-  if (protocol.empty()) return true;
-  std::string lower(protocol);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "http";
+  return protocol.empty() || EqualFoldAscii(protocol, "http");
 }
 
 }  // namespace

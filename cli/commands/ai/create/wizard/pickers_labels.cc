@@ -29,12 +29,7 @@ std::string MarkCurrent(std::string label, std::string_view value, std::string_v
   return label;
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
+std::string LowerAscii(std::string text) { return AsciiLowered(text); }
 
 }  // namespace
 
