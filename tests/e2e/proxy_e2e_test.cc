@@ -5,6 +5,7 @@
 // the exceptions sends the hosts it covers direct, a proxy that cannot be reached, refuses
 // or says nothing is named in the error, and its credentials reach the proxy, never a log.
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/base64.h"
@@ -456,9 +458,15 @@ TEST_F(ProxyTest, TheProxysCredentialsReachTheProxyAndNoLog) {
   for (const std::string& head : heads) {
     EXPECT_THAT(head, HasSubstr("Proxy-Authorization: Basic " + basic)) << head;
   }
+  // gRPC's dumps print bytes as "hh hh …".
+  std::string dumped;
+  for (const unsigned char c : std::string_view("s3cr3t-pass")) {
+    dumped += fmt::format("{}{:02x}", dumped.empty() ? "" : " ", c);
+  }
   for (const RunResult& r : runs) {
     EXPECT_THAT(r.err, Not(HasSubstr("s3cr3t-pass")));
     EXPECT_THAT(r.err, Not(HasSubstr(basic)));
+    EXPECT_THAT(r.err, Not(HasSubstr(dumped)));
   }
   // The API calls' dial says which proxy it goes through.
   EXPECT_THAT(runs[0].err, HasSubstr("alice:**@127.0.0.1"));

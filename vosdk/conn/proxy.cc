@@ -12,6 +12,7 @@
 #include "base/percent_encoding.h"
 #include "base/text.h"
 #include "base/url_user_info.h"
+#include "vosdk/proto/tokensanitizer/held_secrets.h"
 
 namespace vosdk::conn {
 namespace {
@@ -141,6 +142,11 @@ Result<Proxy> ParseProxy(std::string_view variable, std::string_view value) {
     proxy.user = quorix::PercentDecode(user_info.substr(0, colon));
     if (colon != std::string_view::npos) {
       proxy.password = quorix::PercentDecode(user_info.substr(colon + 1));
+      // gRPC's traces dump the CONNECT request's bytes: the log's mask removes the password
+      // in every form, as it was written and as it is sent.
+      tokensanitizer::HoldSecret(user_info.substr(colon + 1),
+                                 tokensanitizer::SecretKind::kPassword);
+      tokensanitizer::HoldSecret(proxy.password, tokensanitizer::SecretKind::kPassword);
     }
   }
   // `shown`: the value as the message shows it, which never holds the user info whole.

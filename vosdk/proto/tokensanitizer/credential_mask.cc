@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/url_user_info.h"
 #include "base/text.h"
+#include "base/url_user_info.h"
 #include "vosdk/proto/tokensanitizer/held_secrets.h"
 #include "vosdk/proto/tokensanitizer/token_sanitizer.h"
 
