@@ -61,7 +61,7 @@ bool RunsInGroup(int proc, const char* name, pid_t pgid) {
 
 }  // namespace
 
-bool GroupHasRunningMember(pid_t pgid) {
+bool GroupHasRunningMember(pid_t pgid, pid_t besides) {
   const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (proc < 0) return ::kill(-pgid, 0) == 0 || errno == EPERM;
   alignas(struct dirent64) char buffer[8192];
@@ -75,6 +75,8 @@ bool GroupHasRunningMember(pid_t pgid) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += entry->d_reclen;
       if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+      const char* name = entry->d_name;
+      if (besides > 0 && ParseNumber(name, name + 16) == besides && *name == '\0') continue;
       found = RunsInGroup(proc, entry->d_name, pgid);
     }
   }
