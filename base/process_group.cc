@@ -1,6 +1,5 @@
 #include "base/process_group.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "base/proc_entries.h"
 
 namespace quorix {
 namespace {
@@ -64,22 +65,9 @@ bool RunsInGroup(int proc, const char* name, pid_t pgid) {
 bool GroupHasRunningMember(pid_t pgid, pid_t besides) {
   const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (proc < 0) return ::kill(-pgid, 0) == 0 || errno == EPERM;
-  alignas(struct dirent64) char buffer[8192];
-  bool found = false;
-  while (!found) {
-    const long n = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (long at = 0; at < n && !found;) {
-      // The records getdents64 fills in are the system's dirent64.
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-      const char* name = entry->d_name;
-      if (besides > 0 && ParseNumber(name, name + 16) == besides && *name == '\0') continue;
-      found = RunsInGroup(proc, entry->d_name, pgid);
-    }
-  }
+  const bool found = AnyProcEntry(proc, [&](const char* name, long pid) {
+    return pid != besides && RunsInGroup(proc, name, pgid);
+  });
   ::close(proc);
   return found;
 }

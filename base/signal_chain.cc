@@ -1,6 +1,5 @@
 #include "base/signal_chain.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -11,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "base/proc_entries.h"
 
 namespace quorix {
 
@@ -239,38 +240,26 @@ bool AnotherThreadEnding() {
   if (tasks < 0) return false;
   const long self = ::syscall(SYS_gettid);
   const uint64_t mark = uint64_t{1} << (SIGRTMAX - 1);
-  alignas(struct dirent64) char entries[4096];
-  bool found = false;
-  while (!found) {
-    const long n = ::syscall(SYS_getdents64, tasks, entries, sizeof entries);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (long at = 0; at < n && !found;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
-      at += entry->d_reclen;
-      long tid = 0;
-      const char* c = entry->d_name;
-      for (; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
-      if (c == entry->d_name || *c != '\0' || tid == self) continue;
-      char path[32];
-      size_t len = 0;
-      for (const char* d = entry->d_name; *d != '\0' && len < 20; ++d) path[len++] = *d;
-      for (const char* d = "/status"; *d != '\0'; ++d) path[len++] = *d;
-      path[len] = '\0';
-      const int fd = ::openat(tasks, path, O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      char status[4096];
-      ssize_t got;
-      do {
-        got = ::read(fd, status, sizeof status);
-      } while (got < 0 && errno == EINTR);
-      ::close(fd);
-      if (got <= 0) continue;
-      const std::optional<uint64_t> blocked =
-          StatusMask(std::string_view(status, static_cast<size_t>(got)), "\nSigBlk:");
-      found = blocked && (*blocked & mark) != 0;
-    }
-  }
+  const bool found = AnyProcEntry(tasks, [&](const char* name, long tid) {
+    if (tid == self) return false;
+    char path[32];
+    size_t len = 0;
+    for (const char* d = name; *d != '\0' && len < 20; ++d) path[len++] = *d;
+    for (const char* d = "/status"; *d != '\0'; ++d) path[len++] = *d;
+    path[len] = '\0';
+    const int fd = ::openat(tasks, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char status[4096];
+    ssize_t got;
+    do {
+      got = ::read(fd, status, sizeof status);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0) return false;
+    const std::optional<uint64_t> blocked =
+        StatusMask(std::string_view(status, static_cast<size_t>(got)), "\nSigBlk:");
+    return blocked && (*blocked & mark) != 0;
+  });
   ::close(tasks);
   return found;
 }

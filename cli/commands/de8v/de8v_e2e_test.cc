@@ -208,6 +208,17 @@ class CredentialsTest : public e2e::FakePlatformTest {
 
   std::string KubeconfigPath() const { return cli_.HomePath(".kube/config"); }
 
+  // Runs get-credentials for the cluster and expects it to say it added the context.
+  e2e::RunResult ExpectTheContextAdded() {
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
+                                 "kubeconfig '" +
+                                 KubeconfigPath() + "'."));
+    return r;
+  }
+
   // kubectl with the quorix runner's home, environment and platform, so that the plugin it
   // runs is quorix as the test configured it.
   e2e::RunResult Kubectl(const std::vector<std::string>& args) {
@@ -222,12 +233,8 @@ class CredentialsTest : public e2e::FakePlatformTest {
 };
 
 TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
-  e2e::RunResult r =
-      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
-                               "kubeconfig '" +
-                               KubeconfigPath() + "'."));
+  const e2e::RunResult r = ExpectTheContextAdded();
+  ASSERT_EQ(r.exit_code, 0);
   EXPECT_THAT(r.out, HasSubstr("config profile 'dev'"));
 
   struct stat st {};
@@ -401,12 +408,7 @@ TEST_F(CredentialsTest, AKubectlThatAnswersAndLeavesAChildIsUsedAndItsChildEnded
                                     << "'\necho '{\"clientVersion\": {\"gitVersion\": "
                                        "\"v1.30.1\"}}'\n";
     std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
-    e2e::RunResult r =
-        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
-                                 "kubeconfig '" +
-                                 KubeconfigPath() + "'."));
+    ExpectTheContextAdded();
     EXPECT_THAT(ReadFile(KubeconfigPath()), HasSubstr("quorix-de8v-k8s-1-e00c1"));
     EXPECT_EQ(ExpectEachEnds(pids), 1) << "kubectl never ran";
   }
