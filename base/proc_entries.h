@@ -1,6 +1,6 @@
 // The numbered entries of a /proc folder (the processes in /proc, the threads in
-// /proc/<pid>/task), walked with system calls only: async-signal-safe, for a signal
-// handler's look at the processes or threads.
+// /proc/<pid>/task) and their files, walked and read with system calls only:
+// async-signal-safe, for a signal handler's look at the processes or threads.
 //
 //   const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 //   const bool found = AnyProcEntry(proc, [&](const char* name, long id) { return id == 1; });
@@ -8,6 +8,7 @@
 #define QUORIX_BASE_PROC_ENTRIES_H_
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -35,6 +36,27 @@ bool AnyProcEntry(int folder, Found&& found) {
       if (found(static_cast<const char*>(entry->d_name), id)) return true;
     }
   }
+}
+
+/// Reads the file `file` ("stat", "status") of the entry `name` of the open folder `folder`
+/// into `buffer`, in one read of at most `size` bytes: how many it read, 0 or less where the
+/// entry is gone or the file cannot be read.
+inline long ReadProcEntryFile(int folder, const char* name, const char* file, char* buffer,
+                              unsigned long size) {
+  char path[64];
+  unsigned long len = 0;
+  for (const char* c = name; *c != '\0' && len < 24; ++c) path[len++] = *c;
+  path[len++] = '/';
+  for (const char* c = file; *c != '\0' && len + 1 < sizeof path; ++c) path[len++] = *c;
+  path[len] = '\0';
+  const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  long n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n;
 }
 
 }  // namespace quorix

@@ -32,20 +32,9 @@ int64_t ParseNumber(const char*& text, const char* end) {
 
 // Whether /proc/<name>/stat names a running (not zombie, not dead) member of `pgid`.
 bool RunsInGroup(int proc, const char* name, pid_t pgid) {
-  char path[64];
-  size_t len = 0;
-  for (const char* c = name; *c != '\0' && len + 6 < sizeof path; ++c) path[len++] = *c;
-  for (const char* c = "/stat"; *c != '\0'; ++c) path[len++] = *c;
-  path[len] = '\0';
-  const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   // "pid (name) state ppid pgrp ...": the name is at most 16 bytes, yet may hold ")".
   char text[256];
-  ssize_t n;
-  do {
-    n = ::read(fd, text, sizeof text);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
+  const long n = ReadProcEntryFile(proc, name, "stat", text, sizeof text);
   if (n <= 0) return false;
   const char* end = text + n;
   const char* paren = nullptr;

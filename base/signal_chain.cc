@@ -242,19 +242,8 @@ bool AnotherThreadEnding() {
   const uint64_t mark = uint64_t{1} << (SIGRTMAX - 1);
   const bool found = AnyProcEntry(tasks, [&](const char* name, long tid) {
     if (tid == self) return false;
-    char path[32];
-    size_t len = 0;
-    for (const char* d = name; *d != '\0' && len < 20; ++d) path[len++] = *d;
-    for (const char* d = "/status"; *d != '\0'; ++d) path[len++] = *d;
-    path[len] = '\0';
-    const int fd = ::openat(tasks, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     char status[4096];
-    ssize_t got;
-    do {
-      got = ::read(fd, status, sizeof status);
-    } while (got < 0 && errno == EINTR);
-    ::close(fd);
+    const long got = ReadProcEntryFile(tasks, name, "status", status, sizeof status);
     if (got <= 0) return false;
     const std::optional<uint64_t> blocked =
         StatusMask(std::string_view(status, static_cast<size_t>(got)), "\nSigBlk:");
