@@ -2,8 +2,9 @@
 // a kubectl that is a shim running the real program as its child (as version managers'
 // shims do) ends with the run, its child too, by the signal sent to the run, by the
 // interrupt key, and by the hang-up of the run's own terminal closing; an editor gets that
-// hang-up too. The suspend key stops that child with the run, and `fg` continues both.
-// And an editor whose text holds quotes is run by the user's shell.
+// hang-up too. The suspend key stops that child with the run, and `fg` continues both. The
+// job's kill leaves nothing that any child started, and a job killed once ends, stopped or
+// in the background. And an editor whose text holds quotes is run by the user's shell.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
