@@ -234,12 +234,17 @@ bool EndingSignalPending() {
 
 // Whether another thread of the process runs a handler of an ending or fault signal: the
 // mark of EndingHandlerMask is among the signals it blocks, which the kernel sets as the
-// handler starts. Read from /proc with system calls only.
+// handler starts, and not every signal is (a thread that blocks them all, as a sanitizer's
+// or a library's own may, is handed none). Read from /proc with system calls only.
 bool AnotherThreadEnding() {
   const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (tasks < 0) return false;
   const long self = ::syscall(SYS_gettid);
   const uint64_t mark = uint64_t{1} << (SIGRTMAX - 1);
+  // Every signal but the two no mask holds and the two the C library keeps for itself (32
+  // and 33, under SIGRTMIN), which it takes out of any mask it is given.
+  const auto bit = [](int sig) { return uint64_t{1} << (sig - 1); };
+  const uint64_t every = ~(bit(SIGKILL) | bit(SIGSTOP) | bit(32) | bit(33));
   const bool found = AnyProcEntry(tasks, [&](const char* name, long tid) {
     if (tid == self) return false;
     char status[4096];
@@ -247,7 +252,7 @@ bool AnotherThreadEnding() {
     if (got <= 0) return false;
     const std::optional<uint64_t> blocked =
         StatusMask(std::string_view(status, static_cast<size_t>(got)), "\nSigBlk:");
-    return blocked && (*blocked & mark) != 0;
+    return blocked && (*blocked & mark) != 0 && (*blocked & every) != every;
   });
   ::close(tasks);
   return found;
