@@ -49,7 +49,7 @@ struct ChildPlan {
   int streams[3] = {kKept, kKept, kKept};
   sigset_t mask;      // blocked in the child
   sigset_t defaults;  // at their default action in the child
-  bool own_group = false;
+  pid_t group = 0;    // the group of its own to join, led by its warden; 0: this process's
   pid_t parent = 0;
   int report_fd = -1;  // where a failure's errno goes; closed on exec
 };
@@ -91,7 +91,7 @@ Error StartError(int error_number) {
     plan.report_fd = ::fcntl(plan.report_fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     if (plan.report_fd < 0) ::_exit(127);
   }
-  if (plan.own_group && ::setpgid(0, 0) != 0) FailInChild(plan);
+  if (plan.group != 0 && ::setpgid(0, plan.group) != 0) FailInChild(plan);
   // The death signal comes with the end of the thread that forked, which waits for this
   // child until it is reaped; a parent already gone left no one to send it.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) FailInChild(plan);
@@ -124,6 +124,76 @@ Error StartError(int error_number) {
   FailInChild(plan);
 }
 
+// The leader of a child's process group of its own: a fork of this process that runs no
+// program, holds none of its descriptors but the read end of a pipe whose write end only
+// this process holds, and has every signal blocked (as forked), so that none but SIGKILL
+// ends it and none stops it. When this process ends, however it ends (SIGKILL of it or of
+// its job included, which no handler of its own sees), its descriptors close and the read
+// ends: the warden kills its whole group, itself with it. So what the child starts in
+// turn, in the child's group, never outlives the run, whatever it makes of the signals
+// it gets (a helper that ignores them, a stopped one). While the run lasts the warden
+// stays: the group's ID, its pid, is no other process's until the run reaps it.
+class GroupWarden {
+ public:
+  GroupWarden() = default;
+  ~GroupWarden() { Dismiss(false); }
+  GroupWarden(const GroupWarden&) = delete;
+  GroupWarden& operator=(const GroupWarden&) = delete;
+
+  /// Forks the warden, every signal blocked on this thread across the fork.
+  Status Start() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(StartError(errno));
+    UniqueFd watched(ends[0]);
+    hold_.Reset(ends[1]);
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = ::fork();
+    if (pid == 0) Watch(watched.get());
+    const int fork_error = errno;
+    if (pid > 0) ::setpgid(pid, pid);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid < 0) return Fail(StartError(fork_error));
+    pid_ = pid;
+    return Ok();
+  }
+
+  /// The group's ID.
+  pid_t group() const { return pid_; }
+
+  /// Ends the warden and reaps it; with `group_too`, every other member of its group first.
+  void Dismiss(bool group_too) {
+    if (pid_ <= 0) return;
+    ::kill(group_too ? -pid_ : pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    hold_.Close();
+  }
+
+ private:
+  // The warden's whole life: system calls only, as after any fork of this process.
+  [[noreturn]] static void Watch(int watched) {
+    if (::setpgid(0, 0) != 0) ::_exit(127);
+    // Nothing of this process's is held (no terminal, no pipe of the child's), the write
+    // end of its own pipe least of all.
+    if (watched > 0) ::syscall(SYS_close_range, 0, watched - 1, 0);
+    ::syscall(SYS_close_range, watched + 1, ~0U, 0);
+    char byte;
+    ssize_t n;
+    do {
+      n = ::read(watched, &byte, 1);
+    } while (n > 0 || (n < 0 && errno == EINTR));
+    ::kill(-::getpid(), SIGKILL);
+    ::_exit(0);
+  }
+
+  pid_t pid_ = -1;
+  UniqueFd hold_;
+};
+
 // Forks the child of `plan`: its pid, and in `report` where it tells what kept it from
 // running its program (ChildStarted). Every signal is blocked on this thread across the
 // fork, so that no handler runs in the child; `registration` learns the pid before they
@@ -144,10 +214,10 @@ Result<pid_t> ForkChild(ChildPlan plan, WaitedChild& registration, UniqueFd& rep
   const pid_t pid = ::fork();
   if (pid == 0) BecomeTheChild(plan);
   const int fork_error = errno;
-  // Set here too, so that the group is the child's before it is signalled as one, whichever
+  // Set here too, so that the child is in the group before it is signalled as one, whichever
   // of the two runs first (the child's exec makes a late one fail, harmlessly).
-  if (pid > 0 && plan.own_group) ::setpgid(pid, pid);
-  registration.Started(pid > 0 ? pid : -1, plan.own_group);
+  if (pid > 0 && plan.group != 0) ::setpgid(pid, plan.group);
+  registration.Started(pid > 0 ? pid : -1, plan.group);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (pid < 0) return Fail(StartError(fork_error));
   return pid;
@@ -367,12 +437,18 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
     sigaddset(&plan.defaults, SIGINT);
     sigaddset(&plan.defaults, SIGQUIT);
   }
-  // A child that does not own the terminal leads a group of its own, so that an ending
-  // signal and the kill reach what it starts in turn (a shim's real program). One that owns
-  // it stays in this process's group, the terminal's foreground group: its keys reach it,
-  // and it may read the terminal without being stopped.
+  // A child that does not own the terminal is in a group of its own, led by its warden, so
+  // that an ending signal and the kill reach what it starts in turn (a shim's real
+  // program), and this process's end does too. One that owns it stays in this process's
+  // group, the terminal's foreground group: its keys reach it, it may read the terminal
+  // without being stopped, and the job's kill reaches what it starts.
   const bool own_group = !options.owns_terminal;
-  plan.own_group = own_group;
+  GroupWarden warden;
+  if (own_group) {
+    if (Status s = warden.Start(); !s) return Fail(s.error());
+    plan.group = warden.group();
+  }
+  const pid_t group = plan.group;
 
   std::vector<char*> argv;
   for (const std::string& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -421,8 +497,8 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
       timed_out = true;
     }
     if (!cancelled && (timed_out || (options.cancelled && options.cancelled()))) {
-      // Its group while it is a zombie at worst, not yet reaped: the ID is still its own.
-      ::kill(own_group ? -pid : pid, SIGKILL);
+      // Its group, whose warden is not reaped yet: the ID is still the group's.
+      ::kill(own_group ? -group : pid, SIGKILL);
       cancelled = true;
     }
     // A killed program's own children may hold its output open; do not wait for them. Nor,
@@ -478,18 +554,21 @@ Result<ChildExit> RunChild(const ChildOptions& options) {
         in_write.Close();
     }
   }
-  // What the exited child left in its group, holding its pipes or not, ends with it; the
-  // group's ID is still the unreaped child's own.
-  if (exited_until && own_group) ::kill(-pid, SIGKILL);
   in_write.Close();
   out_read.Close();
   err_read.Close();
   if (!ended) {
     if (Status s = AwaitEnd(pid); !s) return Fail(s.error());
   }
+  // What a child whose exit ends the run left in its group, holding its pipes or not, ends
+  // with it; the group's ID is still its warden's.
+  if (own_group && options.read_after_exit) ::kill(-group, SIGKILL);
   registration.Forget();
   int status = 0;
   if (Status s = Reap(pid, status); !s) return Fail(s.error());
+  // What the child left in its group stays (a browser its opener started), but for a child
+  // whose exit ends the run: that group is gone already.
+  warden.Dismiss(false);
   if (timed_out) {
     return Fail(Error::Of(ChildTimedOut{},
                           fmt::format("did not end within {}", SecondsText(*options.time_limit))));

@@ -19,13 +19,16 @@
 // termination signals to end it first (base/waited_children.h). A child that owns the
 // terminal (a pager, an editor) stays in this process's group, the terminal's foreground
 // group, and has SIGINT and SIGQUIT to itself, this process ignoring them until it ends;
-// any other child leads a process group of its own, so that the ending signal and the kill
+// any other child is in a process group of its own, so that the ending signal and the kill
 // reach what it starts in turn (the real program behind a shim); it must not read the
 // terminal (in a background group that stops it), which only a child that owns it does.
 // No child outlives this process, whatever ends it (SIGKILL too, which no handler sees):
 // each is killed by the kernel when the thread that started it ends (the parent-death
 // signal, set between the fork and the program), and that thread is the one that waits for
-// it until it is reaped.
+// it until it is reaped. Nor does what such a child starts: a child that owns the terminal
+// leaves it in the job's group, which the job's kill reaches, and the group of any other
+// child is led by its warden, a fork of this process that kills the whole group once this
+// process has ended, however it ended (its pipe from this process closes then).
 #ifndef QUORIX_BASE_CHILD_PROCESS_H_
 #define QUORIX_BASE_CHILD_PROCESS_H_
 
@@ -93,7 +96,7 @@ struct ChildOptions {
   /// be stopped (SIGTTIN).
   bool owns_terminal = false;
   /// Asked at most 50 ms apart while the child runs; true kills it (SIGKILL, to its whole
-  /// group where it leads one). The run then ends once the child is gone, whatever
+  /// group where it is in one of its own). The run then ends once the child is gone, whatever
   /// children of its own that left its group still hold its output.
   std::function<bool()> cancelled;
   /// The most time the child may take, counted while this process waits for it: past it

@@ -1,6 +1,5 @@
 #include "base/process_group.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -9,6 +8,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "base/proc_entries.h"
 
 namespace quorix {
 namespace {
@@ -31,20 +32,9 @@ int64_t ParseNumber(const char*& text, const char* end) {
 
 // Whether /proc/<name>/stat names a running (not zombie, not dead) member of `pgid`.
 bool RunsInGroup(int proc, const char* name, pid_t pgid) {
-  char path[64];
-  size_t len = 0;
-  for (const char* c = name; *c != '\0' && len + 6 < sizeof path; ++c) path[len++] = *c;
-  for (const char* c = "/stat"; *c != '\0'; ++c) path[len++] = *c;
-  path[len] = '\0';
-  const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   // "pid (name) state ppid pgrp ...": the name is at most 16 bytes, yet may hold ")".
   char text[256];
-  ssize_t n;
-  do {
-    n = ::read(fd, text, sizeof text);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
+  const long n = ReadProcEntryFile(proc, name, "stat", text, sizeof text);
   if (n <= 0) return false;
   const char* end = text + n;
   const char* paren = nullptr;
@@ -61,23 +51,12 @@ bool RunsInGroup(int proc, const char* name, pid_t pgid) {
 
 }  // namespace
 
-bool GroupHasRunningMember(pid_t pgid) {
+bool GroupHasRunningMember(pid_t pgid, pid_t besides) {
   const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (proc < 0) return ::kill(-pgid, 0) == 0 || errno == EPERM;
-  alignas(struct dirent64) char buffer[8192];
-  bool found = false;
-  while (!found) {
-    const long n = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (long at = 0; at < n && !found;) {
-      // The records getdents64 fills in are the system's dirent64.
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-      found = RunsInGroup(proc, entry->d_name, pgid);
-    }
-  }
+  const bool found = AnyProcEntry(proc, [&](const char* name, long pid) {
+    return pid != besides && RunsInGroup(proc, name, pgid);
+  });
   ::close(proc);
   return found;
 }

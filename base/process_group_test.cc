@@ -53,5 +53,35 @@ TEST(ProcessGroupTest, AGroupRunsWhileAMemberOtherThanAZombieDoes) {
   EXPECT_TRUE(GroupHasRunningMember(::getpgrp()));
 }
 
+// The member passed by is not counted, running or stopped: a leader that stays to the end
+// leaves a group that runs only while another member does.
+TEST(ProcessGroupTest, TheMemberPassedByIsNotCounted) {
+  const pid_t leader = ::fork();
+  if (leader == 0) {
+    ::setpgid(0, 0);
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(leader, 0);
+  ::setpgid(leader, leader);
+  EXPECT_TRUE(GroupHasRunningMember(leader));
+  EXPECT_FALSE(GroupHasRunningMember(leader, /*besides=*/leader));
+  const pid_t member = ::fork();
+  if (member == 0) {
+    ::setpgid(0, leader);
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(member, 0);
+  ::setpgid(member, leader);
+  EXPECT_TRUE(GroupHasRunningMember(leader, /*besides=*/leader));
+  EXPECT_TRUE(GroupHasRunningMember(leader, /*besides=*/member));
+  ASSERT_EQ(::kill(member, SIGKILL), 0);
+  ::waitpid(member, nullptr, 0);
+  EXPECT_FALSE(GroupHasRunningMember(leader, /*besides=*/leader));
+  ::kill(leader, SIGKILL);
+  ::waitpid(leader, nullptr, 0);
+}
+
 }  // namespace
 }  // namespace quorix

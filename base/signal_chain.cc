@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "base/proc_entries.h"
 
 namespace quorix {
 
@@ -27,6 +30,7 @@ sigset_t EndingHandlerMask() {
   sigset_t mask;
   sigemptyset(&mask);
   for (int sig : kStopSignals) sigaddset(&mask, sig);
+  sigaddset(&mask, SIGRTMAX);
   return mask;
 }
 
@@ -84,7 +88,7 @@ struct Dispositions {
 };
 
 // The mask after `name` in `status` ("SigIgn:\t0000000000001000\n"), or nullopt.
-std::optional<uint64_t> MaskOf(std::string_view status, std::string_view name) {
+std::optional<uint64_t> StatusMask(std::string_view status, std::string_view name) {
   const size_t at = status.find(name);
   if (at == std::string_view::npos) return std::nullopt;
   size_t i = at + name.size();
@@ -116,8 +120,8 @@ std::optional<Dispositions> ReadDispositions() {
   }
   ::close(fd);
   const std::string_view status(buffer, size);
-  const std::optional<uint64_t> ignored = MaskOf(status, "\nSigIgn:");
-  const std::optional<uint64_t> caught = MaskOf(status, "\nSigCgt:");
+  const std::optional<uint64_t> ignored = StatusMask(status, "\nSigIgn:");
+  const std::optional<uint64_t> caught = StatusMask(status, "\nSigCgt:");
   if (!ignored || !caught) return std::nullopt;
   return Dispositions{*ignored, *caught};
 }
@@ -196,6 +200,82 @@ void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct si
   ::raise(sig);
 }
 
+namespace {
+
+// Set by BeginEnding, once.
+constinit std::atomic<bool> ending{false};
+
+// Every stop signal ignored, a pending one dropped with it.
+void IgnoreStops() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : kStopSignals) ::sigaction(sig, &ignore, nullptr);
+}
+
+// Whether an ending signal was sent to the process, or to this thread, and waits to be
+// handled: blocked here for the look, it is among those sigpending tells.
+bool EndingSignalPending() {
+  sigset_t endings;
+  sigemptyset(&endings);
+  for (int sig : kEndingSignals) sigaddset(&endings, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&endings, sig);
+  sigset_t before, pending;
+  ::pthread_sigmask(SIG_BLOCK, &endings, &before);
+  const bool got = ::sigpending(&pending) == 0 && [&] {
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sigismember(&endings, sig) == 1 && sigismember(&pending, sig) == 1) return true;
+    }
+    return false;
+  }();
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return got;
+}
+
+// Whether another thread of the process runs a handler of an ending or fault signal: the
+// mark of EndingHandlerMask is among the signals it blocks, which the kernel sets as the
+// handler starts, and not every signal is (a thread that blocks them all, as a sanitizer's
+// or a library's own may, is handed none). Read from /proc with system calls only.
+bool AnotherThreadEnding() {
+  const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tasks < 0) return false;
+  const long self = ::syscall(SYS_gettid);
+  const uint64_t mark = uint64_t{1} << (SIGRTMAX - 1);
+  // Every signal but the two no mask holds and the two the C library keeps for itself (32
+  // and 33, under SIGRTMIN), which it takes out of any mask it is given.
+  const auto bit = [](int sig) { return uint64_t{1} << (sig - 1); };
+  const uint64_t every = ~(bit(SIGKILL) | bit(SIGSTOP) | bit(32) | bit(33));
+  const bool found = AnyProcEntry(tasks, [&](const char* name, long tid) {
+    if (tid == self) return false;
+    char status[4096];
+    const long got = ReadProcEntryFile(tasks, name, "status", status, sizeof status);
+    if (got <= 0) return false;
+    const std::optional<uint64_t> blocked =
+        StatusMask(std::string_view(status, static_cast<size_t>(got)), "\nSigBlk:");
+    return blocked && (*blocked & mark) != 0 && (*blocked & every) != every;
+  });
+  ::close(tasks);
+  return found;
+}
+
+// Whether the process is ending or about to: BeginEnding was called, an ending signal waits
+// to be handled, or another thread handles one.
+bool EndingUnderWay() { return ending.load() || EndingSignalPending() || AnotherThreadEnding(); }
+
+}  // namespace
+
+void BeginEnding() {
+  if (ending.exchange(true)) return;
+  const int saved_errno = errno;
+  // In this order: a stop another thread makes after the mark is dropped, and one it made
+  // before the stops were ignored is undone by the continuation.
+  IgnoreStops();
+  ::kill(::getpid(), SIGCONT);
+  errno = saved_errno;
+}
+
+bool EndingBegun() { return ending.load(); }
+
 void PassStopSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous) {
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(sig, info, context);
@@ -207,6 +287,14 @@ void PassStopSignalOn(int sig, siginfo_t* info, void* context, const struct siga
     return;
   }
   const int saved_errno = errno;
+  // The ending comes first. A stop now could never be undone: the signal that ends the
+  // process, handled on another thread or waiting to be, would stop with it, and the
+  // continuation that a shell sends a stopped job it kills came already.
+  if (EndingUnderWay()) {
+    if (EndingBegun()) IgnoreStops();
+    errno = saved_errno;
+    return;
+  }
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -219,9 +307,14 @@ void PassStopSignalOn(int sig, siginfo_t* info, void* context, const struct siga
   sigaddset(&just, sig);
   sigset_t mask;
   ::pthread_sigmask(SIG_UNBLOCK, &just, &mask);
-  ::raise(sig);
+  // Looked at again as late as can be: an ending begun meanwhile (its ignoring of the stop
+  // undone by the default put here) goes first as well.
+  const bool stop = !EndingUnderWay();
+  if (stop) ::raise(sig);
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  ::sigaction(sig, &mine, nullptr);
+  // Once the process is ending, the stops stay ignored.
+  if (!EndingBegun()) ::sigaction(sig, &mine, nullptr);
+  if (EndingBegun()) IgnoreStops();
   errno = saved_errno;
 }
 

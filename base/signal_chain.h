@@ -54,7 +54,9 @@ using SignalAction = void (*)(int, siginfo_t*, void*);
 /// signals. Nothing such a handler does stops the process halfway through its end, where
 /// the ending signal, blocked in the handler, could never end it: neither a write to the
 /// terminal nor a change of its modes from a background group (the kernel's SIGTTOU), nor
-/// the suspend key. A stop that comes meanwhile waits, and the process ends before it.
+/// the suspend key. A stop that comes meanwhile waits, and the process ends before it. And
+/// SIGRTMAX, the mark by which the kernel tells another thread that such a handler runs
+/// (PassStopSignalOn stops nothing then); it waits for the handler's end, as they do.
 /// Async-signal-safe.
 sigset_t EndingHandlerMask();
 
@@ -88,6 +90,20 @@ void EnsureEndingHandler();
 /// of ChainHandler for each would take three.
 void ChainStopHandler(SignalAction handler, struct sigaction (&previous)[NSIG]);
 
+/// Marks the process as ending by a signal, first thing in every handler on the way to that
+/// end (the program's ending handler, and what another piece puts over it and passes the
+/// signal on from). From then on nothing stops the process: the stop signals are ignored,
+/// which drops one already sent, lets a write to the terminal or a change of its modes
+/// through from a background group on every thread (the kernel sends SIGTTOU to no one
+/// that ignores it), and leaves PassStopSignalOn nothing to stop by; and the process sends
+/// itself SIGCONT, which continues it where another thread's stop came just before. A
+/// killed job so ends by the signal, running, stopped or in the background, however its
+/// threads were at it. Async-signal-safe; errno kept.
+void BeginEnding();
+
+/// Whether BeginEnding was called.
+bool EndingBegun();
+
 /// Passes `sig` on to `previous`: to its handler, or, where that is the default action,
 /// runs `before_default` (when given) and ends the process by the signal (the default
 /// restored and the signal raised again, delivered once the handler returns).
@@ -99,7 +115,10 @@ void PassEndingSignalOn(int sig, siginfo_t* info, void* context, const struct si
 /// default action, stops the process by it and returns once the process is continued, with
 /// the handler in place again (the default restored, the signal unblocked and raised, then
 /// both undone). Where the system drops the stop (a process group no job-control shell
-/// watches over, an orphaned one) it returns at once. Async-signal-safe; errno kept.
+/// watches over, an orphaned one) it returns at once. Not once the process is ending, nor
+/// while an ending signal waits to be handled (one sent while the process was stopped, or
+/// a moment before the stop): the stop then does nothing, and the ending signal is handled
+/// first. Async-signal-safe; errno kept.
 void PassStopSignalOn(int sig, siginfo_t* info, void* context, const struct sigaction& previous);
 
 }  // namespace quorix

@@ -21,11 +21,9 @@ enum WaitedSlotState : int { kSlotFree = 0, kSlotClaimed = 1, kSlotReady = 2 };
 constexpr int kWaitedSlots = 16;
 constinit std::atomic<int> slot_states[kWaitedSlots]{};
 constinit std::atomic<pid_t> slot_pids[kWaitedSlots]{};
-// Whether the slot's child leads a process group of its own (its pid the group's ID).
-constinit std::atomic<bool> slot_groups[kWaitedSlots]{};
-
-// Set once a termination signal began to end the waited children: the process is ending.
-constinit std::atomic<bool> ending{false};
+// The process group of its own that the slot's child is in, whose leader is the group's
+// warden (base/child_process.h); 0 where the child is in this process's group.
+constinit std::atomic<pid_t> slot_groups[kWaitedSlots]{};
 
 struct sigaction previous_actions[NSIG];
 std::once_flag installed;
@@ -55,13 +53,14 @@ bool Ended(pid_t pid) {
 // A registered child as the handler found it.
 struct Found {
   pid_t pid;
-  bool group;  // leads a group of its own
+  pid_t group;  // the group of its own it is in, or 0
 };
 
-// Whether the child, and, where it leads a group, every other member of it, has ended: a
-// shim's own child may clean up after the shim is gone.
+// Whether the child, and, where it is in a group of its own, every other member of it but
+// the group's warden, has ended: a shim's own child may clean up after the shim is gone.
 bool Ended(const Found& child) {
-  return Ended(child.pid) && (!child.group || !GroupHasRunningMember(child.pid));
+  return Ended(child.pid) &&
+         (child.group == 0 || !GroupHasRunningMember(child.group, /*besides=*/child.group));
 }
 
 // The registered children, into `children` (kWaitedSlots of room); how many. A child being
@@ -70,7 +69,7 @@ int FindChildren(Found* children) {
   int count = 0;
   const int64_t claim_deadline = NowMs() + 1000;
   for (int i = 0; i < kWaitedSlots; ++i) {
-    int state = slot_states[i].load(std::memory_order_seq_cst);  // after `ending`: Forget
+    int state = slot_states[i].load(std::memory_order_seq_cst);  // after the mark: Forget
     while (state == kSlotClaimed && NowMs() < claim_deadline) {
       SleepMs(1);
       state = slot_states[i].load(std::memory_order_acquire);
@@ -93,9 +92,10 @@ bool StillRegistered(const Found& child) {
   return false;
 }
 
-// Sends `sig` to the child, or to its whole group. The child is not reaped yet (its waiter
-// forgets it first), so neither ID is anyone else's.
-void Send(const Found& child, int sig) { ::kill(child.group ? -child.pid : child.pid, sig); }
+// Sends `sig` to the child, or to its whole group. Neither the child nor the group's warden
+// is reaped yet (their waiter forgets the child first), so neither ID is anyone else's;
+// the warden, every signal blocked, stays.
+void Send(const Found& child, int sig) { ::kill(child.group != 0 ? -child.group : child.pid, sig); }
 
 // Waits until each of `children` has ended or `limit_ms` passed; whether they all ended.
 bool AwaitEnd(const Found* children, int count, int64_t limit_ms) {
@@ -142,13 +142,13 @@ void InstallHandlers() { ChainEndingHandler(&OnEndingSignal, previous_actions); 
 // stops such writers (an editor's last words) sends one to the whole group.
 void OnStopSignal(int sig, siginfo_t* info, void* context) {
   const int saved_errno = errno;
-  if (ending.load()) return;
+  if (EndingBegun()) return;
   Found found[kWaitedSlots];
   const int registered = FindChildren(found);
   Found groups[kWaitedSlots];
   int count = 0;
   for (int i = 0; i < registered; ++i) {
-    if (found[i].group) groups[count++] = found[i];
+    if (found[i].group != 0) groups[count++] = found[i];
   }
   for (int i = 0; i < count; ++i) Send(groups[i], SIGTSTP);
   PassStopSignalOn(sig, info, context, previous_actions[sig]);
@@ -172,14 +172,15 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
   // group as well (those that own the terminal), and a second one would make some stop at
   // once; a child in a group of its own never gets it but from here.
   // First of all, before any call: a waiter on another thread whose child ends meanwhile
-  // (one the same signal reached) then holds instead of going on as if it ended by itself.
-  ending.store(true);
+  // (one the same signal reached) then holds instead of going on as if it ended by itself,
+  // and nothing stops the process any more.
+  BeginEnding();
   const bool group_got_it = FromTheTerminalToTheGroup(sig, info);
   Found children[kWaitedSlots];
   const int count = FindChildren(children);
   if (count == 0) return;
   for (int i = 0; i < count; ++i) {
-    if (children[i].group || !group_got_it) Send(children[i], sig);
+    if (children[i].group != 0 || !group_got_it) Send(children[i], sig);
     // A stopped child acts on the signal only once it runs again.
     Send(children[i], SIGCONT);
   }
@@ -191,7 +192,7 @@ void EndWaitedChildrenNow(int sig, const siginfo_t* info) {
 }
 
 void HoldWhileEnding() {
-  if (!ending.load()) return;
+  if (!EndingBegun()) return;
   // The handler ends the children, then the process; this is the most it may take.
   const int64_t deadline = NowMs() + 2 * kChildEndGrace.count() + 2000;
   while (NowMs() < deadline) SleepMs(10);
@@ -211,20 +212,20 @@ bool WaitedChild::Claim() {
   return false;
 }
 
-void WaitedChild::Started(pid_t pid, bool own_group) {
+void WaitedChild::Started(pid_t pid, pid_t group) {
   if (slot_ < 0) return;
   if (pid <= 0) {
     Forget();
     return;
   }
   slot_pids[slot_].store(pid, std::memory_order_relaxed);
-  slot_groups[slot_].store(own_group, std::memory_order_relaxed);
+  slot_groups[slot_].store(group, std::memory_order_relaxed);
   slot_states[slot_].store(kSlotReady, std::memory_order_release);
 }
 
 void WaitedChild::Forget() {
   if (slot_ < 0) return;
-  // Ordered before HoldWhileEnding's look at `ending`, as the handler's store of `ending` is
+  // Ordered before HoldWhileEnding's look at the ending, as the handler's mark of it is
   // before its look at the slots: one of the two sees the other, so the handler never
   // signals a child its waiter goes on to reap, nor the waiter goes on past an ending.
   slot_states[slot_].store(kSlotFree, std::memory_order_seq_cst);

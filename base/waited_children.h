@@ -12,9 +12,9 @@
 // EndChildrenOnEndingSignals is installed, a signal that ends the process (SIGHUP, SIGINT,
 // SIGTERM, SIGQUIT and the others of IsEndingSignal, base/signal_chain.h) first ends them: the
 // signal is sent on to each, each is given a moment to end, and what is left is killed
-// (SIGKILL); then the signal has the effect it had before. A child that leads a process
-// group of its own (one that does not own the terminal) is sent the signal and the kill as
-// a group, and its moment lasts until every member has ended, so that a shim's own child
+// (SIGKILL); then the signal has the effect it had before. A child in a process group of its
+// own (one that does not own the terminal) is sent the signal and the kill as a group, and
+// its moment lasts until every member but the group's warden has ended, so that a shim's own child
 // neither outlives the run nor is killed while it cleans up. A child in this process's
 // group (one that owns the terminal) is not sent what the terminal sent the whole
 // foreground group (an interrupt or quit key; the hang-up at a session leader's end),
@@ -24,13 +24,14 @@
 //
 // Once StopChildrenWithTheProcess is installed, a stop of the process by SIGTSTP (the
 // terminal's suspend key), SIGTTIN or SIGTTOU first sends SIGTSTP to the group of each
-// child that leads one, which the terminal does not reach; then the process stops as it
+// child in one of its own, which the terminal does not reach; then the process stops as it
 // did before, and once it is continued (SIGCONT, `fg`) it continues those groups. A child
 // in this process's group got the key itself, and the continuation with the group. With
 // no such child, the stop is the process's alone. Where the system drops the stop (a
 // process group no job-control shell watches over), the children are continued at once.
-// Once a termination signal is ending the process, a stop does nothing: the process ends
-// from a stopped or background job as from the foreground.
+// Once a termination signal is ending the process (BeginEnding, base/signal_chain.h, the
+// first step of EndWaitedChildrenNow), a stop does nothing: the process ends from a
+// stopped or background job as from the foreground.
 #ifndef QUORIX_BASE_WAITED_CHILDREN_H_
 #define QUORIX_BASE_WAITED_CHILDREN_H_
 
@@ -80,9 +81,10 @@ class WaitedChild {
   /// Takes a slot for a child about to start (after HoldWhileEnding); false when every slot
   /// is taken.
   bool Claim();
-  /// The child started as `pid`, or (-1) did not start; `own_group`: it leads a process
-  /// group of its own, whose ID is `pid`.
-  void Started(pid_t pid, bool own_group);
+  /// The child started as `pid`, or (-1) did not start; `group`: the process group of its
+  /// own it is in, led by the group's warden (base/child_process.h), or 0 where it is in
+  /// this process's group.
+  void Started(pid_t pid, pid_t group);
   /// Gives the slot back: the child is about to be reaped, and its pid is no longer its own.
   /// Then HoldWhileEnding.
   void Forget();

@@ -2,8 +2,9 @@
 // a kubectl that is a shim running the real program as its child (as version managers'
 // shims do) ends with the run, its child too, by the signal sent to the run, by the
 // interrupt key, and by the hang-up of the run's own terminal closing; an editor gets that
-// hang-up too. The suspend key stops that child with the run, and `fg` continues both.
-// And an editor whose text holds quotes is run by the user's shell.
+// hang-up too. The suspend key stops that child with the run, and `fg` continues both. The
+// job's kill leaves nothing that any child started, and a job killed once ends, stopped or
+// in the background. And an editor whose text holds quotes is run by the user's shell.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -202,6 +203,18 @@ class ChildrenTest : public FakePlatformTest {
                                         .env = vars,
                                         .unset_env = {"NO_COLOR", "QUORIX_EDITOR"},
                                         .cwd = cli_.Home()});
+  }
+
+  // Expects the interactive shell on `session` to tell of its job's kill, which it does once
+  // it has seen it (a wait may answer before with the stop it saw last). Under load bash
+  // now and then leaves a stopped job's killed run unreaped, a zombie of its own, until
+  // another SIGCHLD comes (and then does not let its own `exit` go): each try sends it one.
+  static void ExpectTheShellTellsOfTheKill(PtySession& session) {
+    for (int i = 0; i < 100 && session.output().find("Killed") == std::string::npos; ++i) {
+      ASSERT_TRUE(session.Send("kill -s CHLD $$; jobs\n").has_value());
+      session.Pump(std::chrono::milliseconds(100));
+    }
+    EXPECT_THAT(session.output(), ::testing::HasSubstr("Killed"));
   }
 
   const std::string tool_pid_ = cli_.HomePath("tool.pid");
@@ -487,14 +500,7 @@ TEST_F(ChildrenTest, NoChildOutlivesARunKilledOutright) {
       ASSERT_TRUE(session.Send("kill -9 %1\n").has_value());
     }
     EXPECT_TRUE(EndsSoon(run)) << "the run outlived its kill: " << StatAfterName(run);
-    // The shell tells of the job's end once it has seen it (a wait may answer before with
-    // the stop it saw last). Under load bash now and then leaves a stopped job's killed run
-    // unreaped, a zombie of its own, until another SIGCHLD comes: each try sends it one.
-    for (int i = 0; i < 100 && session.output().find("Killed") == std::string::npos; ++i) {
-      ASSERT_TRUE(session.Send("kill -s CHLD $$; jobs\n").has_value());
-      session.Pump(std::chrono::milliseconds(100));
-    }
-    EXPECT_THAT(session.output(), ::testing::HasSubstr("Killed"));
+    ExpectTheShellTellsOfTheKill(session);
     EXPECT_TRUE(EndsSoon(child)) << "the child outlived the run: " << StatAfterName(child);
     ASSERT_TRUE(session.Send("echo \"alive-$((6 * 7))\"\n").has_value());
     EXPECT_TRUE(session.WaitForOutput("alive-42")) << session.output();
@@ -504,6 +510,146 @@ TEST_F(ChildrenTest, NoChildOutlivesARunKilledOutright) {
       if (!ProcessEnded(p)) ::kill(p, SIGKILL);
     }
   }
+}
+
+// `kill -9 %1` of an interactive shell's job, in the foreground (the group killed from
+// outside, as from another terminal), stopped by the suspend key or in the background,
+// leaves nothing the run started, whichever child it waits for: kubectl and terraform, in a
+// group of their own, or the pager and the editor, in the job's; and whatever that child
+// started in turn, a helper that ignores the hang-up, the termination signal and the
+// interrupt among them, which no signal sent on by the run could end and which the kernel's
+// parent-death signal, the child's, never reaches.
+TEST_F(ChildrenTest, AJobsKillLeavesNothingItsChildrenStarted) {
+  const std::string child_pid = cli_.HomePath("child.pid");
+  const std::string helper_pid = cli_.HomePath("helper.pid");
+  const std::string bin = cli_.HomePath("helper-bin");
+  std::filesystem::create_directories(bin);
+  const std::string stays = "#!/bin/sh\nsh -c 'trap \"\" HUP TERM INT; echo $$ > \"" + helper_pid +
+                            "\"; while :; do sleep 0.05; done' </dev/null >/dev/null 2>&1 &\n"
+                            "echo $$ > '" +
+                            child_pid + "'\ntrap '' HUP\nwhile :; do sleep 0.05; done\n";
+  for (const char* name : {"/kubectl", "/terraform", "/pager", "/ed"}) {
+    std::ofstream(bin + name) << stays;
+    std::filesystem::permissions(bin + name, std::filesystem::perms::owner_all);
+  }
+  cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
+  const struct {
+    std::string name, command;
+  } kinds[] = {
+      {"kubectl", "de8v cluster get-credentials --id " + std::string(kClusterId) + " --external"},
+      {"terraform", "compute disk get " + std::string(kDiskId) + " --format terraform"},
+      {"the pager", "compute --help"},
+      {"the editor", "compute disk edit " + std::string(kDiskId)},
+  };
+  enum class State { kForeground, kStopped, kBackground };
+  const struct {
+    std::string name;
+    State state;
+  } states[] = {{"in the foreground", State::kForeground},
+                {"stopped", State::kStopped},
+                {"in the background", State::kBackground}};
+  for (const auto& kind : kinds) {
+    for (const auto& state : states) {
+      SCOPED_TRACE(kind.name + ", " + state.name);
+      std::filesystem::remove(child_pid);
+      std::filesystem::remove(helper_pid);
+      auto s = InteractiveShell({"EDITOR=" + bin + "/ed", "QUORIX_PAGER=" + bin + "/pager",
+                                 "TERRAFORM_BIN=" + bin + "/terraform"});
+      ASSERT_TRUE(s.has_value()) << s.error().Message();
+      PtySession& session = **s;
+      ASSERT_TRUE(session.WaitForOutput("$ ")) << session.output();
+      const bool background = state.state == State::kBackground;
+      ASSERT_TRUE(
+          session.Send("'" + QuorixBinary() + "' " + kind.command + (background ? " &\n" : "\n"))
+              .has_value());
+      const pid_t child = PidIn(child_pid, &session);
+      ASSERT_GT(child, 0) << "the child never ran: " << session.output();
+      const pid_t helper = PidIn(helper_pid, &session);
+      ASSERT_GT(helper, 0) << "the helper never ran: " << session.output();
+      const pid_t run = ParentOf(child);
+      ASSERT_GT(run, 0);
+      const pid_t job = ::getpgid(run);
+      ASSERT_GT(job, 0);
+      if (state.state == State::kForeground) {
+        ASSERT_EQ(::kill(-job, SIGKILL), 0);
+      } else {
+        if (state.state == State::kStopped) {
+          ASSERT_TRUE(session.Send("\x1a").has_value());
+          ASSERT_TRUE(session.WaitForOutput("Stopped")) << session.output();
+        }
+        ASSERT_TRUE(session.Send("kill -9 %1\n").has_value());
+      }
+      EXPECT_TRUE(EndsSoon(run)) << "the run outlived its kill: " << StatAfterName(run);
+      EXPECT_TRUE(EndsSoon(child)) << "the child outlived the run: " << StatAfterName(child);
+      EXPECT_TRUE(EndsSoon(helper)) << "the helper outlived the run: " << StatAfterName(helper);
+      ExpectTheShellTellsOfTheKill(session);
+      ASSERT_TRUE(session.Send("echo \"alive-$((6 * 7))\"\n").has_value());
+      EXPECT_TRUE(session.WaitForOutput("alive-42")) << session.output();
+      ASSERT_TRUE(session.Send("exit\n").has_value());
+      EXPECT_TRUE(session.Wait(std::chrono::seconds(20)).has_value()) << session.output();
+      for (const pid_t p : {run, child, helper}) {
+        if (!ProcessEnded(p)) ::kill(p, SIGKILL);
+      }
+    }
+  }
+}
+
+// An operation wait started in the background of an interactive shell stops as its display
+// takes the terminal from there; killed once (the shell sends the termination signal, then
+// continues the stopped job), it ends by that signal, each of 50 times: nothing it does on
+// its way out (its display's end, the terminal's modes put back, a stop handled meanwhile)
+// stops it again. It once stayed stopped one time in ten, stopped anew as its kill was
+// handled on another thread.
+TEST_F(ChildrenTest, ABackgroundWaitStoppedAtTheTerminalEndsAtOneKill) {
+  platform_->SetOperationPolls(1'000'000);
+  const std::string run_pid = cli_.HomePath("run.pid");
+  auto s = InteractiveShell({});
+  ASSERT_TRUE(s.has_value()) << s.error().Message();
+  PtySession& session = **s;
+  ASSERT_TRUE(session.WaitForOutput("$ ")) << session.output();
+  const std::string create = "'" + QuorixBinary() +
+                             "' compute disk create --name disk-2 --size-gibibytes 1 "
+                             "--type network_ssd --parent-id " +
+                             kProject;
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    std::filesystem::remove(run_pid);
+    ASSERT_TRUE(session.Send(create + " & echo $! > '" + run_pid + "'\n").has_value());
+    const pid_t run = PidIn(run_pid, &session);
+    ASSERT_GT(run, 0) << session.output();
+    // Stopped, and the shell has seen it: it continues a job it knows to be stopped.
+    const size_t from = session.output().size();
+    bool stopped = false;
+    for (int t = 0; t < 200 && !stopped; ++t) {
+      if (Halted(run)) {
+        ASSERT_TRUE(session.Send("jobs -s\n").has_value());
+        session.Pump(std::chrono::milliseconds(50));
+        stopped = session.output().find("Stopped", from) != std::string::npos;
+      } else {
+        session.Pump(std::chrono::milliseconds(20));
+      }
+    }
+    ASSERT_TRUE(stopped) << "the run never stopped: " << StatAfterName(run) << session.output();
+    const std::string ended = "ended-" + std::to_string(i) + ":";
+    // The shell may not yet have seen its kill continue the job: its wait then answers at
+    // once with the stop it saw last (128 + SIGTTOU), and is asked again. A run stopped
+    // anew keeps it answering so, until the bound.
+    ASSERT_TRUE(session
+                    .Send("kill %1; s=150; while [ $s -ge 148 ] && [ $s -le 150 ]; do "
+                          "wait -f %1 2>/dev/null; s=$?; done; echo \"" +
+                          ended + "$s\"\n")
+                    .has_value());
+    const bool told = session.WaitForOutput(ended + "143", std::chrono::seconds(10));
+    EXPECT_TRUE(told) << "the run: " << StatAfterName(run)
+                      << "\nthe shell: " << session.output().substr(from);
+    if (!told) {
+      ::kill(run, SIGKILL);
+      ASSERT_TRUE(session.WaitForOutput(ended, std::chrono::seconds(10))) << session.output();
+    }
+    EXPECT_TRUE(EndsSoon(run));
+  }
+  ASSERT_TRUE(session.Send("exit\n").has_value());
+  EXPECT_TRUE(session.Wait(std::chrono::seconds(20)).has_value()) << session.output();
 }
 
 // An editor's text with quotes is the user's shell's: its variables are expanded, its

@@ -208,6 +208,17 @@ class CredentialsTest : public e2e::FakePlatformTest {
 
   std::string KubeconfigPath() const { return cli_.HomePath(".kube/config"); }
 
+  // Runs get-credentials for the cluster and expects it to say it added the context.
+  e2e::RunResult ExpectTheContextAdded() {
+    e2e::RunResult r =
+        cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
+                                 "kubeconfig '" +
+                                 KubeconfigPath() + "'."));
+    return r;
+  }
+
   // kubectl with the quorix runner's home, environment and platform, so that the plugin it
   // runs is quorix as the test configured it.
   e2e::RunResult Kubectl(const std::vector<std::string>& args) {
@@ -222,12 +233,8 @@ class CredentialsTest : public e2e::FakePlatformTest {
 };
 
 TEST_F(CredentialsTest, KubectlReadsTheEntryAndAuthenticatesThroughGetToken) {
-  e2e::RunResult r =
-      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
-                               "kubeconfig '" +
-                               KubeconfigPath() + "'."));
+  const e2e::RunResult r = ExpectTheContextAdded();
+  ASSERT_EQ(r.exit_code, 0);
   EXPECT_THAT(r.out, HasSubstr("config profile 'dev'"));
 
   struct stat st {};
@@ -377,26 +384,34 @@ TEST_F(CredentialsTest, AKubectlThatNeverEndsIsStoppedAndNamed) {
   }
 }
 
-// A kubectl that answers its version at once and exits, leaving a child of its own that
-// holds its output (as version managers and wrappers do): the run goes on with the answer,
-// writes the entry, and the child left ends with the run's check.
-TEST_F(CredentialsTest, AKubectlThatAnswersAndLeavesAChildHoldingItsOutputIsUsed) {
+// A kubectl that answers its version at once and exits, leaving a child of its own (as
+// version managers and wrappers do), one holding its output or one holding nothing of it:
+// the run goes on with the answer, writes the entry, and the child left ends with the
+// run's check, in either case.
+TEST_F(CredentialsTest, AKubectlThatAnswersAndLeavesAChildIsUsedAndItsChildEnded) {
   const std::string bin = cli_.HomePath("wrapped-bin");
   const std::string pids = cli_.HomePath("left.pids");
   std::filesystem::create_directories(bin);
-  std::ofstream(bin + "/kubectl") << "#!/bin/sh\nsleep 100000 &\necho $! >> '" << pids
-                                  << "'\necho '{\"clientVersion\": {\"gitVersion\": "
-                                     "\"v1.30.1\"}}'\n";
-  std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
   cli_.SetEnv("PATH", bin + ":/usr/bin:/bin");
-  e2e::RunResult r =
-      cli_.Run({"de8v", "cluster", "get-credentials", "--id", "mk8scluster-e00c1", "--external"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_THAT(r.out, HasSubstr("Context 'quorix-de8v-k8s-1-e00c1' was added as default to "
-                               "kubeconfig '" +
-                               KubeconfigPath() + "'."));
-  EXPECT_THAT(ReadFile(KubeconfigPath()), HasSubstr("quorix-de8v-k8s-1-e00c1"));
-  EXPECT_EQ(ExpectEachEnds(pids), 1) << "kubectl never ran";
+  const struct {
+    std::string name, child;
+  } cases[] = {
+      {"a child holding its output", "sleep 100000 &"},
+      {"a child holding nothing of it", "sleep 100000 >/dev/null 2>&1 </dev/null &"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pids);
+    std::filesystem::remove(KubeconfigPath());
+    std::ofstream(bin + "/kubectl") << "#!/bin/sh\n"
+                                    << c.child << "\necho $! >> '" << pids
+                                    << "'\necho '{\"clientVersion\": {\"gitVersion\": "
+                                       "\"v1.30.1\"}}'\n";
+    std::filesystem::permissions(bin + "/kubectl", std::filesystem::perms::owner_all);
+    ExpectTheContextAdded();
+    EXPECT_THAT(ReadFile(KubeconfigPath()), HasSubstr("quorix-de8v-k8s-1-e00c1"));
+    EXPECT_EQ(ExpectEachEnds(pids), 1) << "kubectl never ran";
+  }
 }
 
 // A run as root given the user's home (`sudo -E`), once making the kubeconfig and once

@@ -100,6 +100,8 @@ void Handle(int sig, siginfo_t* info, void* uctx) {
     errno = saved_errno;
     return;
   }
+  // The signal ends the process: from here on nothing stops it, whichever thread would.
+  BeginEnding();
   RestoreAllFromSignal();
   // The signal is blocked while this handler runs: raised again under the disposition it had
   // before, it is delivered as soon as the handler returns (a fault re-faults the same way).
