@@ -27,7 +27,7 @@
 #include "cli/input/json_decode_error.h"
 #include "cli/input/json_field_names.h"
 #include "cli/input/message_text.h"
-#include "cli/output/proto_yaml.h"
+#include "cli/input/proto_yaml.h"
 #include "cli/runtime/errors/errors.h"
 #include "proto/descriptors.h"
 #include "vosdk/proto/fieldmask/mask/input_mask.h"

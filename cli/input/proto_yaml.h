@@ -16,8 +16,8 @@
 // Errors name the place: "3:9: spec.size_bytes: invalid integer \"ten\"". Documents whose
 // aliases multiply the work far beyond their size, and nesting deeper than
 // kMaxYamlDepth, are refused.
-#ifndef QUORIX_CLI_OUTPUT_PROTO_YAML_H_
-#define QUORIX_CLI_OUTPUT_PROTO_YAML_H_
+#ifndef QUORIX_CLI_INPUT_PROTO_YAML_H_
+#define QUORIX_CLI_INPUT_PROTO_YAML_H_
 
 #include <google/protobuf/message.h>
 
@@ -46,4 +46,4 @@ const google::protobuf::EnumValueDescriptor* LookupEnumValueName(
 
 }  // namespace quorix::cli::io
 
-#endif  // QUORIX_CLI_OUTPUT_PROTO_YAML_H_
+#endif  // QUORIX_CLI_INPUT_PROTO_YAML_H_

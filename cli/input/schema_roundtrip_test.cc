@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/input/proto_yaml.h"
 #include "cli/output/output.h"
-#include "cli/output/proto_yaml.h"
 #include "quorix/common/v1/metadata.pb.h"
 #include "vosdk/proto/census/census.h"
 #include "vosdk/proto/registry/registry.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cli/input/proto_yaml.h"
 #include "cli/output/output.h"
-#include "cli/output/proto_yaml.h"
 #include "cli/output/testdata/io_fixture.pb.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-#include "cli/output/proto_yaml.h"
+#include "cli/input/proto_yaml.h"
 
 #include <fmt/format.h>
 #include <google/protobuf/struct.pb.h>

@@ -1,4 +1,4 @@
-#include "cli/output/proto_yaml.h"
+#include "cli/input/proto_yaml.h"
 
 #include <gmock/gmock.h>
 #include <google/protobuf/util/message_differencer.h>
