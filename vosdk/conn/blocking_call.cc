@@ -223,14 +223,22 @@ grpc::Status BlockingUnaryCall::Run(const google::protobuf::MessageLite& request
   ops[5].data.recv_status_on_client.status_details = &message;
   ops[5].data.recv_status_on_client.error_string = &debug;
 
-  const grpc_call_error started = grpc_call_start_batch(call_, ops, 6, this, nullptr);
+  // gRPC runs its own closures on this thread while it starts the call and while the
+  // thread waits (grpc_hand_back.h).
+  grpc_call_error started;
+  grpc_event done{};
+  {
+    GrpcHandBack working;
+    started = grpc_call_start_batch(call_, ops, 6, this, nullptr);
+    if (started == GRPC_CALL_OK) {
+      done = grpc_completion_queue_pluck(queue_, this, gpr_inf_future(GPR_CLOCK_REALTIME), nullptr);
+    }
+  }
   if (started != GRPC_CALL_OK) {
     grpc_byte_buffer_destroy(sent);
     return grpc::Status(grpc::StatusCode::INTERNAL,
                         "gRPC refused the call (error " + std::to_string(started) + ")");
   }
-  const grpc_event done =
-      grpc_completion_queue_pluck(queue_, this, gpr_inf_future(GPR_CLOCK_REALTIME), nullptr);
 
   // gRPC hands the call back here: what it wrote is taken over (grpc_hand_back.h).
   bool got_message = false;

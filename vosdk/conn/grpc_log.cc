@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vosdk/conn/grpc_hand_back.h"
+
 namespace vosdk::conn {
 namespace {
 
@@ -96,6 +98,8 @@ void Write(const log::Logger& logger, log::Level level, std::string_view message
 }
 
 void LogToLogger(gpr_log_func_args* args) {
+  // gRPC logs on the program's threads too, where they wait inside gRPC.
+  GrpcHandBack::Watched watched;
   const log::Logger logger = Current(GrpcLogger());
   const log::Level level = LevelOf(args->severity);
   if (!logger.Enabled(level)) return;
