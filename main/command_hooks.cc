@@ -6,7 +6,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/annotations.h"
-#include "cli/core/line_run.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/globals/global_options.h"
@@ -25,13 +25,11 @@ bool IsFederation(const vosdk::config::reader::ConfigInterface& reader) {
 
 }  // namespace
 
-Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
+Status CommandHooks::DefaultPreRunE(cli::CommandRun& cmd, cli::Args args) {
   // The schema is not registered here: a lookup by name registers it first, and work that
   // reflects over messages on other threads registers it before starting them (see
   // proto/descriptors.h). Most commands never need more than their own files.
   // What the pre-run makes is the run's: added to its context, never to the command's.
-  cli::LineRun* run_of_cmd = cli::RunOf(cmd);
-  if (run_of_cmd == nullptr) return Fail(Error("the default pre-run is a step of a run"));
   if (!cli::HasDeps(cmd.GetContext())) {
     // The flags as the command line set them: the run's deps keep a copy.
     const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
@@ -46,7 +44,7 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
     base.styling = run.styling;
     auto deps = cli::NewDepsWithBase(cli::RunCallContext(cmd.GetContext()), &base, globals);
     if (!deps) return Fail(deps.error());
-    run_of_cmd->Extend(cli::WithDeps(cmd.GetContext(), *deps));
+    cmd.Extend(cli::WithDeps(cmd.GetContext(), *deps));
     if (!globals.no_check_update) {
       if (Status s = update_checker_.PreRunE(cmd, args); !s) {
         (*deps)->logger.Error("check update pre run failed", {{"error", s.error()}});
@@ -57,13 +55,13 @@ Status CommandHooks::DefaultPreRunE(cli::Command& cmd, cli::Args args) {
   if (!deps) return Fail(deps.error());
   if (cmd.HasParent() && cmd.Runnable() && cmd.Annotation(cli::kGeneratedFromProto) == "true" &&
       IsFederation(*(*deps)->sdk_config)) {
-    run_of_cmd->Extend(
+    cmd.Extend(
         cli::feedback::PrepareContext(cmd.GetContext(), (*deps)->logger, cli::CommandIO(cmd)));
   }
   return Ok();
 }
 
-void CommandHooks::DefaultPostRun(cli::Command& cmd, cli::Args args) {
+void CommandHooks::DefaultPostRun(cli::CommandRun& cmd, cli::Args args) {
   auto deps = cli::GetDepsFromContext(cmd.GetContext());
   if (!deps) return;
   if (!(*deps)->globals.no_check_update) {
@@ -76,12 +74,13 @@ void CommandHooks::DefaultPostRun(cli::Command& cmd, cli::Args args) {
 
 startup::DefaultHooks NewDefaultHooks() {
   auto hooks = std::make_shared<CommandHooks>();
-  return {.pre_run = [hooks](cli::Command& c, cli::Args a) { return hooks->DefaultPreRunE(c, a); },
-          .post_run =
-              [hooks](cli::Command& c, cli::Args a) {
-                hooks->DefaultPostRun(c, a);
-                return Ok();
-              }};
+  return {
+      .pre_run = [hooks](cli::CommandRun& c, cli::Args a) { return hooks->DefaultPreRunE(c, a); },
+      .post_run =
+          [hooks](cli::CommandRun& c, cli::Args a) {
+            hooks->DefaultPostRun(c, a);
+            return Ok();
+          }};
 }
 
 }  // namespace quorix::entry

@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "cli/app/updatecheck/update_checker.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "main/tree_passes.h"
 
 namespace quorix::entry {
@@ -14,8 +15,8 @@ namespace quorix::entry {
 /// One per command; only the hooks of the command that runs do any work.
 class CommandHooks {
  public:
-  Status DefaultPreRunE(cli::Command& cmd, cli::Args args);
-  void DefaultPostRun(cli::Command& cmd, cli::Args args);
+  Status DefaultPreRunE(cli::CommandRun& cmd, cli::Args args);
+  void DefaultPostRun(cli::CommandRun& cmd, cli::Args args);
 
  private:
   cli::updatecheck::UpdateChecker update_checker_;

@@ -5,6 +5,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/typed_path.h"
@@ -19,6 +20,7 @@ namespace {
 
 using cli::Args;
 using cli::Command;
+using cli::CommandRun;
 using cli::generated::VersionGroupSource;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -26,7 +28,7 @@ using V = std::vector<std::string>;
 
 std::unique_ptr<Command> Leaf(std::string_view use, V* log) {
   auto leaf = std::make_unique<Command>(cli::Text(use));
-  leaf->SetRun([log](Command& c, Args) -> Status {
+  leaf->SetRun([log](CommandRun& c, Args) -> Status {
     log->push_back(cli::TypedPath(c));
     return Ok();
   });

@@ -13,6 +13,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/core/deprecation.h"
@@ -32,6 +33,7 @@ namespace {
 
 using cli::Args;
 using cli::Command;
+using cli::CommandRun;
 
 // The usage texts that every start reads, as named arrays: a string literal lands where
 // the link's merging of strings puts it (these, as literals, on four pages apart), and
@@ -123,7 +125,7 @@ std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals 
       std::move(run)));
   root->SetShort("Manage Quorix resources.");
   root->SetArgsValidator(cli::NoArgs);
-  root->SetRun([](Command& cmd, Args) { return cmd.Help(); });
+  root->SetRun([](CommandRun& cmd, Args) { return cmd.Help(); });
   root->SetSilenceErrors(true);
   root->SetSilenceUsage(true);
   cli::CompletionOptions completion;
@@ -134,7 +136,7 @@ std::unique_ptr<Command> NewRootCommand(Environment env, cli::StandardTerminals 
       [](Command&, Error e) { return Error::Of(cli::errors::BadInputError{}, std::move(e)); });
   // A deprecated group's warning is a warning line like every other of the run.
   cli::SetWarningPrinter(
-      [](Command& cmd, std::string_view line) { cli::io::PrintWarnCMD(cmd, line); });
+      [](const cli::CommandRun& run, std::string_view line) { cli::io::PrintWarnCMD(run, line); });
   return root;
 }
 

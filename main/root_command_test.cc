@@ -13,6 +13,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
@@ -25,6 +26,7 @@ namespace quorix::entry {
 namespace {
 
 using cli::Command;
+using cli::CommandRun;
 using cli::RunRecord;
 
 // A root with the global flags bound, string streams, and a child that keeps a copy of
@@ -37,7 +39,7 @@ struct Tree {
     root->SetOut(&out);
     root->SetErr(&err);
     auto child = std::make_unique<Command>("get");
-    child->SetRun([this](Command& cmd, cli::Args) {
+    child->SetRun([this](CommandRun& cmd, cli::Args) {
       seen = cli::RunRecordOf(cmd.GetContext());
       seen_by_calls = cli::RunRecordOf(cli::RunCallContext(cmd.GetContext()));
       return Ok();
@@ -186,7 +188,7 @@ TEST(RunRecordOfTheRootTest, ARunReadsTheStylingsVariablesOnce) {
     cli::term::Styling seen;
     auto child = std::make_unique<Command>("get");
     child->SetShort("Get it.");
-    child->SetRun([&seen](Command& cmd, cli::Args) {
+    child->SetRun([&seen](CommandRun& cmd, cli::Args) {
       for (int i = 0; i < 3; ++i) cli::io::PrintWarnCMD(cmd, "careful");
       seen = cli::io::StylingOf(cmd);
       return Ok();

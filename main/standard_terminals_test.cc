@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_terminals.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/command_styling.h"
@@ -43,7 +44,7 @@ TEST(StandardTerminalsTest, AskedOnceEachAndHandedToTheRun) {
   std::optional<Seen> seen;
   const TreeExtension extend = [&seen](cli::Command& root) {
     auto probe = std::make_unique<cli::Command>("terminals-probe");
-    probe->SetRun([&seen](cli::Command& cmd, cli::Args) -> Status {
+    probe->SetRun([&seen](cli::CommandRun& cmd, cli::Args) -> Status {
       const cli::term::Styling& styling = cli::io::StylingOf(cmd);
       const cli::GlobalOptions& globals = cli::GlobalsOf(cmd.GetContext());
       seen = Seen{styling.stdout_terminal, styling.stderr_terminal, styling.color_switch,

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/runtime/errors/errors.h"
@@ -21,6 +22,7 @@ namespace {
 
 using cli::Args;
 using cli::Command;
+using cli::CommandRun;
 using cli::Text;
 using cli::aliasing::Fields;
 using cli::aliasing::NewAlias;
@@ -196,7 +198,7 @@ std::unique_ptr<Command> NewIntermediateGroup(std::string_view name) {
   auto group = std::make_unique<Command>(Text(name));
   group->SetArgsValidator(cli::NoArgs);
   group->SetAnnotation(cli::kQuorixBehavior, Text::Borrowed(cli::kRemoveIfNoChildCommands));
-  group->SetRun([](Command& c, Args) { return c.Help(); });
+  group->SetRun([](CommandRun& c, Args) { return c.Help(); });
   return group;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "main/tree_passes.h"
 
 namespace quorix::startup {
@@ -22,6 +23,7 @@ namespace {
 
 using cli::Args;
 using cli::Command;
+using cli::CommandRun;
 using cli::Text;
 
 constexpr int kServices = 30;
@@ -50,7 +52,7 @@ std::unique_ptr<Command> Group(std::string_view name) {
   auto g = std::make_unique<Command>(Text::Borrowed(name));
   g->SetArgsValidator(cli::NoArgs);
   g->SetAnnotation(cli::kQuorixBehavior, Text::Borrowed(cli::kRemoveIfNoChildCommands));
-  g->SetRun([](Command& c, Args) { return c.Help(); });
+  g->SetRun([](CommandRun& c, Args) { return c.Help(); });
   return g;
 }
 
@@ -66,7 +68,7 @@ std::unique_ptr<Command> BuildTree() {
         for (int m = 0; m < kMethods; ++m) {
           auto method = std::make_unique<Command>(Text::Borrowed(N().methods[m]));
           method->SetArgsValidator(cli::MaximumNArgs(1));
-          method->SetRun([](Command&, Args) { return Ok(); });
+          method->SetRun([](CommandRun&, Args) { return Ok(); });
           method->SetAnnotation(cli::kGeneratedFromProto, "true");
           if (r == 0 && m == 0) method->SetAnnotation(cli::kNonlocalAliasesUnprocessed, ".. first");
           method->AddFlagsBuilder([](Command& c) {
@@ -89,8 +91,8 @@ TreePassOptions Options() {
   TreePassOptions options;
   options.hooks = [](Command&) {
     auto shared = std::make_shared<int>(0);
-    return DefaultHooks{[shared](Command&, Args) { return Ok(); },
-                        [shared](Command&, Args) { return Ok(); }};
+    return DefaultHooks{[shared](CommandRun&, Args) { return Ok(); },
+                        [shared](CommandRun&, Args) { return Ok(); }};
   };
   options.install_help = [](Command& c) { c.SetHelpFunc([](Command&, Args, std::ostream&) {}); };
   return options;

@@ -6,6 +6,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
@@ -19,6 +20,7 @@ namespace {
 
 using cli::Args;
 using cli::Command;
+using cli::CommandRun;
 using cli::ExecuteResult;
 using cli::errors::BadInputError;
 using ::testing::ElementsAre;
@@ -49,7 +51,7 @@ struct Tree {
   }
   Command& Leaf(Command& parent, std::string_view use, std::string_view aliases_spec = {}) {
     auto leaf = std::make_unique<Command>(cli::Text(use));
-    leaf->SetRun([this](Command& c, Args args) -> Status {
+    leaf->SetRun([this](CommandRun& c, Args args) -> Status {
       std::string line = cli::TypedPath(c);
       for (const std::string& a : args) line += " <" + a + ">";
       log.push_back(line);
@@ -319,7 +321,7 @@ TEST(TreePassesTest, EmptyAliasOfCountsForRemovalButNotForHooksOrFixing) {
   TreePassOptions options;
   options.hooks = [&](Command& c) {
     hooked.push_back(c.CommandPath());
-    return DefaultHooks{[](Command&, Args) { return Ok(); }, nullptr};
+    return DefaultHooks{[](CommandRun&, Args) { return Ok(); }, nullptr};
   };
   ASSERT_THAT(RunTreePasses(t.root(), options), IsOk());
   // It stands for the root, which is never removed; the fix pass leaves it alone.
@@ -346,7 +348,7 @@ TEST(TreePassesTest, DefaultHooks) {
     Command& deep = t.Leaf(t.Plain(config, "sub"), "deep");
     Command& compute = t.Group(t.root(), "compute");
     Command& own = t.Leaf(compute, "own");
-    own.SetPreRun([](Command&, Args) -> Status { return Fail("own pre-run"); });
+    own.SetPreRun([](CommandRun&, Args) -> Status { return Fail("own pre-run"); });
     Command& plain = t.Leaf(compute, "plain");
     Command& alias = compute.AddCommand(cli::aliasing::NewAlias(plain, "p"));
     // A generated group named like a hand-written command is not one.
@@ -358,8 +360,8 @@ TEST(TreePassesTest, DefaultHooks) {
       made.push_back(c.CommandPath());
       const std::string path = c.CommandPath();
       return DefaultHooks{
-          [path](Command&, Args) -> Status { return Fail("default pre-run of " + path); },
-          [](Command&, Args) { return Ok(); }};
+          [path](CommandRun&, Args) -> Status { return Fail("default pre-run of " + path); },
+          [](CommandRun&, Args) { return Ok(); }};
     };
     ASSERT_THAT(RunTreePasses(t.root(), options), IsOk());
     EXPECT_THAT(made, UnorderedElementsAre("quorix", "quorix config sub deep", "quorix compute",

@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "base/text.h"
-#include "cli/core/first_read.h"
 #include "cli/flags/interned.h"
 
 namespace quorix::cli {
@@ -187,10 +186,11 @@ std::vector<std::unique_ptr<Command>> Command::TakeCommands() {
   return out;
 }
 
+Command& Command::BuiltOnFirstRead(const Command& cmd) { return const_cast<Command&>(cmd); }
+
 void Command::EnsureChildren() const {
   if (made_.children_builder == nullptr) return;
-  // Moved out first: the builder adds the children through AddCommand, from a reader too
-  // (first_read.h).
+  // Moved out first: the builder adds the children through AddCommand, from a reader too.
   ChildrenBuilder builder = std::move(made_.children_builder);
   made_.children_builder = nullptr;
   builder(BuiltOnFirstRead(*this));
@@ -272,7 +272,7 @@ void Command::EnsureFlags() const {
   if (made_.flags_built || made_.building_flags) return;
   made_.building_flags = true;
   // A builder may add further builders; they run in the same pass. As with the children,
-  // the builder may define flags from a reader (first_read.h).
+  // the builder may define flags from a reader.
   for (size_t i = 0; i < made_.flags_builders.size(); ++i) {
     FlagsBuilder builder = std::move(made_.flags_builders[i]);
     builder(BuiltOnFirstRead(*this));
@@ -422,11 +422,11 @@ const Context& Command::GetContext() const {
 }
 
 const Context& Command::TreeContext() const {
-  for (const Command* c = this; c != nullptr; c = c->parent_) {
-    if (c->has_ctx_) return c->ctx_;
-  }
-  static const Context kBackground;
-  return kBackground;
+  // The nearest that was made with one, else the root's own, empty where the tree was made
+  // with none: what a reader finds there is the tree's, never a process-wide stand-in.
+  const Command* c = this;
+  while (!c->has_ctx_ && c->parent_ != nullptr) c = c->parent_;
+  return c->ctx_;
 }
 
 void Command::SetContext(Context ctx) {

@@ -1,10 +1,10 @@
 // The steps and hooks of a command: the functions a command is given for its run (the run
 // function and the pre-run and post-run hooks, the check of its positional arguments), for
 // its completion, its help and usage, its flag errors, and the builders of the parts made
-// when first read (first_read.h). Their order in a run is the execution's (execute.h); the
+// when first read (Command::FirstRead). Their order in a run is the execution's (execute.h); the
 // command holds them (command.h).
 //
-//   RunFunc run = [](Command& cmd, Args args) { return RunGet(cmd, args); };
+//   RunFunc run = [](CommandRun& run, Args args) { return RunGet(run, args); };
 //   PositionalArgs check = MaximumNArgs(1);  // args.h
 #ifndef QUORIX_CLI_CORE_COMMAND_HOOKS_H_
 #define QUORIX_CLI_CORE_COMMAND_HOOKS_H_
@@ -23,12 +23,14 @@
 namespace quorix::cli {
 
 class Command;
+class CommandRun;
 
 /// The positional arguments a step receives.
 using Args = std::span<const std::string>;
 
-/// A run step: the run function and the four hooks around it.
-using RunFunc = std::function<Status(Command& cmd, Args args)>;
+/// A run step: the run function and the four hooks around it. It is handed the run, not its
+/// command (command_run.h).
+using RunFunc = std::function<Status(CommandRun& run, Args args)>;
 
 /// A check of the positional arguments (see args.h for the standard ones).
 using PositionalArgs = std::function<Status(const Command& cmd, Args args)>;
@@ -56,7 +58,7 @@ const CompletionFunc* FlagCompletionFuncOf(const flags::Flag& flag);
 using HelpFunc = std::function<void(Command& cmd, Args args, std::ostream& out)>;
 
 /// Prints a command's usage to `out`.
-using UsageFunc = std::function<Status(Command& cmd, std::ostream& out)>;
+using UsageFunc = std::function<Status(const Command& cmd, std::ostream& out)>;
 
 /// Turns a flag parsing error into the error the command reports.
 using FlagErrorFunc = std::function<Error(Command& cmd, Error error)>;

@@ -7,6 +7,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/execute_line.h"
@@ -129,23 +130,24 @@ TEST(CommandTest, ChildrenBuilderRunsOnceWhenAChildIsFirstNeeded) {
   }
 }
 
-// What only a run has, asked of a command with no run of it in progress, is a fault of the
-// program that stops it, naming the command, where a quiet default would answer wrong: its
-// run's context and the flags its run parsed. Its tree's context it always has.
+// What only a run has, asked where no run has it, is a fault of the program that stops it,
+// naming the command, where a quiet default would answer wrong: a command's run context with
+// no run of it in progress, and a run's flags before it parsed them. Its tree's context it
+// always has.
 TEST(CommandDeathTest, ARunsStateReadWithNoRunStopsTheProgram) {
   Command root("quorix");
   Command& get = root.AddCommand(std::make_unique<Command>("get"));
   EXPECT_DEATH((void)get.GetContext(), "the context of quorix get is read with no run of it");
-  EXPECT_DEATH((void)get.RunFlags(), "the flags of quorix get are read with no run of it");
   (void)get.TreeContext();
   LineRun shown(get, get.TreeContext());
   (void)get.GetContext();
-  EXPECT_DEATH((void)get.RunFlags(),
+  const CommandRun run(shown);
+  EXPECT_DEATH((void)run.RunFlags(),
                "the flags of quorix get are read with no run of it that "
                "parsed them");
   const std::vector<std::string> words = {"a"};
   ASSERT_TRUE(shown.ParseFlags(words));
-  EXPECT_EQ(get.RunFlags().Args().size(), 1u);
+  EXPECT_EQ(run.RunFlags().Args().size(), 1u);
 }
 
 TEST(CommandDeathTest, CommandCannotBeItsOwnChild) {
@@ -244,9 +246,9 @@ TEST(CommandTest, LocalPersistentAndInheritedFlags) {
   // keeps its definitions.
   std::vector<std::string> run_flags, local_in_run;
   bool changed_in_run = false;
-  leaf.SetRun([&](Command& c, Args) {
+  leaf.SetRun([&](CommandRun& c, Args) {
     run_flags = names(c.RunFlags());
-    local_in_run = names(c.LocalFlags());
+    local_in_run = names(leaf.LocalFlags());
     changed_in_run = c.RunFlags().Changed("debug");
     return Ok();
   });

@@ -18,6 +18,7 @@
 
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
 
@@ -112,7 +113,7 @@ std::unique_ptr<Tree> BuildTree(bool lazy) {
         method->SetArgsValidator(MaximumNArgs(1));
         method->SetAnnotation("generated_from_proto", "true");
         Tree* t = tree.get();
-        method->SetRun([t](Command&, Args) -> Status {
+        method->SetRun([t](CommandRun&, Args) -> Status {
           ++t->runs;
           return Ok();
         });

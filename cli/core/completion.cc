@@ -7,9 +7,11 @@
 #include "base/quote.h"
 #include "base/text.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/line_run.h"
+#include "cli/core/run_internals.h"
 #include "cli/core/walk.h"
 
 namespace quorix::cli {
@@ -275,11 +277,13 @@ std::unique_ptr<Command> NewCompleteRequestCommand() {
   cmd->SetDisableFlagParsing(true);
   cmd->SetDisableFlagsInUseLine(true);
   cmd->SetArgsValidator(MinimumNArgs(1));
-  cmd->SetRun([](Command& c, Args args) -> Status {
+  cmd->SetRun([](CommandRun& c, Args args) -> Status {
     // The run's walk read the line completed (ResolveRun, execute.h).
     const ResolvedLine* line = LineOf(c.GetContext());
-    CompletionResult r = line != nullptr ? CompleteLine(c.Root(), *RunOf(c), *line, args.back())
-                                         : GetCompletions(c.Root(), args);
+    Command& root = RunInternals::Root(c);
+    CompletionResult r = line != nullptr
+                             ? CompleteLine(root, RunInternals::Line(c), *line, args.back())
+                             : GetCompletions(root, args);
     if (!r.status) c.PrintErrln(fmt::format("[Error] {}", r.status.error().Message()));
     const bool descriptions = line == nullptr || line->request_word != kShellCompNoDescRequestCmd;
     std::ostream& out = r.command->OutOrStdout();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 
 namespace quorix::cli {
@@ -435,13 +436,13 @@ void AddShellCommands(Command& completion, std::string_view program,
       raw->Flags().BoolVar(no_descriptions.get(), "no-descriptions", false,
                            "disable completion descriptions");
       sub->SetRun([shell, program = std::string(program), no_descriptions,
-                   descriptions = !options.disable_descriptions](Command& c, Args) -> Status {
+                   descriptions = !options.disable_descriptions](CommandRun& c, Args) -> Status {
         c.OutOrStdout() << shell.script(program, descriptions && !*no_descriptions);
         return Ok();
       });
     } else {
       sub->SetRun([shell, program = std::string(program),
-                   descriptions = !options.disable_descriptions](Command& c, Args) -> Status {
+                   descriptions = !options.disable_descriptions](CommandRun& c, Args) -> Status {
         c.OutOrStdout() << shell.script(program, descriptions);
         return Ok();
       });

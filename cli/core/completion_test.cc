@@ -5,6 +5,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/testing/test_tree.h"
 
 namespace quorix::cli {
@@ -203,7 +204,7 @@ TEST_F(CompletionTest, HelpCommandCompletesCommandNames) {
 
 TEST(CompletionRootTest, RootWithoutChildrenCompletesItsArguments) {
   Captured tree(std::make_unique<Command>("tool"));
-  tree.root->SetRun([](Command&, Args) { return Ok(); });
+  tree.root->SetRun([](CommandRun&, Args) { return Ok(); });
   tree.root->SetValidArgs({"alpha", "beta"});
   ASSERT_THAT(tree.Run({"__complete", "a"}).status, IsOk());
   EXPECT_EQ(tree.out.str(), "alpha\n:4\n");
@@ -215,7 +216,7 @@ TEST(CompletionRootTest, RootWithoutChildrenCompletesItsArguments) {
 // shows them as text.
 TEST(CompletionRootTest, CandidatesWithControlsAreLeftOutAndDescriptionsEscaped) {
   Captured tree(std::make_unique<Command>("tool"));
-  tree.root->SetRun([](Command&, Args) { return Ok(); });
+  tree.root->SetRun([](CommandRun&, Args) { return Ok(); });
   tree.root->SetValidArgsFunction([](Command&, Args, std::string_view) {
     return Completions{{"dev", "ev\x1b]0;T\x07il\x1b[2J", "cr\rlf", "del\x7f",
                         "c1\xc2\x9b"

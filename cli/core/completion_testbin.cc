@@ -8,6 +8,7 @@
 #include "base/environment.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/execute.h"
 #include "cli/core/process_args.h"
@@ -23,7 +24,7 @@ using namespace quorix::cli;
 std::unique_ptr<Command> Leaf(Text use, Text short_text) {
   auto cmd = std::make_unique<Command>(std::move(use));
   cmd->SetShort(std::move(short_text));
-  cmd->SetRun([](Command&, Args) -> Status { return Ok(); });
+  cmd->SetRun([](CommandRun&, Args) -> Status { return Ok(); });
   return cmd;
 }
 

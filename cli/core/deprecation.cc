@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Process-wide: the program's one way to print a warning line, the same for every tree and
 // run; what it prints with (streams, styling) is the command's it is handed.
 WarningPrinter& Printer() {
-  static WarningPrinter printer = [](Command& cmd, std::string_view line) {
+  static WarningPrinter printer = [](const CommandRun& cmd, std::string_view line) {
     cmd.ErrOrStderr() << line << '\n';
   };
   return printer;
@@ -86,9 +87,9 @@ void DeprecateCommandWithDetails(Command& cmd, std::string_view json) {
   const std::string warning = "Warning: " + message;
   RunFunc previous = cmd.PersistentPreRun();
   cmd.SetPersistentPreRun(
-      [warning, previous = std::move(previous)](Command& running, Args args) -> Status {
+      [warning, previous = std::move(previous)](CommandRun& running, Args args) -> Status {
         // Showing a generated group's own help is no use of the deprecated commands below it.
-        if (!AnnotationIs(running, kQuorixServiceCommand, "true")) Printer()(running, warning);
+        if (running.Annotation(kQuorixServiceCommand) != "true") Printer()(running, warning);
         if (previous) return previous(running, args);
         return Ok();
       });

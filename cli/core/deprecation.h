@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli {
 
@@ -48,7 +49,7 @@ void DeprecateCommandWithDetails(Command& cmd, std::string_view json);
 /// Prints a warning line ("Warning: ...") for a command; the entry installs the console's
 /// warning line (yellow where the run's warnings are). The default writes the line plain
 /// to the command's error stream.
-using WarningPrinter = std::function<void(Command& cmd, std::string_view line)>;
+using WarningPrinter = std::function<void(const CommandRun& run, std::string_view line)>;
 void SetWarningPrinter(WarningPrinter printer);
 
 }  // namespace quorix::cli

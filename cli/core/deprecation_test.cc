@@ -5,6 +5,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/testing/test_tree.h"
 
 namespace quorix::cli {
@@ -61,10 +62,10 @@ TEST(DeprecationTest, DeprecatedGroupWarnsForCommandsBelowIt) {
     Command& iam = root->AddCommand(std::make_unique<Command>("iam"));
     group = &iam.AddCommand(std::make_unique<Command>("access-key"));
     group->SetAnnotation(kQuorixServiceCommand, "true");
-    group->SetRun([](Command& c, Args) { return c.Help(); });
+    group->SetRun([](CommandRun& c, Args) { return c.Help(); });
     group->AddCommand(Leaf("get", &log));
     // The group had a persistent pre-run already; it still runs, after the warning.
-    group->SetPersistentPreRun([&](Command& c, Args) -> Status {
+    group->SetPersistentPreRun([&](CommandRun& c, Args) -> Status {
       log.push_back("previous pre-run for " + std::string(c.Name()));
       return Ok();
     });
@@ -100,12 +101,13 @@ TEST(DeprecationTest, WarningWithoutPreviousHookAndUnreadableDetails) {
   EXPECT_EQ(*old.Annotation(kDeprecated), "Command old is deprecated.");
   EXPECT_EQ(*old.Annotation(kDeprecationDetails), "{bad json");
   std::vector<std::string> lines;
-  SetWarningPrinter([&](Command& c, std::string_view line) {
+  SetWarningPrinter([&](const CommandRun& c, std::string_view line) {
     lines.push_back(c.CommandPath() + ": " + std::string(line));
   });
   ASSERT_THAT(tree.Run({"old"}).status, IsOk());
   EXPECT_THAT(lines, ElementsAre("quorix old: Warning: command old is deprecated"));
-  SetWarningPrinter([](Command& c, std::string_view line) { c.ErrOrStderr() << line << '\n'; });
+  SetWarningPrinter(
+      [](const CommandRun& c, std::string_view line) { c.ErrOrStderr() << line << '\n'; });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "cli/core/alias_link.h"
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_scripts.h"
 #include "cli/core/flag_scope.h"
@@ -61,7 +62,7 @@ bool Command::TakesAWord() const {
 Status Command::ValidateRequiredFlags() {
   if (disable_flag_parsing_) return Ok();
   std::vector<std::string> missing;
-  RunFlags().VisitAll([&](const flags::Flag& f) {
+  FlagsOfRunInProgress().VisitAll([&](const flags::Flag& f) {
     const auto* mark = f.Annotation(kRequiredFlagAnnotation);
     if (mark != nullptr && !mark->empty() && (*mark)[0] == "true" && !f.Changed()) {
       missing.emplace_back(f.ShownName());
@@ -75,7 +76,7 @@ Status Command::ValidateRequiredFlags() {
 
 Status Command::ValidateFlagGroups() {
   if (disable_flag_parsing_) return Ok();
-  const flags::FlagSet& fs = RunFlags();
+  const flags::FlagSet& fs = FlagsOfRunInProgress();
   // Group text ("a b") → flag name → whether it was set, for groups whose flags all exist.
   using GroupStatus = std::map<std::string, std::map<std::string, bool>>;
   GroupStatus together, one_required, exclusive;
@@ -240,14 +241,15 @@ Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
                                 : std::vector<std::string>(fs.Args().begin(), fs.Args().end());
   if (Status s = cmd.ValidateArgs(args); !s) return s;
 
+  CommandRun run(line_run);
   for (Command* p = &cmd; p != nullptr; p = p->parent_) {
     if (p->persistent_pre_run_) {
-      if (Status s = p->persistent_pre_run_(cmd, args); !s) return s;
+      if (Status s = p->persistent_pre_run_(run, args); !s) return s;
       break;
     }
   }
   if (cmd.pre_run_) {
-    if (Status s = cmd.pre_run_(cmd, args); !s) return s;
+    if (Status s = cmd.pre_run_(run, args); !s) return s;
   }
   // A missing required flag and a conflict in a flag group are faults of the command line,
   // as a flag that does not parse is: they take the same error function.
@@ -255,14 +257,14 @@ Status Execution::RunSteps(Command& cmd, LineRun& line_run, Args raw_args) {
     return Fail(cmd.GetFlagErrorFunc()(cmd, s.error()));
   if (Status s = cmd.ValidateFlagGroups(); !s) return Fail(cmd.GetFlagErrorFunc()(cmd, s.error()));
   // Hold the run function by value: it may replace itself while it runs.
-  const RunFunc run = cmd.run_;
-  if (Status s = run(cmd, args); !s) return s;
+  const RunFunc run_function = cmd.run_;
+  if (Status s = run_function(run, args); !s) return s;
   if (cmd.post_run_) {
-    if (Status s = cmd.post_run_(cmd, args); !s) return s;
+    if (Status s = cmd.post_run_(run, args); !s) return s;
   }
   for (Command* p = &cmd; p != nullptr; p = p->parent_) {
     if (p->persistent_post_run_) {
-      if (Status s = p->persistent_post_run_(cmd, args); !s) return s;
+      if (Status s = p->persistent_post_run_(run, args); !s) return s;
       break;
     }
   }

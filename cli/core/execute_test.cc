@@ -11,6 +11,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/process_args.h"
 #include "cli/core/testing/execute_line.h"
@@ -34,7 +35,7 @@ struct HookLog {
   std::string fail;
 
   RunFunc Hook(std::string owner, std::string step) {
-    return [this, owner, step](Command& cmd, Args) -> Status {
+    return [this, owner, step](CommandRun& cmd, Args) -> Status {
       const std::string id = owner + "." + step;
       lines.push_back(id + "(" + std::string(cmd.Name()) + ")");
       if (id == fail) return Fail(id + " failed");
@@ -98,7 +99,7 @@ TEST(ExecuteTest, ErrorAndUsagePrintingAndTheirSilence) {
   for (const auto& c : cases) {
     Captured tree(std::make_unique<Command>("root"));
     Command& leaf = tree.root->AddCommand(std::make_unique<Command>("leaf"));
-    leaf.SetRun([](Command&, Args) -> Status { return Fail("boom"); });
+    leaf.SetRun([](CommandRun&, Args) -> Status { return Fail("boom"); });
     tree.root->SetSilenceErrors(c.silence_errors);
     tree.root->SetSilenceUsage(c.silence_usage);
     ExecuteResult r = tree.Run({"leaf"});
@@ -192,7 +193,7 @@ TEST(ExecuteTest, FlagsAndPositionalsReachTheRunFunction) {
   list.Flags().BoolVar(&all, {"all", 'a'}, false, "");
   list.Flags().StringSliceVar(&tags, "tag", {}, "");
   std::vector<std::string> got;
-  list.SetRun([&](Command&, Args args) -> Status {
+  list.SetRun([&](CommandRun&, Args args) -> Status {
     got.assign(args.begin(), args.end());
     return Ok();
   });
@@ -209,7 +210,7 @@ TEST(ExecuteTest, FlagsAndPositionalsReachTheRunFunction) {
 TEST(ExecuteTest, RequiredFlagsAreCheckedAfterThePreRun) {
   std::string resource, output, id;
   bool pre_ran = false;
-  RunFunc pre = [&](Command&, Args) -> Status {
+  RunFunc pre = [&](CommandRun&, Args) -> Status {
     pre_ran = true;
     return Ok();
   };
@@ -233,7 +234,7 @@ TEST(ExecuteTest, RequiredFlagsAreCheckedAfterThePreRun) {
   EXPECT_THAT(tree.Run({"list", "--output=x"}).status,
               IsErrorWithMessage("required flag(s) \"resource-id\" not set"));
   // A value set by a step before the check counts as given.
-  pre = [](Command& c, Args) { return c.Flags().Set("resource-id", "r1"); };
+  pre = [](CommandRun& c, Args) { return c.RunFlags().Set("resource-id", "r1"); };
   EXPECT_THAT(tree.Run({"list", "--output=x"}).status, IsOk());
 }
 
@@ -338,7 +339,7 @@ TEST(ExecuteTest, HelpFunctionsAreInherited) {
   tree.Run({"group", "leaf", "--help"});
   tree.Run({"--help"});
   EXPECT_THAT(shown, ElementsAre("group:quorix group leaf", "root:quorix"));
-  leaf->SetUsageFunc([](Command&, std::ostream& out) -> Status {
+  leaf->SetUsageFunc([](const Command&, std::ostream& out) -> Status {
     out << "custom usage";
     return Ok();
   });
@@ -376,13 +377,11 @@ TEST(ExecuteTest, ContextOfTheExecutedCommand) {
   Captured tree(std::make_unique<Command>("quorix"));
   Command& leaf = tree.root->AddCommand(std::make_unique<Command>("leaf"));
   std::string seen;
-  leaf.SetPreRun([](Command& c, Args) -> Status {
-    LineRun* run = RunOf(c);
-    if (run == nullptr) return Fail(Error("no run"));
-    run->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+pre"));
+  leaf.SetPreRun([](CommandRun& c, Args) -> Status {
+    c.Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+pre"));
     return Ok();
   });
-  leaf.SetRun([&](Command& c, Args) {
+  leaf.SetRun([&](CommandRun& c, Args) {
     seen = *c.GetContext().Value(kKey);
     return Ok();
   });
@@ -417,9 +416,11 @@ TEST(ExecuteDeathTest, ASecondLineOnATreeStopsTheProgram) {
   EXPECT_DEATH((void)ExecuteLine(*after, ResolveRun(*after, line)),
                "a second line is run on the tree of quorix");
 
-  std::unique_ptr<Command> within = tree([&line](Command& c, Args) {
-    return ExecuteLine(c.Root(), ResolveRun(c.Root(), line)).status;
+  Command* within_root = nullptr;
+  std::unique_ptr<Command> within = tree([&line, &within_root](CommandRun&, Args) {
+    return ExecuteLine(*within_root, ResolveRun(*within_root, line)).status;
   });
+  within_root = within.get();
   EXPECT_DEATH((void)ExecuteLine(*within, ResolveRun(*within, line)),
                "a second line is run on the tree of quorix");
 }
@@ -439,7 +440,7 @@ TEST(ExecuteTest, OneWalkThroughAnAliasRunsTheCommandUnderItsOriginal) {
   std::vector<std::string> log;
   std::vector<const Command*> via;
   Command& get = instance.AddCommand(Leaf("get", &log));
-  get.SetPreRun([&](Command& c, Args) {
+  get.SetPreRun([&](CommandRun& c, Args) {
     via = AliasesPassed(c);
     return Ok();
   });
@@ -560,7 +561,7 @@ TEST(ExecuteTest, NoRunAddsOrRemovesACommand) {
     SCOPED_TRACE(c.name);
     for (const std::vector<std::string>& line : c.lines) {
       Captured tree(std::make_unique<Command>("quorix"));
-      tree.root->SetRun([](Command&, Args) { return Ok(); });
+      tree.root->SetRun([](CommandRun&, Args) { return Ok(); });
       tree.root->SetSilenceErrors(true);
       std::vector<std::string> log;
       if (c.with_child) tree.root->AddCommand(Leaf("leaf", &log));
@@ -628,12 +629,12 @@ TEST(ExecuteTest, CalledAsRecordsTheAliasUsed) {
     Command& compute = root->AddCommand(std::make_unique<Command>("compute"));
     instance = &compute.AddCommand(Leaf("instance"));
     instance->SetAliases({"vm"});
-    instance->SetPreRun([&seen, &compute, top](Command& c, Args) {
+    instance->SetPreRun([&seen, &compute, top](CommandRun& c, Args) {
       seen.push_back(std::string(CalledAs(c)) + "/" + std::string(CalledAs(compute)) + "/" +
                      std::string(CalledAs(*top)));
       return Ok();
     });
-    root->SetRun([&](Command& c, Args) {
+    root->SetRun([&](CommandRun& c, Args) {
       root_called = std::string(CalledAs(c));
       return Ok();
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/flag_word.h"
 #include "cli/core/line_run.h"
@@ -81,7 +82,7 @@ TEST(FlagScopeTest, AnswersAsItsSetDoes) {
       SCOPED_TRACE(std::string(1, letter));
       EXPECT_EQ(scope.ShorthandLookup(letter), set.ShorthandLookup(letter));
     }
-    cmd->SetRun([](Command&, Args) { return Ok(); });
+    cmd->SetRun([](CommandRun&, Args) { return Ok(); });
     std::vector<std::string> line;
     for (Command* c = cmd; c->Parent() != nullptr; c = c->Parent()) {
       line.insert(line.begin(), std::string(c->Name()));
@@ -152,7 +153,7 @@ TEST(FlagScopeTest, APersistentFlagDefinedNearerAfterARunShadowsTheFurtherOne) {
       Command& nearer = at_leaf ? tree.leaf : tree.group;
       SCOPED_TRACE(std::string(nearer.Name()) + (by_letter ? ", by letter" : ", by name"));
       tree.root.PersistentFlags().StringVar(&tree.s, {"region", 'r'}, "", "");
-      tree.leaf.SetRun([](Command&, Args) { return Ok(); });
+      tree.leaf.SetRun([](CommandRun&, Args) { return Ok(); });
       tree.root.SetArgs({"group", "leaf", "--region", "a"});
       ASSERT_TRUE(Execute(tree.root));
       const flags::Flag* further = tree.root.PersistentFlags().Lookup("region");
@@ -194,7 +195,7 @@ TEST(FlagScopeTest, AsSetListsWhatARunParses) {
       }
       EXPECT_EQ(cmd->Flags().Size(), own);
       std::vector<std::string> parsed;
-      cmd->SetRun([&](Command& c, Args) {
+      cmd->SetRun([&](CommandRun& c, Args) {
         parsed = Listed(c.RunFlags());
         return Ok();
       });

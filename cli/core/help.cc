@@ -7,9 +7,11 @@
 
 #include "base/text.h"
 #include "cli/core/alias_link.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/flag_scope.h"
 #include "cli/core/line_run.h"
+#include "cli/core/run_internals.h"
 #include "cli/core/walk.h"
 
 namespace quorix::cli {
@@ -84,7 +86,7 @@ std::string DefaultUsageText(const Command& cmd) {
   return out;
 }
 
-Status DefaultUsageFunc(Command& cmd, std::ostream& out) {
+Status DefaultUsageFunc(const Command& cmd, std::ostream& out) {
   out << DefaultUsageText(cmd);
   return Ok();
 }
@@ -120,9 +122,9 @@ UsageFunc Command::GetUsageFunc() const {
   return DefaultUsageFunc;
 }
 
-Status Command::Usage() { return GetUsageFunc()(*this, OutOrStderr()); }
+Status Command::Usage() const { return GetUsageFunc()(*this, OutOrStderr()); }
 
-std::string Command::UsageString() {
+std::string Command::UsageString() const {
   std::ostringstream buffer;
   (void)GetUsageFunc()(*this, buffer);
   return buffer.str();
@@ -168,31 +170,31 @@ std::unique_ptr<Command> NewHelpCommand(std::string_view program) {
     }
     return out;
   });
-  help->SetRun([](Command& c, Args args) -> Status {
-    const LineRun* help_run = RunOf(c);
-    if (help_run == nullptr) return Fail(Error("the help command shows its topic in its run"));
-    const ResolvedLine topic = Resolve(c.Root(), args);
+  help->SetRun([](CommandRun& c, Args args) -> Status {
+    const LineRun& help_run = RunInternals::Line(c);
+    Command& root = RunInternals::Root(c);
+    const ResolvedLine topic = Resolve(root, args);
     if (topic.command == nullptr || !topic.status) {
       std::string words;
       for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;
       c.Print(fmt::format("Unknown help topic {}\n", Quote(words)));
-      return c.Root().Usage();
+      return root.Usage();
     }
     // The topic is shown within the help's run, where what its help files is kept.
     if (topic.aliases.empty()) {
-      Command& shown = *c.Owned(topic.command);
-      LineRun showing(*help_run, shown);
+      Command& shown = *root.Owned(topic.command);
+      LineRun showing(help_run, shown);
       return shown.Help();
     }
     // Through an alias, its help is asked for the words typed after it, as its own path
     // and those words with --help.
     const PassedAlias& first = topic.aliases.front();
-    Command& alias = *c.Owned(first.alias);
+    Command& alias = *root.Owned(first.alias);
     std::vector<std::string> words = PathWordsBelowRoot(alias);
     words.insert(words.end(), topic.words.begin() + static_cast<std::ptrdiff_t>(first.word) + 1,
                  topic.words.end());
     words.emplace_back("--help");
-    LineRun showing(*help_run, alias);
+    LineRun showing(help_run, alias);
     alias.GetHelpFunc()(alias, words, alias.OutOrStdout());
     return Ok();
   });

@@ -39,7 +39,7 @@ namespace quorix::cli {
 void DefaultHelpFunc(Command& cmd, Args args, std::ostream& out);
 
 /// Prints the default usage of `cmd` to `out`.
-Status DefaultUsageFunc(Command& cmd, std::ostream& out);
+Status DefaultUsageFunc(const Command& cmd, std::ostream& out);
 
 /// The default usage text of `cmd`.
 std::string DefaultUsageText(const Command& cmd);

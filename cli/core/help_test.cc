@@ -8,6 +8,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/context.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/test_tree.h"
@@ -131,8 +132,8 @@ TEST_F(HelpTest, TheTopicIsShownInTheHelpRunsContext) {
     std::unique_ptr<Command> made = Build();
     Command& root = testing_tree::MadeAsRoot(*made);
     root.SetContext(root.TreeContext().WithValue(kKey, std::string("tree")));
-    root.SetPersistentPreRun([](Command& c, Args) -> Status {
-      RunOf(c)->Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+step"));
+    root.SetPersistentPreRun([](CommandRun& c, Args) -> Status {
+      c.Extend(c.GetContext().WithValue(kKey, *c.GetContext().Value(kKey) + "+step"));
       return Ok();
     });
     Command& get = *root.ChildNamed("disk")->ChildNamed("get");

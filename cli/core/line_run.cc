@@ -50,8 +50,4 @@ flags::FlagSet& Command::FlagsOfRunInProgress() const {
   std::abort();
 }
 
-flags::FlagSet& Command::RunFlags() { return FlagsOfRunInProgress(); }
-
-const flags::FlagSet& Command::RunFlags() const { return FlagsOfRunInProgress(); }
-
 }  // namespace quorix::cli

@@ -58,6 +58,7 @@ class LineRun {
 
  private:
   friend class Command;
+  friend class CommandRun;
   friend class Execution;
   Command* command_;
   Context ctx_;

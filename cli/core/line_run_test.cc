@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/context.h"
 #include "cli/core/execute.h"
 #include "cli/core/resolved_line.h"
@@ -23,6 +24,12 @@ const ContextKey<std::string> kRunKey;
 std::string RunValueIn(const Command& cmd) {
   const std::string* v =
       (RunOf(cmd) != nullptr ? cmd.GetContext() : cmd.TreeContext()).Value(kRunKey);
+  return v != nullptr ? *v : "";
+}
+
+// What a step of a run reads: its run's context.
+std::string RunValueIn(const CommandRun& run) {
+  const std::string* v = run.GetContext().Value(kRunKey);
   return v != nullptr ? *v : "";
 }
 
@@ -71,12 +78,12 @@ TEST(LineRunTest, ARunsStepsAddToTheRunAndAnotherTreesRunStartsAfresh) {
   std::vector<std::string> seen;
   for (int i = 0; i < 2; ++i) {
     RunTree t;
-    t.get->SetPreRun([&](Command& c, Args) -> Status {
+    t.get->SetPreRun([&](CommandRun& c, Args) -> Status {
       seen.push_back(RunValueIn(c));
-      RunOf(c)->Extend(c.GetContext().WithValue(kRunKey, RunValueIn(c) + "+pre"));
+      c.Extend(c.GetContext().WithValue(kRunKey, RunValueIn(c) + "+pre"));
       return Ok();
     });
-    t.get->SetRun([&](Command& c, Args) {
+    t.get->SetRun([&](CommandRun& c, Args) {
       seen.push_back(std::string(CalledAs(c)) + ":" + RunValueIn(c));
       return Ok();
     });
@@ -111,9 +118,9 @@ TEST(LineRunTest, AShowingWithinARunReadsThatRunsContext) {
   RunTree t;
   Command& help = t.root.AddCommand(std::make_unique<Command>("help"));
   std::string topic_saw, after_saw;
-  help.SetRun([&](Command& c, Args) -> Status {
+  help.SetRun([&](CommandRun&, Args) -> Status {
     {
-      LineRun showing(*RunOf(c), *t.get);
+      LineRun showing(*RunOf(help), *t.get);
       topic_saw = RunValueIn(*t.get);
     }
     after_saw = RunValueIn(*t.get);

@@ -32,8 +32,8 @@ const std::string& TemplateValue::AsString() const {
   return kEmpty;
 }
 
-Command* TemplateValue::AsCommand() const {
-  if (const auto* c = std::get_if<Command*>(&v_)) return *c;
+const Command* TemplateValue::AsCommand() const {
+  if (const auto* c = std::get_if<const Command*>(&v_)) return *c;
   return nullptr;
 }
 

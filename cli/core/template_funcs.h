@@ -34,7 +34,7 @@ namespace quorix::cli {
 class TemplateValue {
  public:
   using List = std::vector<TemplateValue>;
-  using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, Command*,
+  using Variant = std::variant<std::monostate, bool, int64_t, double, std::string, const Command*,
                                const flags::FlagSet*, std::shared_ptr<const flags::FlagSet>,
                                const flags::Flag*, List>;
 
@@ -47,7 +47,7 @@ class TemplateValue {
   TemplateValue(const char* s) : v_(std::string(s)) {}       // NOLINT
   TemplateValue(std::string s) : v_(std::move(s)) {}         // NOLINT
   TemplateValue(std::string_view s) : v_(std::string(s)) {}  // NOLINT
-  TemplateValue(Command* c) : v_(c) {}                       // NOLINT
+  TemplateValue(const Command* c) : v_(c) {}                 // NOLINT
   TemplateValue(const flags::FlagSet* fs) : v_(fs) {}        // NOLINT
   TemplateValue(std::shared_ptr<const flags::FlagSet> fs) : v_(std::move(fs)) {}  // NOLINT
   TemplateValue(const flags::Flag* f) : v_(f) {}                                  // NOLINT
@@ -60,7 +60,7 @@ class TemplateValue {
   /// The text, or "" when the value is not one.
   const std::string& AsString() const;
   /// The command, or null.
-  Command* AsCommand() const;
+  const Command* AsCommand() const;
   /// The flag set (borrowed or shared), or null.
   const flags::FlagSet* AsFlagSet() const;
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
+#include "cli/core/run_internals.h"
 
 namespace quorix::cli {
 namespace {
@@ -71,6 +73,14 @@ std::vector<const Command*> AliasesPassed(const Command& cmd) {
     for (const PassedAlias& passed : line->aliases) out.push_back(passed.alias);
   }
   return out;
+}
+
+std::string_view CalledAs(const CommandRun& run) { return CalledAs(RunInternals::Ran(run)); }
+
+std::string TypedPath(const CommandRun& run) { return TypedPath(RunInternals::Ran(run)); }
+
+std::vector<const Command*> AliasesPassed(const CommandRun& run) {
+  return AliasesPassed(RunInternals::Ran(run));
 }
 
 }  // namespace quorix::cli

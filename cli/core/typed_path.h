@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/resolved_line.h"
 
@@ -27,6 +28,7 @@ namespace quorix::cli {
 std::string_view CalledAs(const ResolvedLine& line, const Command& cmd);
 /// The same for the line in `cmd`'s context; empty when it has none (no run reached it).
 std::string_view CalledAs(const Command& cmd);
+std::string_view CalledAs(const CommandRun& run);
 
 /// The path typed up to the word at `end` (exclusive) of `line`: the path of the command the
 /// walk started from, then the name of the command each command word named (an alias
@@ -37,6 +39,7 @@ std::string TypedPath(const ResolvedLine& line);
 /// The path typed to `cmd` by the line in its context, where that line reached it; else its
 /// path.
 std::string TypedPath(const Command& cmd);
+std::string TypedPath(const CommandRun& run);
 /// The words the forms above that read a line have read, in this process so far: a reader
 /// that builds the path anew at each word of a line reads the square of its words, and the
 /// tests hold the readers to about one reading of each word.
@@ -44,6 +47,7 @@ size_t TypedPathWordsRead();
 /// The aliases the line in `cmd`'s context passed on its way to `cmd`, first passed first;
 /// none where that line did not reach it.
 std::vector<const Command*> AliasesPassed(const Command& cmd);
+std::vector<const Command*> AliasesPassed(const CommandRun& run);
 
 }  // namespace quorix::cli
 

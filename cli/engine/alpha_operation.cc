@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
@@ -18,8 +19,8 @@ namespace client = vosdk::services::client;
 namespace {
 
 // The wait of an operation that is not done yet, as the profile says.
-Status WaitAlphaOperation(Command& cmd, const GlobalOptions& globals, const PackageProfile& profile,
-                          const vosdk::conn::CallContext& ctx,
+Status WaitAlphaOperation(const CommandRun& cmd, const GlobalOptions& globals,
+                          const PackageProfile& profile, const vosdk::conn::CallContext& ctx,
                           const client::AlphaOperationPtr& operation) {
   switch (profile.alpha_operation_wait) {
     case AlphaOperationWait::kPollQuietly:
@@ -46,7 +47,7 @@ Result<client::AlphaOperationPtr> CallAlphaOperationMethod(
   return client::CallAlphaOperation(sdk, method, ctx, static_cast<const pb::Message&>(request), {});
 }
 
-Status FinishAlphaOperation(Command& cmd, const GlobalOptions& globals,
+Status FinishAlphaOperation(const CommandRun& cmd, const GlobalOptions& globals,
                             vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
                             const pb::ServiceDescriptor& service,
                             const vosdk::conn::CallContext& ctx, const log::Logger& logger,
@@ -59,7 +60,7 @@ Status FinishAlphaOperation(Command& cmd, const GlobalOptions& globals,
                                       fetch);
 }
 
-Status FinishAlphaOperationFetching(Command& cmd, const GlobalOptions& globals,
+Status FinishAlphaOperationFetching(const CommandRun& cmd, const GlobalOptions& globals,
                                     const PackageRecipe& package,
                                     const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                     const client::AlphaOperationPtr& operation, bool async,
@@ -70,7 +71,7 @@ Status FinishAlphaOperationFetching(Command& cmd, const GlobalOptions& globals,
       [&]() { return vosdk::operations::alphaops::NewError(operation); });
 }
 
-Status RunAlphaOperation(Command& cmd, const GlobalOptions& globals,
+Status RunAlphaOperation(const CommandRun& cmd, const GlobalOptions& globals,
                          const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                          const PackageRecipe& package, const pb::ServiceDescriptor& service,
                          const client::Method& method, const vosdk::conn::CallContext& ctx,

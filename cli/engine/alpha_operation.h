@@ -24,6 +24,7 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/flavour.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/package_profile.h"
@@ -51,7 +52,7 @@ Result<vosdk::services::client::AlphaOperationPtr> CallAlphaOperationMethod(
 
 /// Ends an alpha-operation flavour after its call; see the file comment. `service` is the
 /// service's descriptor, whose Get fetches the resource when `end.fetch_resource`.
-Status FinishAlphaOperation(Command& cmd, const GlobalOptions& globals,
+Status FinishAlphaOperation(const CommandRun& cmd, const GlobalOptions& globals,
                             vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
                             const google::protobuf::ServiceDescriptor& service,
                             const vosdk::conn::CallContext& ctx, const log::Logger& logger,
@@ -62,14 +63,14 @@ Status FinishAlphaOperation(Command& cmd, const GlobalOptions& globals,
 /// fetch request is a Get or GetByName of their own): when the final operation names a
 /// resource, `fetch` reads it and it is printed; without `fetch`, or when the operation
 /// names none, the final operation is printed.
-Status FinishAlphaOperationFetching(Command& cmd, const GlobalOptions& globals,
+Status FinishAlphaOperationFetching(const CommandRun& cmd, const GlobalOptions& globals,
                                     const PackageRecipe& package,
                                     const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                     const vosdk::services::client::AlphaOperationPtr& operation,
                                     bool async, const ResourceFetch& fetch);
 
 /// The call and its end in one: what an operation flavour runs for a method marked A.
-Status RunAlphaOperation(Command& cmd, const GlobalOptions& globals,
+Status RunAlphaOperation(const CommandRun& cmd, const GlobalOptions& globals,
                          const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                          const PackageRecipe& package,
                          const google::protobuf::ServiceDescriptor& service,

@@ -14,6 +14,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/alpha_operation.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/naming.h"
@@ -179,7 +180,7 @@ class EditCommand {
       cmd.Flags().BoolVar(&async_, "async", false, kAsyncUsage);
   }
 
-  Status Run(Command& cmd, Args args) {
+  Status Run(const CommandRun& cmd, Args args) {
     auto deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(deps.error());
     const GlobalOptions& globals = (*deps)->globals;
@@ -448,7 +449,7 @@ std::unique_ptr<Command> NewEditCommand(const PackageRecipe& package, const Serv
   cmd->SetArgsValidator(by_name ? PositionalArgs(NoArgs) : MaximumNArgs(1));
   auto state = std::make_shared<EditCommand>(package, service, by_name);
   cmd->AddFlagsBuilder([state](Command& c) { state->BuildFlags(c); });
-  cmd->SetRun([state](Command& c, Args args) { return state->Run(c, args); });
+  cmd->SetRun([state](CommandRun& c, Args args) { return state->Run(c, args); });
   return cmd;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "cli/aiassistant/assistant_config.h"
+#include "cli/core/command_run.h"
 #include "cli/globals/global_options.h"
 #include "cli/output/output_format.h"
 #include "cli/output/terraform/export.h"
@@ -23,7 +24,7 @@ std::string ExportId(const pb::Message& request) {
   return request.GetReflection()->GetString(request, id);
 }
 
-Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallContext& ctx,
+Status ExportResource(const CommandRun& cmd, const Deps& deps, const vosdk::conn::CallContext& ctx,
                       std::string_view export_name, std::string_view id) {
   const GlobalOptions& g = deps.globals;
   terraform::ExportEnvironment env;

@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output_format.h"
 #include "vosdk/conn/call_context.h"
 
@@ -30,7 +31,7 @@ std::string ExportId(const google::protobuf::Message& request);
 /// through the external program, its configuration written to the command's output. The
 /// provider settings come from the run's dependencies and their global flags, the bearer
 /// token from the dependencies (with `ctx`). The export's errors are returned unchanged.
-Status ExportResource(Command& cmd, const Deps& deps, const vosdk::conn::CallContext& ctx,
+Status ExportResource(const CommandRun& cmd, const Deps& deps, const vosdk::conn::CallContext& ctx,
                       std::string_view export_name, std::string_view id);
 
 }  // namespace quorix::cli::engine

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "cli/app/deps/call_schema.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/naming.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/globals/global_options.h"
@@ -27,7 +28,8 @@ std::unique_ptr<pb::Message> NewMessage(const pb::Descriptor* type) {
       pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
 }
 
-Status PrintMessage(Command& cmd, const io::OutputFormat& format, const pb::Message& message) {
+Status PrintMessage(const CommandRun& cmd, const io::OutputFormat& format,
+                    const pb::Message& message) {
   auto text = io::MarshalOutput(message, /*emit_unpopulated=*/false, format);
   if (!text) {
     // A secret is shown on standard output only: the error report must not quote it. The
@@ -43,7 +45,7 @@ Status PrintMessage(Command& cmd, const io::OutputFormat& format, const pb::Mess
   return Ok();
 }
 
-Status PrintList(Command& cmd, io::ListOutput& output, const pb::Descriptor& type) {
+Status PrintList(const CommandRun& cmd, io::ListOutput& output, const pb::Descriptor& type) {
   if (Status s = output.Finish(); !s) {
     // As PrintMessage: the failure of the sanitised response, which quotes no secret.
     if (vosdk::proto::HasSanitizer(type)) {
@@ -56,7 +58,7 @@ Status PrintList(Command& cmd, io::ListOutput& output, const pb::Descriptor& typ
   return Ok();
 }
 
-void PrintListText(Command& cmd, const io::ListOutput& output) {
+void PrintListText(const CommandRun& cmd, const io::ListOutput& output) {
   // As Println: a failed state left by an earlier write would swallow this one unseen, and
   // a failed write is not reported.
   std::ostream& out = cmd.OutOrStdout();
@@ -188,7 +190,7 @@ Result<std::unique_ptr<pb::Message>> FetchResource(vosdk::iface::SDKWithParentID
   return resource;
 }
 
-Status FinishOperation(Command& cmd, const GlobalOptions& globals,
+Status FinishOperation(const CommandRun& cmd, const GlobalOptions& globals,
                        vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
                        const pb::ServiceDescriptor& service, const vosdk::conn::CallContext& ctx,
                        const log::Logger& logger, const client::OperationPtr& operation,
@@ -200,7 +202,7 @@ Status FinishOperation(Command& cmd, const GlobalOptions& globals,
   return FinishOperationFetching(cmd, globals, ctx, logger, operation, end.async, fetch);
 }
 
-Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
+Status FinishOperationFetching(const CommandRun& cmd, const GlobalOptions& globals,
                                const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                const client::OperationPtr& operation, bool async,
                                const ResourceFetch& fetch) {

@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/recipe.h"
 #include "cli/globals/global_options.h"
 #include "cli/output/list_output.h"
@@ -36,15 +37,16 @@ namespace quorix::cli::engine {
 std::unique_ptr<google::protobuf::Message> NewMessage(const google::protobuf::Descriptor* type);
 
 /// Prints `message` in `format` (the run's --format), unpopulated fields left out.
-Status PrintMessage(Command& cmd, const io::OutputFormat& format,
+Status PrintMessage(const CommandRun& cmd, const io::OutputFormat& format,
                     const google::protobuf::Message& message);
 
 /// Prints a list made page by page, of responses of `type`, as PrintMessage prints the
 /// response that holds every page's items: the same text, or nothing and the same error.
-Status PrintList(Command& cmd, io::ListOutput& output, const google::protobuf::Descriptor& type);
+Status PrintList(const CommandRun& cmd, io::ListOutput& output,
+                 const google::protobuf::Descriptor& type);
 
 /// Prints the text of a list whose Finish succeeded, as Println prints a text.
-void PrintListText(Command& cmd, const io::ListOutput& output);
+void PrintListText(const CommandRun& cmd, const io::ListOutput& output);
 
 /// Calls `method` with `request` into `response`. Methods whose table row fills the parent
 /// ID write it into `request` before the call.
@@ -119,7 +121,7 @@ struct OperationEnd {
 /// the flags are the run's `globals`. An operation that fails, whether answered done or
 /// seen to end, is an ExtraCallError around its error, as are the wait's and the fetch's
 /// failures.
-Status FinishOperation(Command& cmd, const GlobalOptions& globals,
+Status FinishOperation(const CommandRun& cmd, const GlobalOptions& globals,
                        vosdk::iface::SDKWithParentID& sdk, const PackageRecipe& package,
                        const google::protobuf::ServiceDescriptor& service,
                        const vosdk::conn::CallContext& ctx, const log::Logger& logger,
@@ -132,7 +134,7 @@ using ResourceFetch = std::function<Result<std::unique_ptr<google::protobuf::Mes
 /// it under its edited name): when the operation names a resource, `fetch` reads it
 /// (its failure an ExtraCallError); without `fetch`, or when the operation names none,
 /// the final operation is printed.
-Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
+Status FinishOperationFetching(const CommandRun& cmd, const GlobalOptions& globals,
                                const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                                const vosdk::services::client::OperationPtr& operation, bool async,
                                const ResourceFetch& fetch);
@@ -146,7 +148,7 @@ Status FinishOperationFetching(Command& cmd, const GlobalOptions& globals,
 /// resource the final state names, or the final operation. Every failure after the call is
 /// an ExtraCallError around it.
 template <typename OperationPtr, typename Wait, typename Failure>
-Status EndOperation(Command& cmd, const GlobalOptions& globals, const log::Logger& logger,
+Status EndOperation(const CommandRun& cmd, const GlobalOptions& globals, const log::Logger& logger,
                     const OperationPtr& operation, bool async, const ResourceFetch& fetch,
                     Wait wait, Failure failure) {
   if (async) {

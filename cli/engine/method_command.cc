@@ -9,6 +9,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
@@ -142,7 +143,7 @@ class MethodCommand {
   // ID, the flags applied), then either the update flavour, which merges its input its own
   // way, or the shared merge of input and flags; validate-only mode stops both before any
   // call; then the flavour's call.
-  Status Run(Command& cmd, Args args) {
+  Status Run(const CommandRun& cmd, Args args) {
     auto prepared = Prepare(cmd, args);
     if (!prepared) return Fail(prepared.error());
     if (spec_.flavour == Flavour::kUpdate) {
@@ -197,7 +198,7 @@ class MethodCommand {
     std::unique_ptr<pb::Message> bound;
   };
 
-  Result<Prepared> Prepare(Command& cmd, Args args) {
+  Result<Prepared> Prepare(const CommandRun& cmd, Args args) {
     auto deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(deps.error());
     // A command that does not export refuses the format before anything is called, so a
@@ -224,7 +225,7 @@ class MethodCommand {
   }
 
   // The input read, and the flag-bound request laid over it under the flags' reset mask.
-  Result<std::unique_ptr<pb::Message>> MergeInput(Command& cmd, const Prepared& prepared) {
+  Result<std::unique_ptr<pb::Message>> MergeInput(const CommandRun& cmd, const Prepared& prepared) {
     std::unique_ptr<pb::Message> request = NewMessage(method_->input_type());
     const std::string& file = prepared.deps->globals.input_file;
     if (Status s = io::UnmarshalInput(cmd.InOrStdin(), prepared.positional.input, request.get(),
@@ -304,9 +305,9 @@ class MethodCommand {
     return CallMethod(sdk, *spec_.method, ctx, request, response);
   }
 
-  Status RunList(Command& cmd, const GlobalOptions& globals, vosdk::iface::SDKWithParentID& sdk,
-                 const vosdk::conn::CallContext& ctx, const log::Logger& logger,
-                 pb::Message& request) {
+  Status RunList(const CommandRun& cmd, const GlobalOptions& globals,
+                 vosdk::iface::SDKWithParentID& sdk, const vosdk::conn::CallContext& ctx,
+                 const log::Logger& logger, pb::Message& request) {
     const io::OutputFormat& format = *globals.format;
     const pb::Descriptor* req_type = method_->input_type();
     const pb::FieldDescriptor* page_token = req_type->FindFieldByName("page_token");
@@ -376,13 +377,13 @@ class MethodCommand {
   // Prompts for the request's fields. An empty parent ID is first filled as the call would
   // fill it, so that the prompt offers the profile's ID that the resource's parent accepts
   // (the project, or the tenant, by the method's kinds); a given one stays.
-  Status FillInteractively(Command& cmd, const io::OutputFormat& format,
+  Status FillInteractively(const CommandRun& cmd, const io::OutputFormat& format,
                            const vosdk::iface::SDKWithParentID& sdk, pb::Message& request) const {
     FillParentOfCall(sdk, *spec_.method, request);
     return interactive::InteractiveInput(cmd, &request, format);
   }
 
-  Status RunOperation(Command& cmd, const GlobalOptions& globals,
+  Status RunOperation(const CommandRun& cmd, const GlobalOptions& globals,
                       const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                       const vosdk::conn::CallContext& ctx, const log::Logger& logger,
                       pb::Message& request) {
@@ -490,7 +491,7 @@ std::unique_ptr<Command> NewMethodCommand(const MethodSpec& spec) {
     own.flavour = Flavour::kDelete;
   auto state = std::make_shared<MethodCommand>(own);
   cmd->AddFlagsBuilder([state](Command& c) { state->BuildFlags(c); });
-  cmd->SetRun([state](Command& c, Args args) { return state->Run(c, args); });
+  cmd->SetRun([state](CommandRun& c, Args args) { return state->Run(c, args); });
   return cmd;
 }
 

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli::engine {
 
@@ -11,7 +12,7 @@ std::unique_ptr<Command> NewGroup(std::string_view name) {
   group->SetArgsValidator(NoArgs);
   group->SetAnnotation(kQuorixBehavior, Text::Borrowed(kRemoveIfNoChildCommands));
   // One behaviour for every group: show the help that the tree installed.
-  group->SetRun([](Command& c, Args) { return c.Help(); });
+  group->SetRun([](CommandRun& c, Args) { return c.Help(); });
   return group;
 }
 

@@ -10,6 +10,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/engine/method_calls.h"
@@ -83,7 +84,7 @@ struct V1Operations {
     return client::ListOperations(sdk, row, ctx, request, {});
   }
   // As the operation flavours wait: progress on a terminal.
-  static Status Wait(Command& cmd, const GlobalOptions& globals, const PackageProfile&,
+  static Status Wait(const CommandRun& cmd, const GlobalOptions& globals, const PackageProfile&,
                      const vosdk::conn::CallContext& ctx, const Pointer& op) {
     return operationwait::Wait(ctx, op, WaitOptionsOf(cmd, globals));
   }
@@ -108,8 +109,9 @@ struct AlphaOperations {
                                    const ListRequest& request) {
     return client::ListAlphaOperations(sdk, row, ctx, request, {});
   }
-  static Status Wait(Command& cmd, const GlobalOptions& globals, const PackageProfile& profile,
-                     const vosdk::conn::CallContext& ctx, const Pointer& op) {
+  static Status Wait(const CommandRun& cmd, const GlobalOptions& globals,
+                     const PackageProfile& profile, const vosdk::conn::CallContext& ctx,
+                     const Pointer& op) {
     switch (profile.alpha_operation_wait) {
       case AlphaOperationWait::kPollQuietly:
         break;
@@ -124,7 +126,7 @@ struct AlphaOperations {
 };
 
 // The run's SDK, wrapped for the clients' parent fills; its global flags into `globals`.
-Result<std::shared_ptr<vosdk::iface::SDKWithParentID>> RunSDK(Command& cmd,
+Result<std::shared_ptr<vosdk::iface::SDKWithParentID>> RunSDK(const CommandRun& cmd,
                                                               GlobalOptions* globals) {
   auto deps = GetDepsFromContext(cmd.GetContext());
   if (!deps) return Fail(deps.error());
@@ -160,7 +162,7 @@ std::unique_ptr<Command> NewGetCommand(const Source& source) {
     if (source.service != nullptr) RegisterCallSchema(*source.service);
     c.Flags().StringVar(id.get(), "id", "", Text::Borrowed("ID of the operation to receive."));
   });
-  cmd->SetRun([source, id](Command& c, Args args) -> Status {
+  cmd->SetRun([source, id](CommandRun& c, Args args) -> Status {
     auto op_id = OperationID(args, *id);
     if (!op_id) return Fail(op_id.error());
     GlobalOptions globals;
@@ -183,7 +185,7 @@ std::unique_ptr<Command> NewWaitCommand(const Source& source) {
     if (source.service != nullptr) RegisterCallSchema(*source.service);
     c.Flags().StringVar(id.get(), "id", "", Text::Borrowed("ID of the operation to wait."));
   });
-  cmd->SetRun([source, id](Command& c, Args args) -> Status {
+  cmd->SetRun([source, id](CommandRun& c, Args args) -> Status {
     GlobalOptions globals;
     auto sdk = RunSDK(c, &globals);
     if (!sdk) return Fail(sdk.error());
@@ -238,8 +240,8 @@ struct ListState {
 
 // The listed operations, or with --ids-only their IDs in the form of `format`'s kind.
 template <typename Response>
-Status PrintOperations(Command& cmd, const io::OutputFormat& format, const Response& response,
-                       bool ids_only) {
+Status PrintOperations(const CommandRun& cmd, const io::OutputFormat& format,
+                       const Response& response, bool ids_only) {
   if (!ids_only) return PrintMessage(cmd, format, response);
   Result<std::string> text = std::string();
   if (format.Kind() == io::kFormatTable) {
@@ -296,7 +298,7 @@ std::unique_ptr<Command> NewListCommand(const Source& source) {
     // The flag was defined just above, so marking it cannot fail.
     (void)c.MarkFlagRequired("resource-id");
   });
-  cmd->SetRun([source, state](Command& c, Args) -> Status {
+  cmd->SetRun([source, state](CommandRun& c, Args) -> Status {
     GlobalOptions globals;
     auto sdk = RunSDK(c, &globals);
     if (!sdk) return Fail(sdk.error());

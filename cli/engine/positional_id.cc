@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/excerpt.h"
+#include "cli/core/command_run.h"
 #include "cli/input/input.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -64,8 +65,8 @@ std::vector<std::string> IdentifyingFlags(const RequestFlags& request) {
   return out;
 }
 
-Status PlacePositionalId(Command& cmd, std::string_view id, const RequestFlags& request) {
-  flags::FlagSet& fs = cmd.Flags();
+Status PlacePositionalId(const CommandRun& cmd, std::string_view id, const RequestFlags& request) {
+  flags::FlagSet& fs = cmd.RunFlags();
   if (fs.Lookup("id") == nullptr) {
     if (id.empty()) return Ok();
     // A word meant for a secret (a token given bare) stays out of the report.

@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/request_flags.h"
 
 namespace quorix::cli::engine {
@@ -25,7 +26,7 @@ namespace quorix::cli::engine {
 /// data (json or yaml); use --x" with the flags of IdentifyingFlags (no "use" without
 /// any), the word as QuotedExcerpt shows it, or "(its text is not shown)" when
 /// the request takes a secret.
-Status PlacePositionalId(Command& cmd, std::string_view id, const RequestFlags& request);
+Status PlacePositionalId(const CommandRun& cmd, std::string_view id, const RequestFlags& request);
 
 /// The flags that take what a positional ID would name, as help shows them ("--name"):
 /// the string fields `name` and `*_id` of the request and of its top-level `metadata`,

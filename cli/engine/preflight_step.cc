@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/core/command_run.h"
 #include "cli/engine/method_calls.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -76,7 +77,7 @@ void PreflightStep::AddFlags(Command& cmd) {
   if (Active()) options_.AddFlags(cmd);
 }
 
-Result<bool> PreflightStep::Run(Command& cmd,
+Result<bool> PreflightStep::Run(const CommandRun& cmd,
                                 const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                                 const vosdk::conn::CallContext& ctx, const pb::Message& request,
                                 pbc::PreflightCheckContext::Action action,

@@ -27,6 +27,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/recipe.h"
 #include "cli/output/output_format.h"
 #include "cli/terminal/interactive/preflight.h"
@@ -53,7 +54,7 @@ class PreflightStep {
   /// makes its call; a dry run's result is printed in `format`. Inactive: true, no call.
   /// Errors: those of interactive::PreflightOptions::Run, and an InternalError when the
   /// schema lacks the method.
-  Result<bool> Run(Command& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
+  Result<bool> Run(const CommandRun& cmd, const std::shared_ptr<vosdk::iface::SDKWithParentID>& sdk,
                    const vosdk::conn::CallContext& ctx, const google::protobuf::Message& request,
                    ::quorix::common::v1::PreflightCheckContext::Action action,
                    const io::OutputFormat& format) const;

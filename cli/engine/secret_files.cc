@@ -5,6 +5,7 @@
 #include "base/base64.h"
 #include "base/text.h"
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/flags/builtin_values.h"
 #include "cli/input/input.h"
@@ -71,7 +72,7 @@ std::vector<std::string> SecretFiles::SecretFlags() const {
   return names;
 }
 
-Status SecretFiles::Apply(Command& cmd, std::string_view positional_input) const {
+Status SecretFiles::Apply(const CommandRun& cmd, std::string_view positional_input) const {
   std::vector<const Companion*> given;
   for (const Companion& c : companions_) {
     const flags::Flag* file = cmd.RunFlags().Lookup(c.file);

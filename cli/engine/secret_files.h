@@ -29,6 +29,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/request_flags.h"
 
 namespace quorix::cli::engine {
@@ -48,7 +49,7 @@ class SecretFiles {
   /// the run's positional input text: "-" there reads standard input, and one stream
   /// cannot feed both it and a companion, nor two companions. Failures are bad input and
   /// name the flag and the file, never the text read.
-  Status Apply(Command& cmd, std::string_view positional_input) const;
+  Status Apply(const CommandRun& cmd, std::string_view positional_input) const;
 
  private:
   /// How the file's content becomes the flag's value, by the type of its field.

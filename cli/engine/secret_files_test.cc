@@ -17,6 +17,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/flags/builtin_values.h"
 #include "quorix/keepcask/v1/secret_version_service.pb.h"
 #include "quorix/kms/v1/symmetric_crypto_service.pb.h"
@@ -53,9 +54,10 @@ class SecretFilesTest : public ::testing::Test {
   }
 
   Status Given(const std::string& path, std::string_view input = "") {
-    LineRun run(cmd_, cmd_.TreeContext());  // a step of a run of the command
-    EXPECT_THAT(run.ParseFlags(std::vector<std::string>{"--admin-password-file=" + path}), IsOk());
-    return secrets_.Apply(cmd_, input);
+    testing_tree::StepRun run(cmd_, cmd_.TreeContext(),
+                              std::vector<std::string>{"--admin-password-file=" +
+                                                       path});  // a step of a run of the command
+    return secrets_.Apply(run.run, input);
   }
 
   std::string Password() {
@@ -117,9 +119,8 @@ TEST_F(SecretFilesTest, AFileOrStandardInputBecomesTheGivenValue) {
 
 TEST_F(SecretFilesTest, NothingIsReadWhenTheCompanionIsNotGiven) {
   in_.str("unread");
-  LineRun run(cmd_, cmd_.TreeContext());
-  ASSERT_THAT(run.ParseFlags({}), IsOk());
-  EXPECT_THAT(secrets_.Apply(cmd_, ""), IsOk());
+  testing_tree::StepRun run(cmd_, cmd_.TreeContext());
+  EXPECT_THAT(secrets_.Apply(run.run, ""), IsOk());
   EXPECT_FALSE(PasswordGiven());
   EXPECT_EQ(in_.tellg(), 0);
 }
@@ -185,9 +186,8 @@ TEST_F(SecretFormsTest, BytesKeepEveryByteAndJsonListsTheirText) {
     cmd.Flags().Lookup(c.flag)->SetChanged(false);
     ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", File("f", c.text)), IsOk());
     {
-      LineRun run(cmd, cmd.TreeContext());
-      ASSERT_THAT(run.ParseFlags({}), IsOk());
-      ASSERT_THAT(c.built->secrets.Apply(cmd, ""), IsOk()) << c.flag;
+      testing_tree::StepRun run(cmd, cmd.TreeContext());
+      ASSERT_THAT(c.built->secrets.Apply(run.run, ""), IsOk()) << c.flag;
     }
     EXPECT_EQ(cmd.Flags().Lookup(c.flag)->value().String(), c.want) << c.flag;
     EXPECT_TRUE(cmd.Flags().Lookup(c.flag)->Changed()) << c.flag;
@@ -204,9 +204,8 @@ TEST_F(SecretFormsTest, TwoCompanionsCannotShareStandardInput) {
   encrypt->cmd->SetIn(&in);
   ASSERT_THAT(encrypt->cmd->Flags().Set("plaintext-file", "-"), IsOk());
   ASSERT_THAT(encrypt->cmd->Flags().Set("aad-context-file", "-"), IsOk());
-  LineRun run(*encrypt->cmd, encrypt->cmd->TreeContext());
-  ASSERT_THAT(run.ParseFlags({}), IsOk());
-  EXPECT_THAT(encrypt->secrets.Apply(*encrypt->cmd, ""),
+  testing_tree::StepRun run(*encrypt->cmd, encrypt->cmd->TreeContext());
+  EXPECT_THAT(encrypt->secrets.Apply(run.run, ""),
               IsErrorWithMessage(
                   "--aad-context-file and --plaintext-file cannot both read standard input"));
   EXPECT_EQ(in.tellg(), 0);

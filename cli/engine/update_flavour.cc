@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/core/command_run.h"
 #include "cli/engine/alpha_operation.h"
 #include "cli/engine/method_calls.h"
 #include "cli/engine/reset_mask.h"
@@ -162,7 +163,7 @@ void UpdateFlags::MarkLabelExclusions(Command& cmd, const RequestFlags& request_
   cmd.MarkFlagsMutuallyExclusive({plain, labels.remove->Name()});
 }
 
-Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags) {
+Status RunUpdate(const CommandRun& cmd, UpdateRun run, const UpdateFlags& flags) {
   const GlobalOptions& globals = run.deps->globals;
   const std::string& file = globals.input_file;
   auto mode =

@@ -37,6 +37,7 @@
 #include "base/result.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/preflight_step.h"
 #include "cli/engine/recipe.h"
 #include "cli/engine/request_flags.h"
@@ -83,7 +84,7 @@ struct UpdateRun {
 };
 
 /// Runs the update; see the file comment.
-Status RunUpdate(Command& cmd, UpdateRun run, const UpdateFlags& flags);
+Status RunUpdate(const CommandRun& cmd, UpdateRun run, const UpdateFlags& flags);
 
 }  // namespace quorix::cli::engine
 

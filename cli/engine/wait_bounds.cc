@@ -2,32 +2,21 @@
 
 #include <utility>
 
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::engine {
-namespace {
 
-Command* Child(Command& parent, std::string_view name) {
-  for (Command* c : parent.Commands()) {
-    if (c->Name() == name) return c;
-  }
-  return nullptr;
+std::string ResumeCommandOf(const CommandRun& cmd) {
+  if (!cmd.HasParent()) return "";
+  // Names hold no blank: the path's last two names are the parent's and the command's.
+  std::string path = cmd.CommandPath();
+  if (path.ends_with(" operation wait")) return path;
+  return cmd.PathFromParent({"operation", "wait"}).value_or("");
 }
 
-}  // namespace
-
-std::string ResumeCommandOf(Command& cmd) {
-  Command* parent = cmd.Parent();
-  if (parent == nullptr) return "";
-  if (cmd.Name() == "wait" && parent->Name() == "operation") return cmd.CommandPath();
-  Command* group = Child(*parent, "operation");
-  if (group == nullptr) return "";
-  Command* wait = Child(*group, "wait");
-  return wait == nullptr ? "" : wait->CommandPath();
-}
-
-operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
+operationwait::Bounds WaitBoundsOf(const CommandRun& cmd, const GlobalOptions& globals) {
   operationwait::Bounds bounds = operationwait::DefaultBounds(globals);
   // --timeout bounds the whole wait only when given: its default is a single call's.
   if (cmd.RunFlags().Changed("timeout")) bounds.total = globals.timeout;
@@ -38,7 +27,8 @@ operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals) {
   return bounds;
 }
 
-std::vector<operationwait::Option> WaitOptionsOf(Command& cmd, const GlobalOptions& globals) {
+std::vector<operationwait::Option> WaitOptionsOf(const CommandRun& cmd,
+                                                 const GlobalOptions& globals) {
   operationwait::Bounds bounds = WaitBoundsOf(cmd, globals);
   return {operationwait::WithWriter(cmd.OutOrStdout()),
           operationwait::WithColoring(bounds.styling.color_switch),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/operationwait/options.h"
@@ -16,16 +17,17 @@ namespace quorix::cli::engine {
 
 /// The path of the `operation wait` command beside `cmd` ("quorix compute disk operation
 /// wait"): `cmd` itself when it is that command; empty when its group has none.
-std::string ResumeCommandOf(Command& cmd);
+std::string ResumeCommandOf(const CommandRun& cmd);
 
 /// The bounds of the run's `globals`: the retries by --operation-unreachable-timeout, the
 /// whole wait by --timeout when `cmd`'s command line gave it; the notices on the error
 /// stream of `cmd` and its ResumeCommandOf.
-operationwait::Bounds WaitBoundsOf(Command& cmd, const GlobalOptions& globals);
+operationwait::Bounds WaitBoundsOf(const CommandRun& cmd, const GlobalOptions& globals);
 
 /// The options of a wait of `cmd` that shows its progress: on its standard output, coloured
 /// by `globals` and styled as its run, within its WaitBoundsOf.
-std::vector<operationwait::Option> WaitOptionsOf(Command& cmd, const GlobalOptions& globals);
+std::vector<operationwait::Option> WaitOptionsOf(const CommandRun& cmd,
+                                                 const GlobalOptions& globals);
 
 }  // namespace quorix::cli::engine
 

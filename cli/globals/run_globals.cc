@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "cli/core/line_run.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli {
 namespace {
@@ -34,14 +34,8 @@ const GlobalOptions& GlobalsOf(const Context& ctx) {
   std::abort();
 }
 
-void SelectProfile(const Command& cmd, std::string name) {
-  LineRun* run = RunOf(cmd);
-  if (run == nullptr) {
-    std::fprintf(stderr, "quorix: %s chose a profile with no run of it in progress\n",
-                 cmd.CommandPath().c_str());
-    std::abort();
-  }
-  run->Extend(run->RunContext().WithValueReplaced(kSelectedProfileKey, std::move(name)));
+void SelectProfile(const CommandRun& run, std::string name) {
+  run.Extend(run.GetContext().WithValueReplaced(kSelectedProfileKey, std::move(name)));
 }
 
 const std::string* SelectedProfileOf(const Context& ctx) { return ctx.Value(kSelectedProfileKey); }

@@ -14,6 +14,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/context.h"
 #include "cli/globals/global_options.h"
 
@@ -34,7 +35,7 @@ const GlobalOptions& GlobalsOf(const Context& ctx);
 /// of `cmd` in progress, a fault of the program: it stops with a message), for what the entry does
 /// after the run: the error report's hints name the profile a command chose. The record of the
 /// command line's flags is left as they set it.
-void SelectProfile(const Command& cmd, std::string name);
+void SelectProfile(const CommandRun& run, std::string name);
 /// The profile the run whose context is `ctx` chose (ExecuteResult::context), or null.
 const std::string* SelectedProfileOf(const Context& ctx);
 

@@ -7,6 +7,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/core/testing/test_tree.h"
 #include "cli/core/walk.h"
 
@@ -101,7 +102,8 @@ TEST(GeneratedRootTest, EveryGroupHasTheSameSettings) {
     EXPECT_THAT(g.ValidateArgs(one),
                 IsErrorWithMessage("unknown command \"x\" for \"" + g.CommandPath() + "\""));
     ASSERT_TRUE(g.Runnable());
-    EXPECT_THAT(g.Run()(g, none), IsOk());
+    testing_tree::StepRun step(g, g.TreeContext());
+    EXPECT_THAT(g.Run()(step.run, none), IsOk());
   });
   // Every group showed its own help through the help function of the tree.
   EXPECT_EQ(shown.size(), groups);

@@ -9,6 +9,7 @@
 
 #include "base/environment.h"
 #include "base/text.h"
+#include "cli/core/command_run.h"
 #include "cli/core/output_failure.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
@@ -36,14 +37,14 @@ void ColoredLine(std::ostream& out, const term::Styling& styling, std::string_vi
 
 }  // namespace
 
-void Printf(const Command& cmd, std::string_view text) {
+void Printf(const CommandRun& cmd, std::string_view text) {
   std::ostream& out = cmd.OutOrStdout();
   out << text;
   out.flush();
   out.clear();
 }
 
-void Println(const Command& cmd, std::string_view text) {
+void Println(const CommandRun& cmd, std::string_view text) {
   (void)WriterPrintln(cmd.OutOrStdout(), text);
 }
 
@@ -67,11 +68,11 @@ void PrintError(std::ostream& out, const term::Styling& styling, std::string_vie
   ColoredLine(out, styling, text, term::kRed);
 }
 
-void PrintWarnCMD(const Command& cmd, std::string_view text) {
+void PrintWarnCMD(const CommandRun& cmd, std::string_view text) {
   PrintWarn(cmd.ErrOrStderr(), StylingOf(cmd), text);
 }
 
-void PrintErrorCMD(const Command& cmd, std::string_view text) {
+void PrintErrorCMD(const CommandRun& cmd, std::string_view text) {
   PrintError(cmd.ErrOrStderr(), StylingOf(cmd), text);
 }
 

@@ -18,14 +18,15 @@
 #include "base/log.h"
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/styling.h"
 
 namespace quorix::cli::io {
 
 /// Writes `text` to the command's output stream; nothing added, nothing reported.
-void Printf(const Command& cmd, std::string_view text);
+void Printf(const CommandRun& cmd, std::string_view text);
 /// `text` and a line break on the command's output stream; failures not reported.
-void Println(const Command& cmd, std::string_view text);
+void Println(const CommandRun& cmd, std::string_view text);
 /// `text` and a line break on `out`; a failed write is an internal error.
 Status WriterPrintln(std::ostream& out, std::string_view text);
 
@@ -34,9 +35,9 @@ void PrintWarn(std::ostream& out, const term::Styling& styling, std::string_view
 /// One red line on `out`, bare unless `styling` colours lines; write errors are ignored.
 void PrintError(std::ostream& out, const term::Styling& styling, std::string_view text);
 /// PrintWarn on the command's error stream.
-void PrintWarnCMD(const Command& cmd, std::string_view text);
+void PrintWarnCMD(const CommandRun& cmd, std::string_view text);
 /// PrintError on the command's error stream.
-void PrintErrorCMD(const Command& cmd, std::string_view text);
+void PrintErrorCMD(const CommandRun& cmd, std::string_view text);
 
 /// A new logger: text lines on standard error from debug level when `debug` (--debug),
 /// else one that discards everything. The entry makes the run's one, into its record.

@@ -17,6 +17,7 @@
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/globals/global_options.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -94,11 +95,11 @@ TEST_F(ConsoleTest, CommandPrintsUseTheNearestStreams) {
   std::ostringstream err;
   root.SetOut(&out);
   root.SetErr(&err);
-  LineRun run(child, testing_tree::RootContext(child.TreeContext()));
-  Printf(child, "a=1");
-  Println(child, " b");
-  PrintWarnCMD(child, "careful");
-  PrintErrorCMD(child, "broken");
+  testing_tree::StepRun run(child, testing_tree::RootContext(child.TreeContext()));
+  Printf(run.run, "a=1");
+  Println(run.run, " b");
+  PrintWarnCMD(run.run, "careful");
+  PrintErrorCMD(run.run, "broken");
   EXPECT_EQ(out.str(), "a=1 b\n");
   EXPECT_EQ(err.str(), "careful\nbroken\n");
 }

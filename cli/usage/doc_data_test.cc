@@ -5,6 +5,7 @@
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/walk.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -39,7 +40,7 @@ class DocDataTest : public ::testing::Test {
     disk->SetShort("Manage disks");
     auto get = std::make_unique<Command>(Text("get <id>"));
     get->SetShort("get a disk");
-    get->SetRun([](Command&, Args) { return Ok(); });
+    get->SetRun([](CommandRun&, Args) { return Ok(); });
     get->SetAnnotation(kGeneratedFromProto, "true");
     get->SetAnnotation(kInputJsonSchema,
                        R"({"type":"structure","children":{"name":{"type":"string"}}})");
@@ -55,20 +56,20 @@ class DocDataTest : public ::testing::Test {
     auto list = std::make_unique<Command>(Text("list"));
     list->SetAliases({"ls"});
     list->SetShort("List disks");
-    list->SetRun([](Command&, Args) { return Ok(); });
+    list->SetRun([](CommandRun&, Args) { return Ok(); });
     list->SetAnnotation(kDeprecationDetails,
                         R"({"effectiveAt":"2026-12-16","descriptionCli":"use the new command"})");
     auto hidden = std::make_unique<Command>(Text("hidden"));
-    hidden->SetRun([](Command&, Args) { return Ok(); });
+    hidden->SetRun([](CommandRun&, Args) { return Ok(); });
     hidden->SetHidden(true);
     auto old = std::make_unique<Command>(Text("old"));
-    old->SetRun([](Command&, Args) { return Ok(); });
+    old->SetRun([](CommandRun&, Args) { return Ok(); });
     old->SetDeprecated("use get");
     auto topic = std::make_unique<Command>(Text("topic"));
     topic->SetShort("About disks");
     auto v1 = std::make_unique<Command>(Text("v1"));
     auto inner = std::make_unique<Command>(Text("get"));
-    inner->SetRun([](Command&, Args) { return Ok(); });
+    inner->SetRun([](CommandRun&, Args) { return Ok(); });
     v1->AddCommand(std::move(inner));
 
     get_ = &disk->AddCommand(std::move(get));

@@ -21,13 +21,13 @@ namespace {
 
 std::string TrimRightSpace(std::string_view s) { return std::string(TrimRightAsciiSpace(s)); }
 
-Val CommandList(ChildList<Command> commands) {
+Val CommandList(ChildList<const Command> commands) {
   ValList items;
-  for (Command* c : commands) items.push_back(Val{c});
+  for (const Command* c : commands) items.push_back(Val{c});
   return MakeList(std::move(items));
 }
 
-bool IsAdditionalHelpTopic(Command& c) {
+bool IsAdditionalHelpTopic(const Command& c) {
   if (c.Runnable() || !c.Deprecated().empty() || c.Hidden()) return false;
   for (const auto& sub : c.Commands()) {
     if (!IsAdditionalHelpTopic(*sub)) return false;
@@ -35,14 +35,15 @@ bool IsAdditionalHelpTopic(Command& c) {
   return true;
 }
 
-size_t Padding(Command& c, size_t minimum, const std::function<size_t(Command&)>& length) {
+size_t Padding(const Command& c, size_t minimum,
+               const std::function<size_t(const Command&)>& length) {
   size_t width = minimum;
   if (c.Parent() == nullptr) return width;
   for (const auto& sibling : c.Parent()->Commands()) width = std::max(width, length(*sibling));
   return width;
 }
 
-std::optional<Val> CommandField(Command& c, std::string_view f) {
+std::optional<Val> CommandField(const Command& c, std::string_view f) {
   if (f == "Name") return Val{std::string(c.Name())};
   if (f == "Use") return Val{std::string(c.Use())};
   if (f == "Short") return Val{std::string(c.Short())};
@@ -111,14 +112,16 @@ std::optional<Val> CommandField(Command& c, std::string_view f) {
     return Val{std::make_shared<const flags::FlagSet>(c.LocalNonPersistentFlags())};
   }
   if (f == "NamePadding") {
-    return Val{static_cast<int64_t>(Padding(c, 11, [](Command& s) { return s.Name().size(); }))};
+    return Val{
+        static_cast<int64_t>(Padding(c, 11, [](const Command& s) { return s.Name().size(); }))};
   }
   if (f == "CommandPathPadding") {
-    return Val{
-        static_cast<int64_t>(Padding(c, 11, [](Command& s) { return s.CommandPath().size(); }))};
+    return Val{static_cast<int64_t>(
+        Padding(c, 11, [](const Command& s) { return s.CommandPath().size(); }))};
   }
   if (f == "UsagePadding") {
-    return Val{static_cast<int64_t>(Padding(c, 25, [](Command& s) { return s.Use().size(); }))};
+    return Val{
+        static_cast<int64_t>(Padding(c, 25, [](const Command& s) { return s.Use().size(); }))};
   }
   if (f == "UsageString") return Val{c.UsageString()};
   return std::nullopt;
@@ -305,7 +308,7 @@ class Executor {
 
   Result<Val> Field(const Pipeline& p, const Val& receiver, const std::string& f) {
     std::optional<Val> v;
-    if (Command* c = receiver.Cmd()) {
+    if (const Command* c = receiver.Cmd()) {
       v = CommandField(*c, f);
     } else if (const auto* g = std::get_if<CommandGroup>(&receiver.v)) {
       if (f == "ID") v = Val{g->id};
@@ -317,7 +320,7 @@ class Executor {
       v = FlagSetField(*fs, f);
     } else if (const auto* fl = std::get_if<const flags::Flag*>(&receiver.v); fl && *fl) {
       v = FlagField(**fl, f);
-    } else if (receiver.IsNil() || std::holds_alternative<Command*>(receiver.v)) {
+    } else if (receiver.IsNil() || std::holds_alternative<const Command*>(receiver.v)) {
       return std::unexpected(Fail(p, fmt::format("nil pointer evaluating .{}", f)));
     }
     if (!v) {

@@ -119,7 +119,7 @@ std::string Print(const Val& v) {
           return fmt::format("{}", x);
         else if constexpr (std::is_same_v<T, std::string>)
           return x;
-        else if constexpr (std::is_same_v<T, Command*>)
+        else if constexpr (std::is_same_v<T, const Command*>)
           return x ? x->CommandPath() : "<nil>";
         else if constexpr (std::is_same_v<T, const flags::Flag*>)
           return x ? std::string(x->Name()) : "<nil>";

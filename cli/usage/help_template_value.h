@@ -19,16 +19,16 @@ struct Val;
 using ValList = std::vector<Val>;
 
 struct Val {
-  std::variant<std::monostate, bool, int64_t, double, std::string, Command*, const flags::FlagSet*,
-               std::shared_ptr<const flags::FlagSet>, const flags::Flag*, const CommandAnnotations*,
-               CommandGroup, std::shared_ptr<const ValList>>
+  std::variant<std::monostate, bool, int64_t, double, std::string, const Command*,
+               const flags::FlagSet*, std::shared_ptr<const flags::FlagSet>, const flags::Flag*,
+               const CommandAnnotations*, CommandGroup, std::shared_ptr<const ValList>>
       v;
 
   bool IsNil() const { return std::holds_alternative<std::monostate>(v); }
   const std::string* Str() const { return std::get_if<std::string>(&v); }
   const int64_t* Int() const { return std::get_if<int64_t>(&v); }
-  Command* Cmd() const {
-    const auto* c = std::get_if<Command*>(&v);
+  const Command* Cmd() const {
+    const auto* c = std::get_if<const Command*>(&v);
     return c == nullptr ? nullptr : *c;
   }
   const flags::FlagSet* Set() const {

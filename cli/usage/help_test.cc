@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/testing/root_context.h"
@@ -172,7 +173,7 @@ TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
     root.PersistentFlags().BoolVar(&debug, "debug", false, "Enable debug logs.");
     Command& get = root.AddCommand(std::make_unique<Command>("get [id]"));
     get.SetShort("Get a disk.");
-    get.SetRun([](Command&, Args) { return Ok(); });
+    get.SetRun([](CommandRun&, Args) { return Ok(); });
     get.Flags().StringVar(&id, "id", "", "The ID.");
     if (c.install) InstallHelp(get);
     std::ostringstream out;

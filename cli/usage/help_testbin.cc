@@ -11,6 +11,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/app/warnings/process_warnings.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
@@ -25,6 +26,7 @@
 
 using quorix::cli::Args;
 using quorix::cli::Command;
+using quorix::cli::CommandRun;
 using quorix::cli::Text;
 
 int main(int argc, char** argv) {
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
   disk->SetShort("Manage disks");
   auto get = std::make_unique<Command>(Text("get [id]"));
   get->SetShort("get a disk\nby its ID");
-  get->SetRun([](Command&, Args) { return quorix::Ok(); });
+  get->SetRun([](CommandRun&, Args) { return quorix::Ok(); });
   std::string id;
   get->Flags().StringVar(&id, "id", "", "the ID of the item");
   Command& disk_get = disk->AddCommand(std::move(get));

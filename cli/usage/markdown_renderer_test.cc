@@ -6,6 +6,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
 #include "cli/core/walk.h"
@@ -33,7 +34,7 @@ class MarkdownPageTest : public ::testing::Test {
     auto get = std::make_unique<Command>(Text("get <id>"));
     get->SetShort("get a disk\nby its ID");
     get->SetExample("{{.CLIName}} disk get d-1");
-    get->SetRun([](Command&, Args) { return Ok(); });
+    get->SetRun([](CommandRun&, Args) { return Ok(); });
     get->SetAnnotation(kGeneratedFromProto, "true");
     get->SetAnnotation(kInputJsonSchema, kSchema);
     flags::FlagSet& fs = get->Flags();
@@ -45,7 +46,7 @@ class MarkdownPageTest : public ::testing::Test {
     auto list = std::make_unique<Command>(Text("list"));
     list->SetAliases({"ls"});
     list->SetShort("List disks");
-    list->SetRun([](Command&, Args) { return Ok(); });
+    list->SetRun([](CommandRun&, Args) { return Ok(); });
     list->SetAnnotation(kDeprecationDetails,
                         R"({"effectiveAt":"2026-12-16","descriptionCli":"use the new command"})");
     get_ = &disk->AddCommand(std::move(get));

@@ -82,7 +82,7 @@ Result<TemplateValue> FlagSetArg(std::span<const TemplateValue> args, std::strin
   return args[0];
 }
 
-Result<Command*> CommandArg(std::span<const TemplateValue> args, std::string_view fn) {
+Result<const Command*> CommandArg(std::span<const TemplateValue> args, std::string_view fn) {
   if (args.size() != 1 || args[0].AsCommand() == nullptr) {
     return std::unexpected(Error(std::string(fn) + ": want one command"));
   }
@@ -142,9 +142,9 @@ std::string PrintMultilineWithPadding(std::string_view text, int64_t width,
   return out;
 }
 
-int64_t NameAndAliasesPadding(Command& cmd) {
+int64_t NameAndAliasesPadding(const Command& cmd) {
   size_t width = cmd.NameAndAliases().size();
-  if (Command* parent = cmd.Parent()) {
+  if (const Command* parent = cmd.Parent()) {
     for (const auto& sibling : parent->Commands()) {
       width = std::max(width, sibling->NameAndAliases().size());
     }
@@ -210,21 +210,21 @@ void RegisterHelpTemplateFuncs() {
        }},
       {"nameAndAliasesPadding",
        [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
-         Result<Command*> c = CommandArg(args, "nameAndAliasesPadding");
+         Result<const Command*> c = CommandArg(args, "nameAndAliasesPadding");
          if (!c) return std::unexpected(c.error());
          return TemplateValue(NameAndAliasesPadding(**c));
        }},
       {"aliasesUsed",
        [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
-         Result<Command*> c = CommandArg(args, "aliasesUsed");
+         Result<const Command*> c = CommandArg(args, "aliasesUsed");
          if (!c) return std::unexpected(c.error());
          TemplateValue::List list;
-         for (const Command* a : AliasesPassed(**c)) list.emplace_back((*c)->Owned(a));
+         for (const Command* a : AliasesPassed(**c)) list.emplace_back(a);
          return TemplateValue(std::move(list));
        }},
       {"usedPath",
        [](std::span<const TemplateValue> args) -> Result<TemplateValue> {
-         Result<Command*> c = CommandArg(args, "usedPath");
+         Result<const Command*> c = CommandArg(args, "usedPath");
          if (!c) return std::unexpected(c.error());
          return TemplateValue(TypedPath(**c));
        }},

@@ -46,7 +46,7 @@ std::string PrintMultilineWithPadding(std::string_view text, int64_t width,
                                       std::string_view details);
 
 /// The longest "name, aliases" text among the command and its siblings.
-int64_t NameAndAliasesPadding(Command& cmd);
+int64_t NameAndAliasesPadding(const Command& cmd);
 
 /// The `deprecated` annotation of the command or its nearest ancestor that has one
 /// (present even when empty); "" when none has it or there is no command.

@@ -4,6 +4,7 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/walk.h"
 #include "cli/flags/enum_flag.h"
@@ -25,7 +26,7 @@ class TemplateHelpTest : public ::testing::Test {
     disk->SetShort("Manage disks");
     auto get = std::make_unique<Command>(Text("get [id]"));
     get->SetShort("Get a disk");
-    get->SetRun([](Command&, Args) { return Ok(); });
+    get->SetRun([](CommandRun&, Args) { return Ok(); });
     flags::FlagSet& fs = get->Flags();
     fs.StringVar(&id_, "id", "", "the ID of the item");
     (void)fs.SetAnnotation("id", kRequiredFlag, {"true"});
@@ -37,7 +38,7 @@ class TemplateHelpTest : public ::testing::Test {
     auto list = std::make_unique<Command>(Text("list"));
     list->SetAliases({"ls"});
     list->SetShort("List disks\nin a folder");
-    list->SetRun([](Command&, Args) { return Ok(); });
+    list->SetRun([](CommandRun&, Args) { return Ok(); });
     list->SetAnnotation(kDeprecationDetails,
                         R"({"effectiveAt":"2026-12-16","descriptionCli":"use the new command"})");
     get_ = &disk->AddCommand(std::move(get));

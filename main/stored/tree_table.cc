@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/flags/builtin_values.h"
@@ -231,6 +232,7 @@ void BuildFlags(const TreeTable& table, size_t at, Command& cmd) {
 }
 
 Status Stub(const Command&, cli::Args) { return Fail(FallbackError()); }
+Status StubRun(cli::CommandRun&, cli::Args) { return Fail(FallbackError()); }
 
 using cli::CommandAnnotations;
 
@@ -302,7 +304,7 @@ std::unique_ptr<Command> ReadCommand(const TreeTable& table, Reader& r,
     install_help(*cmd);
   } else {
     // Only the live tree runs a command, so a table command's steps ask for it.
-    if ((bits & kRunnable) != 0) cmd->SetRun(Stub);
+    if ((bits & kRunnable) != 0) cmd->SetRun(StubRun);
     if ((bits & kHasArgsValidator) != 0) cmd->SetArgsValidator(Stub);
     cmd->SetDisableFlagParsing((bits & kDisableFlagParsing) != 0);
     if (section > 0) {
@@ -340,18 +342,17 @@ void SkipGroupsNeeded(Reader& r) {
 }
 
 // Whether a run or a positional check is the stand-in that asks for the live tree.
-template <typename Step>
-bool IsStub(const Step& fn) {
-  using Plain = Status (*)(const Command&, cli::Args);
+template <typename Plain, typename Step>
+bool IsStub(const Step& fn, Plain stub) {
   const Plain* p = fn.template target<Plain>();
-  return p != nullptr && *p == &Stub;
+  return p != nullptr && *p == stub;
 }
 
 }  // namespace
 
-bool IsTableStandIn(const cli::RunFunc& fn) { return IsStub(fn); }
+bool IsTableStandIn(const cli::RunFunc& fn) { return IsStub(fn, &StubRun); }
 
-bool IsTableStandIn(const cli::PositionalArgs& fn) { return IsStub(fn); }
+bool IsTableStandIn(const cli::PositionalArgs& fn) { return IsStub(fn, &Stub); }
 
 bool IsTableStandIn(const cli::CompletionFunc& fn) {
   using Plain = cli::Completions (*)(Command&, cli::Args, std::string_view);

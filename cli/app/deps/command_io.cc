@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/statefile/state_file.h"
 #include "cli/terminal/console.h"
@@ -31,9 +32,9 @@ RunIO ProcessIO(const RunRecord& run, const Environment& env) {
   return StreamsIO(run.In(), run.Out(), run.Err(), env, run.styling);
 }
 
-RunIO CommandIO(const Command& cmd) {
-  return StreamsIO(cmd.InOrStdin(), cmd.OutOrStdout(), cmd.ErrOrStderr(),
-                   EnvironmentOf(cmd.GetContext()), io::StylingOf(cmd));
+RunIO CommandIO(const CommandRun& run) {
+  return StreamsIO(run.InOrStdin(), run.OutOrStdout(), run.ErrOrStderr(),
+                   EnvironmentOf(run.GetContext()), io::StylingOf(run));
 }
 
 }  // namespace quorix::cli

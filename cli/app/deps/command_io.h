@@ -1,6 +1,6 @@
 // The process's own RunIO, as the program gives it to hand-written commands:
 //
-//   cmd->SetRun([f](Command& c, Args) {
+//   cmd->SetRun([f](CommandRun& c, Args) {
 //     return RunThing(f->options, {.client = ..., .io = CommandIO(c)});
 //   });
 //
@@ -10,6 +10,7 @@
 #define QUORIX_CLI_APP_DEPS_COMMAND_IO_H_
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_io.h"
 #include "cli/core/run_record.h"
 
@@ -24,7 +25,7 @@ RunIO ProcessIO(const RunRecord& run, const Environment& env);
 /// ProcessIO with the command's streams (the standard ones unless the tree set others) and
 /// the environment its context carries (run_environment.h); the prompter asks on the
 /// command's input and output.
-RunIO CommandIO(const Command& cmd);
+RunIO CommandIO(const CommandRun& run);
 
 }  // namespace quorix::cli
 

@@ -11,7 +11,7 @@
 // the same adapter (DepsNeed::kGlobalsOnly), with the record's logger and styling. A run
 // of the first kind:
 //
-//   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
+//   cmd->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps& deps) {
 //     auto client = vosdk::services::Services(deps.sdk).Compute().V1().Disk();
 //     return RunThing({.client = client, .styling = deps.styling, .io = CommandIO(c)});
 //   }));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"
@@ -11,7 +12,7 @@ namespace quorix::cli {
 
 RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
   if (need == DepsNeed::kGlobalsOnly) {
-    return [run = std::move(run)](Command& cmd, Args args) -> Status {
+    return [run = std::move(run)](CommandRun& cmd, Args args) -> Status {
       // A copy: the run's flags stay as they were when it started.
       Deps deps;
       deps.globals = GlobalsOf(cmd.GetContext());
@@ -24,7 +25,7 @@ RunFunc RunWithDeps(DepsRun run, DepsNeed need) {
       return run(cmd, args, deps);
     };
   }
-  return [run = std::move(run)](Command& cmd, Args args) -> Status {
+  return [run = std::move(run)](CommandRun& cmd, Args args) -> Status {
     Result<std::shared_ptr<Deps>> deps = GetDepsFromContext(cmd.GetContext());
     if (!deps) return Fail(std::move(deps).error());
     // The run's context owns them; the copy keeps them whatever the run makes of its

@@ -2,7 +2,7 @@
 // pre-run builds them and leaves them in the command's context; the adapter takes them
 // from there once and hands them to the run, so no command reads its context for them:
 //
-//   cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) {
+//   cmd->SetRun(RunWithDeps([o](CommandRun& c, Args, const Deps& deps) {
 //     return RunThing(*o, {.client = NewThingClient(deps.sdk), .io = CommandIO(c)});
 //   }));
 //
@@ -11,7 +11,7 @@
 // say so with DepsNeed::kGlobalsOnly and get dependencies holding only the global
 // flags of the command's context, parsed as far as the run's start:
 //
-//   cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) {
+//   cmd->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps& deps) {
 //     return RunThing({.no_browser = deps.globals.no_browser, .io = CommandIO(c)});
 //   }, DepsNeed::kGlobalsOnly));
 //
@@ -26,11 +26,12 @@
 #include "base/result.h"
 #include "cli/app/deps/deps.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli {
 
 /// A run step that receives the run's dependencies beside its command and arguments.
-using DepsRun = std::function<Status(Command& cmd, Args args, const Deps& deps)>;
+using DepsRun = std::function<Status(CommandRun& run, Args args, const Deps& deps)>;
 
 /// Which dependencies a run gets.
 enum class DepsNeed {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/testing/error_matchers.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/root_context.h"
@@ -30,7 +31,7 @@ struct Tree {
 
   Tree() {
     auto child = std::make_unique<Command>("run");
-    child->SetRun(RunWithDeps([this](Command&, Args a, const Deps& deps) -> Status {
+    child->SetRun(RunWithDeps([this](CommandRun&, Args a, const Deps& deps) -> Status {
       ++calls;
       got = &deps;
       args.assign(a.begin(), a.end());
@@ -66,7 +67,7 @@ TEST(RunWithDepsTest, WithoutDependenciesTheRunIsNotCalled) {
 
 TEST(RunWithDepsTest, TheRunsErrorIsTheCommandsUnchanged) {
   Command cmd("run");
-  cmd.SetRun(RunWithDeps([](Command&, Args, const Deps&) -> Status {
+  cmd.SetRun(RunWithDeps([](CommandRun&, Args, const Deps&) -> Status {
     return Fail(errors::NewInvalidArgumentError(Error("bad")));
   }));
   cmd.SetArgs({});
@@ -88,7 +89,7 @@ struct GlobalsTree {
   GlobalsTree() {
     auto child = std::make_unique<Command>("run");
     child->SetRun(RunWithDeps(
-        [this](Command& c, Args, const Deps& deps) {
+        [this](CommandRun& c, Args, const Deps& deps) {
           SelectProfile(c, "chosen");
           got = deps.globals;
           had_writer = deps.writer == &c.ErrOrStderr();

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "base/yaml/document.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_record.h"
 #include "cli/core/styling.h"
 #include "cli/runtime/statefile/state_file.h"

@@ -5,6 +5,7 @@
 #include "base/environment.h"
 #include "cli/aiassistant/assistant_config.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "proto/thread.h"
@@ -17,7 +18,7 @@ bool CheckDisabled(const Environment& env) {
   return assistant && assistant->validate_only;
 }
 
-Status UpdateChecker::PreRunE(Command& cmd, Args) {
+Status UpdateChecker::PreRunE(CommandRun& cmd, Args) {
   const Environment& vars = EnvironmentOf(cmd.GetContext());
   if (CheckDisabled(vars)) return Ok();
   auto deps = GetDepsFromContext(cmd.GetContext());
@@ -49,7 +50,7 @@ Status UpdateChecker::PreRunE(Command& cmd, Args) {
   return Ok();
 }
 
-Status UpdateChecker::PostRunE(Command& cmd, Args) {
+Status UpdateChecker::PostRunE(CommandRun& cmd, Args) {
   if (CheckDisabled(EnvironmentOf(cmd.GetContext()))) return Ok();
   auto deps = GetDepsFromContext(cmd.GetContext());
   if (!deps) return Fail(deps.error());

@@ -16,6 +16,7 @@
 #include "base/result.h"
 #include "cli/app/updatecheck/check.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli::updatecheck {
 
@@ -33,10 +34,10 @@ class UpdateChecker {
 
   /// Starts the background check for `cmd`; fails only when the command carries no
   /// dependencies.
-  Status PreRunE(Command& cmd, Args args);
+  Status PreRunE(CommandRun& cmd, Args args);
   /// Collects the result and, when a newer version is published, adds the warning to
   /// the run's container; fails only when the command carries no dependencies.
-  Status PostRunE(Command& cmd, Args args);
+  Status PostRunE(CommandRun& cmd, Args args);
   /// Waits until the background check has ended. The program abandons a running check when
   /// it exits; tests wait, so that the check does not outlive what it uses.
   void WaitForCheck() const;

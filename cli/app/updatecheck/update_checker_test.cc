@@ -9,6 +9,7 @@
 #include "cli/app/deps/deps.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "tests/fakerelease/fake_release_server.h"
 #include "vosdk/config/testing/temp_home.h"
@@ -85,9 +86,9 @@ class UpdateCheckerTest : public ::testing::Test {
 TEST_F(UpdateCheckerTest, NewerVersionLeavesOneWarningInTheContainer) {
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
-  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
-  ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
-  ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
+  testing_tree::StepRun run(*get_, get_->TreeContext());  // the steps of a run of get
+  ASSERT_THAT(checker.PreRunE(run.run, {}), IsOk());
+  ASSERT_THAT(checker.PostRunE(run.run, {}), IsOk());
   EXPECT_THAT(Summaries(), ::testing::ElementsAre("There is a new quorix version '0.12.296' "
                                                   "available. Current version is '0.12.295'."));
   const auto requests = server_.Requests();
@@ -100,9 +101,9 @@ TEST_F(UpdateCheckerTest, SameVersionLeavesNothing) {
   server_.SetFile("/cli/release/stable", "0.12.295");
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
-  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
-  ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
-  ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
+  testing_tree::StepRun run(*get_, get_->TreeContext());  // the steps of a run of get
+  ASSERT_THAT(checker.PreRunE(run.run, {}), IsOk());
+  ASSERT_THAT(checker.PostRunE(run.run, {}), IsOk());
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
 }
 
@@ -110,9 +111,9 @@ TEST_F(UpdateCheckerTest, FailedCheckIsLoggedAndLeavesNothing) {
   server_.SetAnswer("/cli/release/stable", {404, "gone"});
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
-  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
-  ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
-  ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
+  testing_tree::StepRun run(*get_, get_->TreeContext());  // the steps of a run of get
+  ASSERT_THAT(checker.PreRunE(run.run, {}), IsOk());
+  ASSERT_THAT(checker.PostRunE(run.run, {}), IsOk());
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
   EXPECT_TRUE(lines_->Has("check update failed"));
 }
@@ -120,9 +121,9 @@ TEST_F(UpdateCheckerTest, FailedCheckIsLoggedAndLeavesNothing) {
 TEST_F(UpdateCheckerTest, ShortCommandDoesNotWait) {
   server_.SetDelay(std::chrono::milliseconds(500));
   UpdateChecker checker(env_);
-  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
-  ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
-  ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
+  testing_tree::StepRun run(*get_, get_->TreeContext());  // the steps of a run of get
+  ASSERT_THAT(checker.PreRunE(run.run, {}), IsOk());
+  ASSERT_THAT(checker.PostRunE(run.run, {}), IsOk());
   EXPECT_TRUE(lines_->Has("short command, don't wait for check result."));
   // The answer (a newer version) comes well within the wait limit, so a checker that
   // waited would have left its warning here.
@@ -135,9 +136,9 @@ TEST_F(UpdateCheckerTest, LongCommandWaitsOnlyUpToTheLimit) {
   UpdateChecker checker(env_);
   checker.short_command = std::chrono::nanoseconds(0);
   checker.wait_limit = std::chrono::milliseconds(100);
-  LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
-  ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
-  ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
+  testing_tree::StepRun run(*get_, get_->TreeContext());  // the steps of a run of get
+  ASSERT_THAT(checker.PreRunE(run.run, {}), IsOk());
+  ASSERT_THAT(checker.PostRunE(run.run, {}), IsOk());
   EXPECT_TRUE(lines_->Has("check is too long, skip it"));
   EXPECT_THAT(container_->GetTrailers(), IsEmpty());
   checker.WaitForCheck();
@@ -151,9 +152,9 @@ TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
     get_->SetContext(WithEnvironment(get_->TreeContext(), Environment::Of({{name, value}})));
     UpdateChecker checker(env_);
     checker.short_command = std::chrono::nanoseconds(0);
-    LineRun run(*get_, get_->TreeContext());  // the steps of a run of get
-    ASSERT_THAT(checker.PreRunE(*get_, {}), IsOk());
-    ASSERT_THAT(checker.PostRunE(*get_, {}), IsOk());
+    testing_tree::StepRun run(*get_, get_->TreeContext());  // the steps of a run of get
+    ASSERT_THAT(checker.PreRunE(run.run, {}), IsOk());
+    ASSERT_THAT(checker.PostRunE(run.run, {}), IsOk());
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_THAT(server_.Requests(), IsEmpty());
@@ -162,10 +163,10 @@ TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
 
 TEST_F(UpdateCheckerTest, CommandWithoutDependenciesIsAnError) {
   Command bare("bare");
-  LineRun run(bare, bare.TreeContext());
+  testing_tree::StepRun run(bare, bare.TreeContext());
   UpdateChecker checker(env_);
-  EXPECT_FALSE(checker.PreRunE(bare, {}));
-  EXPECT_FALSE(checker.PostRunE(bare, {}));
+  EXPECT_FALSE(checker.PreRunE(run.run, {}));
+  EXPECT_FALSE(checker.PostRunE(run.run, {}));
 }
 
 }  // namespace

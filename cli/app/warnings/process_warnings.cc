@@ -180,10 +180,12 @@ bool ProcessWarnings(Command& cmd, const headers::Container& container, const Ru
   // The texts are the server's or another program's: no escape sequence of theirs reaches
   // the terminal.
   if (!warning_block.empty()) {
-    io::PrintWarnCMD(cmd, textsafe::StripControlSequences(warning_block));
+    io::PrintWarn(cmd.ErrOrStderr(), io::StylingOf(cmd),
+                  textsafe::StripControlSequences(warning_block));
   }
   if (error_block.empty()) return false;
-  io::PrintErrorCMD(cmd, textsafe::StripControlSequences(error_block));
+  io::PrintError(cmd.ErrOrStderr(), io::StylingOf(cmd),
+                 textsafe::StripControlSequences(error_block));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/commands/ambrel/chat_theme.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/styling.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/textsafe/strip.h"
@@ -298,7 +299,7 @@ std::unique_ptr<Command> Build(Connection connection) {
   cmd->SetExample(Text::Borrowed(kExample));
   cmd->SetArgsValidator(ArbitraryArgs);
   AddAmbrelFlags(cmd->Flags(), *flags);
-  cmd->SetRun(RunWithDeps([flags, connection = std::move(connection)](Command& c, Args args,
+  cmd->SetRun(RunWithDeps([flags, connection = std::move(connection)](CommandRun& c, Args args,
                                                                       const Deps& deps) -> Status {
     AmbrelOptions o = *flags;
     o.prompt = PromptOf(args);

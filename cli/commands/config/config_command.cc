@@ -14,6 +14,7 @@
 #include "cli/commands/common/keyexposure/key_exposure.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/console.h"
@@ -109,7 +110,7 @@ void AnnotatePositionalArgs(Command& cmd) {
   if (!described.empty()) cmd.SetAnnotation(kPositionalArgs, Text(described));
 }
 
-ConfigDeps DepsOf(const Command& cmd, const Deps& deps) {
+ConfigDeps DepsOf(const CommandRun& cmd, const Deps& deps) {
   return {.ctx = RunCallContext(cmd.GetContext()),
           .io = CommandIO(cmd),
           .globals = deps.globals,
@@ -121,9 +122,9 @@ std::unique_ptr<Command> NewListCommand() {
   auto cmd = std::make_unique<Command>("list");
   cmd->SetShort("List configuration values");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(
-      RunWithDeps([](Command& c, Args, const Deps& deps) { return RunConfigList(DepsOf(c, deps)); },
-                  DepsNeed::kGlobalsOnly));
+  cmd->SetRun(RunWithDeps(
+      [](CommandRun& c, Args, const Deps& deps) { return RunConfigList(DepsOf(c, deps)); },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -134,7 +135,7 @@ std::unique_ptr<Command> NewGetCommand() {
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args args, const Deps& deps) {
+      [](CommandRun& c, Args args, const Deps& deps) {
         return RunConfigGet({.key = args[0], .value = ""}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
@@ -149,7 +150,7 @@ std::unique_ptr<Command> NewSetCommand() {
   cmd->SetSecretPositional(SecretValuePlace);
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args args, const Deps& deps) {
+      [](CommandRun& c, Args args, const Deps& deps) {
         return RunConfigSet({.key = args[0], .value = args[1]}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
@@ -163,7 +164,7 @@ std::unique_ptr<Command> NewUnsetCommand() {
   cmd->SetValidArgsFunction(CompleteKeys);
   AnnotatePositionalArgs(*cmd);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args args, const Deps& deps) {
+      [](CommandRun& c, Args args, const Deps& deps) {
         return RunConfigSet({.key = args[0], .value = ""}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
@@ -223,7 +224,7 @@ std::unique_ptr<Command> NewConfigCommand() {
   auto cmd = std::make_unique<Command>("config");
   cmd->SetShort("Manage CLI configuration");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) { return c.Help(); });
+  cmd->SetRun([](CommandRun& c, Args) { return c.Help(); });
   // Listed in the order they are added.
   cmd->AddCommand(NewListCommand());
   cmd->AddCommand(NewGetCommand());

@@ -5,6 +5,7 @@
 #include "cli/commands/de8v/pretty.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/styling.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/command_styling.h"
@@ -27,7 +28,7 @@ std::unique_ptr<Command> DescribeCommand(const char* short_text, const char* id_
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto o = std::make_shared<DescribeOptions>();
   cmd->AddFlagsBuilder([o, id_help](Command& c) { AddDescribeFlags(c.Flags(), *o, id_help); });
-  cmd->SetRun(RunWithDeps([o, getter](Command& c, Args args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([o, getter](CommandRun& c, Args args, const Deps& deps) -> Status {
     auto id = DescribeID(o->id, std::vector<std::string>(args.begin(), args.end()));
     if (!id) return Fail(id.error());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());

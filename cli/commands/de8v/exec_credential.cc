@@ -10,6 +10,7 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output_format.h"
 #include "cli/output/yaml_writer.h"
 #include "cli/runtime/errors/errors.h"
@@ -102,7 +103,7 @@ std::unique_ptr<Command> GetTokenCommand() {
   cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetShort("get token for kubectl");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     return RunGetToken({.format = deps.globals.format->Kind(),
                         .token = [&] { return deps.BearerToken(ctx); },

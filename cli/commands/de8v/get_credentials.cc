@@ -23,6 +23,7 @@
 #include "cli/commands/de8v/made_folders.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/executable_path.h"
 #include "cli/runtime/errors/errors.h"
 #include "vosdk/services/quorix/de8v/v1/services.h"
@@ -168,7 +169,7 @@ std::unique_ptr<Command> GetCredentialsCommand() {
   cmd->SetArgsValidator(NoArgs);
   auto o = std::make_shared<GetCredentialsOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddGetCredentialsFlags(c.Flags(), *o); });
-  cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([o](CommandRun& c, Args, const Deps& deps) -> Status {
     const GetCredentialsOptions options = ParsedGetCredentialsOptions(*o, c.RunFlags());
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     std::shared_ptr<vosdk::SDK> sdk = deps.sdk;

@@ -15,6 +15,7 @@
 #include "cli/commands/docs/reference.h"
 #include "cli/commands/docs/rest_api.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/output_failure.h"
 #include "cli/core/run_environment.h"
@@ -26,8 +27,8 @@ namespace {
 
 // Hooks of their own keep the default ones (configuration, SDK, version check) away.
 void NoHooks(Command& cmd) {
-  cmd.SetPreRun([](Command&, Args) { return Ok(); });
-  cmd.SetPostRun([](Command&, Args) { return Ok(); });
+  cmd.SetPreRun([](CommandRun&, Args) { return Ok(); });
+  cmd.SetPostRun([](CommandRun&, Args) { return Ok(); });
 }
 
 }  // namespace
@@ -47,8 +48,12 @@ void AddCommandsListFlags(flags::FlagSet& fs, CommandsListCommandOptions& o) {
 
 namespace {
 
-DocsDeps DepsOf(Command& cmd) {
-  return {.tree = &cmd.Root(), .io = CommandIO(cmd), .record = SharedRunRecordOf(cmd.GetContext())};
+// The tree documented is the whole tree the command stands in, which generate changes (its
+// dates switched off): a documentation step holds its own command, as the builder gave it,
+// for that tree.
+DocsDeps DepsOf(const CommandRun& run, Command& self) {
+  return {
+      .tree = &self.Root(), .io = CommandIO(run), .record = SharedRunRecordOf(run.GetContext())};
 }
 
 // The tree as a run has it, the framework's help and completion commands included.
@@ -65,10 +70,10 @@ std::unique_ptr<Command> GenerateCommand() {
   cmd->AddFlagsBuilder([o](Command& c) { AddGenerateFlags(c.Flags(), *o); });
   NoHooks(*cmd);
   cmd->SetRun(RunWithDeps(
-      [o](Command& c, Args args, const Deps&) -> Status {
+      [o, self = cmd.get()](CommandRun& c, Args args, const Deps&) -> Status {
         GenerateOptions options = *o;
         options.dir = args[0];
-        return RunGenerate(options, DepsOf(c));
+        return RunGenerate(options, DepsOf(c, *self));
       },
       DepsNeed::kGlobalsOnly));
   return cmd;
@@ -82,11 +87,11 @@ std::unique_ptr<Command> CommandsListCommand() {
   cmd->AddFlagsBuilder([o](Command& c) { AddCommandsListFlags(c.Flags(), *o); });
   NoHooks(*cmd);
   cmd->SetRun(RunWithDeps(
-      [o](Command& c, Args args, const Deps& deps) -> Status {
+      [o, self = cmd.get()](CommandRun& c, Args args, const Deps& deps) -> Status {
         CommandsListCommandOptions options = *o;
         options.format = deps.globals.format->Kind();
         if (!args.empty()) options.file = args[0];
-        return RunCommandsList(options, DepsOf(c));
+        return RunCommandsList(options, DepsOf(c, *self));
       },
       DepsNeed::kGlobalsOnly));
   return cmd;
@@ -97,8 +102,9 @@ std::unique_ptr<Command> MCPCommand() {
   cmd->SetShort("Documentation for MCP server");
   cmd->SetArgsValidator(ExactArgs(0));
   NoHooks(*cmd);
-  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps&) { return RunMCP(DepsOf(c)); },
-                          DepsNeed::kGlobalsOnly));
+  cmd->SetRun(RunWithDeps(
+      [self = cmd.get()](CommandRun& c, Args, const Deps&) { return RunMCP(DepsOf(c, *self)); },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 
@@ -108,7 +114,7 @@ std::unique_ptr<Command> RestAPICommand() {
   cmd->SetArgsValidator(ExactArgs(2));
   NoHooks(*cmd);
   cmd->SetRun(RunWithDeps(
-      [](Command&, Args args, const Deps&) {
+      [](CommandRun&, Args args, const Deps&) {
         return RunRestAPI({.openapi_source = args[0], .output_file = args[1]});
       },
       DepsNeed::kGlobalsOnly));
@@ -120,9 +126,11 @@ std::unique_ptr<Command> TelemetryCommand() {
   cmd->SetHidden(true);
   cmd->SetArgsValidator(NoArgs);
   NoHooks(*cmd);
-  cmd->SetRun(
-      RunWithDeps([](Command& c, Args, const Deps&) { return RunTelemetryCommands(DepsOf(c)); },
-                  DepsNeed::kGlobalsOnly));
+  cmd->SetRun(RunWithDeps(
+      [self = cmd.get()](CommandRun& c, Args, const Deps&) {
+        return RunTelemetryCommands(DepsOf(c, *self));
+      },
+      DepsNeed::kGlobalsOnly));
   return cmd;
 }
 

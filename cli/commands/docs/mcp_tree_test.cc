@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 
@@ -14,7 +15,7 @@ namespace {
 std::unique_ptr<Command> Cmd(const char* use, const char* short_text, bool runnable = true) {
   auto cmd = std::make_unique<Command>(Text(std::string(use)));
   if (short_text != nullptr) cmd->SetShort(Text(std::string(short_text)));
-  if (runnable) cmd->SetRun([](Command&, Args) { return Ok(); });
+  if (runnable) cmd->SetRun([](CommandRun&, Args) { return Ok(); });
   return cmd;
 }
 

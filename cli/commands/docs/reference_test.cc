@@ -9,6 +9,7 @@
 
 #include "cli/commands/docs/renderers.h"
 #include "cli/commands/docs/testing/docs_fixture.h"
+#include "cli/core/command_run.h"
 #include "cli/core/walk.h"
 #include "tests/buildtree/build_tree.h"
 
@@ -26,9 +27,9 @@ class ReferenceTest : public ::testing::Test {
   ReferenceTest() {
     // A documented group whose only child is hidden.
     auto empty = std::make_unique<Command>(Text("empty"));
-    empty->SetRun([](Command&, Args) { return Ok(); });
+    empty->SetRun([](CommandRun&, Args) { return Ok(); });
     auto hidden = std::make_unique<Command>(Text("ghost"));
-    hidden->SetRun([](Command&, Args) { return Ok(); });
+    hidden->SetRun([](CommandRun&, Args) { return Ok(); });
     hidden->SetHidden(true);
     empty->AddCommand(std::move(hidden));
     root_->AddCommand(std::move(empty));
@@ -89,7 +90,7 @@ TEST_F(ReferenceTest, PagesCarryTheDateUnlessDisabled) {
   // The fixture switches the date off; a fresh tree of one leaf shows both ways.
   Command root(Text("quorix"));
   auto leaf = std::make_unique<Command>(Text("leaf"));
-  leaf->SetRun([](Command&, Args) { return Ok(); });
+  leaf->SetRun([](CommandRun&, Args) { return Ok(); });
   root.AddCommand(std::move(leaf));
   ReferenceOptions o;
   o.mintlify = true;
@@ -121,9 +122,9 @@ TEST_F(ReferenceTest, ACommandNameThatLeavesTheDirectoryIsRefused) {
     testing::TempDir dir;
     Command root(Text("quorix"));
     auto group = std::make_unique<Command>(Text(std::string(name) + " x"));
-    group->SetRun([](Command&, Args) { return Ok(); });
+    group->SetRun([](CommandRun&, Args) { return Ok(); });
     auto leaf = std::make_unique<Command>(Text("escaped"));
-    leaf->SetRun([](Command&, Args) { return Ok(); });
+    leaf->SetRun([](CommandRun&, Args) { return Ok(); });
     group->AddCommand(std::move(leaf));
     root.AddCommand(std::move(group));
     const std::string inside = dir.path() + "/sub";

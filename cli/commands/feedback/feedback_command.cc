@@ -7,6 +7,7 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/app/feedback/feedback.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
@@ -25,7 +26,7 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   cmd->SetShort("Send feedback about Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) -> Status {
+      [](CommandRun& c, Args, const Deps& deps) -> Status {
         return feedback::RunFeedbackCommand({.no_browser = deps.globals.no_browser},
                                             RunCallContext(c.GetContext()), deps.logger,
                                             CommandIO(c));
@@ -36,7 +37,7 @@ std::unique_ptr<Command> NewFeedbackCommand() {
   disable->SetShort("Disable Quorix CLI feedback suggestions");
   disable->SetArgsValidator(NoArgs);
   disable->SetRun(
-      RunWithDeps([](Command& c, Args, const Deps&) { return RunFeedbackDisable(CommandIO(c)); },
+      RunWithDeps([](CommandRun& c, Args, const Deps&) { return RunFeedbackDisable(CommandIO(c)); },
                   DepsNeed::kGlobalsOnly));
   cmd->AddCommand(std::move(disable));
   return cmd;

@@ -20,6 +20,7 @@
 #include "cli/commands/iam/keypair.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/flags/timestamp_flag.h"
 #include "cli/terminal/console.h"
@@ -180,7 +181,7 @@ std::unique_ptr<Command> GetAccessTokenCommand() {
   cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetShort("Get access token for the current profile");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     return RunGetAccessToken({.token = [&] { return deps.BearerToken(ctx); }, .io = CommandIO(c)});
   }));
@@ -203,7 +204,7 @@ std::unique_ptr<Command> AuthPublicKeyGenerate() {
       if (Status s = c.MarkFlagRequired(name); !s) TreeFault(s.error());
     }
   });
-  cmd->SetRun(RunWithDeps([o](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([o](CommandRun& c, Args, const Deps& deps) -> Status {
     const GenerateOptions options = ParsedGenerateOptions(*o, c.RunFlags());
     return RunGenerate(
         options, {.iam = std::make_shared<iamclient::IamClient>(

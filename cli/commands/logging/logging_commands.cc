@@ -9,6 +9,7 @@
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::custom::logging {
@@ -135,7 +136,7 @@ std::unique_ptr<Command> QueryCommand() {
   cmd->SetAnnotations(CommandAnnotationsFor(false));
   cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetExample(Text(Example(kQueryExample)));
-  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([params = params](CommandRun& c, Args args, const Deps& deps) -> Status {
     // The client first: a missing project is reported before a bad window.
     auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
@@ -159,7 +160,7 @@ std::unique_ptr<Command> MetricsCommand() {
   cmd->SetAnnotations(MetricsAnnotations());
   cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   cmd->SetExample(Text(Example(kMetricsExample)));
-  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([params = params](CommandRun& c, Args args, const Deps& deps) -> Status {
     auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
     return logs::RunMetrics({.params = *params,
@@ -181,7 +182,7 @@ std::unique_ptr<Command> LabelsCommand() {
   cmd->SetArgsValidator(MaximumNArgs(1));
   cmd->SetAnnotations(CommandAnnotationsFor(false));
   cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
-  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([params = params](CommandRun& c, Args args, const Deps& deps) -> Status {
     auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
     return logs::RunLabels({.params = *params,
@@ -203,7 +204,7 @@ std::unique_ptr<Command> LabelValuesCommand() {
   cmd->SetArgsValidator(RangeArgs(1, 2));
   cmd->SetAnnotations(CommandAnnotationsFor(true));
   cmd->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
-  cmd->SetRun(RunWithDeps([params = params](Command& c, Args args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([params = params](CommandRun& c, Args args, const Deps& deps) -> Status {
     auto client = logs::BuildClient(deps, params->project_id);
     if (!client) return Fail(client.error());
     return logs::RunLabelValues({.params = *params,

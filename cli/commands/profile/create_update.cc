@@ -19,6 +19,7 @@
 #include "cli/core/abs_path.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
@@ -441,9 +442,9 @@ std::unique_ptr<Command> GenerateCreateOrUpdateCommand(Text use, Text short_help
   cmd->SetArgsValidator(MaximumNArgs(1));
   auto f = std::make_shared<Flags>();
   cmd->AddFlagsBuilder([f](Command& c) { BindFlags(c, *f); });
-  cmd->SetPreRun([f](Command&, Args) { return CheckFlags(*f); });
+  cmd->SetPreRun([f](CommandRun&, Args) { return CheckFlags(*f); });
   cmd->SetRun(RunWithDeps(
-      [f, update](Command& c, Args args, const Deps& deps) {
+      [f, update](CommandRun& c, Args args, const Deps& deps) {
         return RunCreateOrUpdate(
             OptionsOf(*f, args, update),
             {.ctx = RunCallContext(c.GetContext()),

@@ -12,6 +12,7 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/commands/profile/create_update.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/core/run_record.h"
 #include "cli/globals/run_globals.h"
@@ -64,7 +65,7 @@ Result<std::shared_ptr<config::ConfigReader>> Load(const ProfileDeps& deps) {
   return Load(deps, ReaderFlagsOf(deps.globals));
 }
 
-ProfileDeps DepsOf(Command& cmd, const Deps& deps) {
+ProfileDeps DepsOf(const CommandRun& cmd, const Deps& deps) {
   return {.ctx = RunCallContext(cmd.GetContext()),
           .io = CommandIO(cmd),
           .globals = deps.globals,
@@ -88,7 +89,7 @@ std::unique_ptr<Command> NewActiveCommand() {
       "variables. It can be set by 'profile activate' command.");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunProfileActive(DepsOf(c, deps)); },
+      [](CommandRun& c, Args, const Deps& deps) { return RunProfileActive(DepsOf(c, deps)); },
       DepsNeed::kGlobalsOnly));
   return cmd;
 }
@@ -102,7 +103,7 @@ std::unique_ptr<Command> NewCurrentCommand() {
       "QUORIX_PROFILE.");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunProfileCurrent(DepsOf(c, deps)); },
+      [](CommandRun& c, Args, const Deps& deps) { return RunProfileCurrent(DepsOf(c, deps)); },
       DepsNeed::kGlobalsOnly));
   return cmd;
 }
@@ -112,7 +113,7 @@ std::unique_ptr<Command> NewListCommand() {
   cmd->SetShort("List profiles");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) { return RunProfileList(DepsOf(c, deps)); },
+      [](CommandRun& c, Args, const Deps& deps) { return RunProfileList(DepsOf(c, deps)); },
       DepsNeed::kGlobalsOnly));
   return cmd;
 }
@@ -124,7 +125,7 @@ std::unique_ptr<Command> NewNamedCommand(Text use, Text short_help, ProfileChang
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->SetValidArgsFunction(CompleteProfiles());
   cmd->SetRun(RunWithDeps(
-      [change](Command& c, Args args, const Deps& deps) {
+      [change](CommandRun& c, Args args, const Deps& deps) {
         return RunProfileChange({.name = args[0], .change = change}, DepsOf(c, deps));
       },
       DepsNeed::kGlobalsOnly));
@@ -219,7 +220,7 @@ std::unique_ptr<Command> NewProfileCommand() {
   auto cmd = std::make_unique<Command>("profile");
   cmd->SetShort("Manage configuration profiles");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun([](Command& c, Args) { return c.Help(); });
+  cmd->SetRun([](CommandRun& c, Args) { return c.Help(); });
   cmd->AddCommand(NewActiveCommand());
   cmd->AddCommand(
       NewNamedCommand("activate <profile>", "Activate the specified profile", ActivateChange()));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/app/deps/deps.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_record.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
@@ -39,7 +40,7 @@ bool Contains(std::string_view haystack, std::string_view needle) {
 // Stops the spinner on every way out.
 class SpinnerScope {
  public:
-  SpinnerScope(Command& cmd, std::string suffix)
+  SpinnerScope(const CommandRun& cmd, std::string suffix)
       : stop_(interactive::StartSpinner(RunRecordOf(cmd.GetContext()),
                                         {interactive::WithSpinnerWriter(cmd.OutOrStdout()),
                                          interactive::WithSpinnerHiddenCursor(false),
@@ -118,7 +119,7 @@ term::DisplayText ProjectIDByLabel(const std::string& id, bool color, const char
   return term::DisplayText::Painted(color, std::string(label) + ":", {term::kFaint}) + " " + id;
 }
 
-Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& tenants,
+Result<std::string> ChooseTenantID(const CommandRun& cmd, const std::vector<v2::Tenant>& tenants,
                                    std::string_view current) {
   std::vector<TenantChoice> entries = TenantChoices(tenants, current);
   const bool color = interactive::WidgetColor(io::StylingOf(cmd), cmd.OutOrStdout());
@@ -135,7 +136,7 @@ Result<std::string> ChooseTenantID(Command& cmd, const std::vector<v2::Tenant>& 
   return entries[*chosen].id;
 }
 
-Result<std::string> ChooseParentID(Command& cmd, const std::vector<v2::Project>& projects,
+Result<std::string> ChooseParentID(const CommandRun& cmd, const std::vector<v2::Project>& projects,
                                    bool same_tenant, std::string_view current) {
   std::vector<ProjectChoice> entries = ProjectChoices(projects, same_tenant, current);
   const bool color = interactive::WidgetColor(io::StylingOf(cmd), cmd.OutOrStdout());
@@ -154,7 +155,7 @@ Result<std::string> ChooseParentID(Command& cmd, const std::vector<v2::Project>&
 
 }  // namespace
 
-Result<std::vector<v2::Tenant>> GetAvailableTenants(const CallContext& ctx, Command& cmd,
+Result<std::vector<v2::Tenant>> GetAvailableTenants(const CallContext& ctx, const CommandRun& cmd,
                                                     const std::shared_ptr<vosdk::SDK>& sdk,
                                                     std::string_view current_tenant_id) {
   SpinnerScope spinner(cmd, " discovering available tenants");
@@ -177,7 +178,7 @@ Result<std::vector<v2::Tenant>> GetAvailableTenants(const CallContext& ctx, Comm
   return tenants;
 }
 
-Result<std::vector<v2::Project>> GetAvailableProjects(const CallContext& ctx, Command& cmd,
+Result<std::vector<v2::Project>> GetAvailableProjects(const CallContext& ctx, const CommandRun& cmd,
                                                       const std::shared_ptr<vosdk::SDK>& sdk,
                                                       const std::vector<v2::Tenant>& tenants,
                                                       std::string_view tenant_id,
@@ -269,8 +270,8 @@ term::DisplayText ProjectRow(const ProjectChoice& e, bool color) {
   return row;
 }
 
-Status ChooseTenantAndProject(Command& cmd, const std::shared_ptr<vosdk::SDK>& sdk, bool update,
-                              config::Profile& profile) {
+Status ChooseTenantAndProject(const CommandRun& cmd, const std::shared_ptr<vosdk::SDK>& sdk,
+                              bool update, config::Profile& profile) {
   const CallContext ctx = RunCallContext(cmd.GetContext());
   const std::string current_tenant = profile.tenant_id;
   std::vector<v2::Tenant> tenants;

@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "cli/app/config/config.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/interactive/term/style.h"
 #include "quorix/iam/v2/project.pb.h"
 #include "quorix/iam/v2/tenant.pb.h"
@@ -41,22 +42,22 @@ struct ProjectChoice {
 /// and `parent-id`. With `update` false, a choice whose value is already set is skipped.
 /// A failed listing is a warning on the command's error stream, not an error; a prompt
 /// error is returned as an internal error.
-Status ChooseTenantAndProject(Command& cmd, const std::shared_ptr<vosdk::SDK>& sdk, bool update,
-                              config::Profile& profile);
+Status ChooseTenantAndProject(const CommandRun& cmd, const std::shared_ptr<vosdk::SDK>& sdk,
+                              bool update, config::Profile& profile);
 
 /// The tenants to offer: every page of the listing, usable states only, the current one
 /// first and the others by name. A listing error is an extra-call error.
 Result<std::vector<::quorix::iam::v2::Tenant>> GetAvailableTenants(
-    const vosdk::conn::CallContext& ctx, Command& cmd, const std::shared_ptr<vosdk::SDK>& sdk,
-    std::string_view current_tenant_id);
+    const vosdk::conn::CallContext& ctx, const CommandRun& cmd,
+    const std::shared_ptr<vosdk::SDK>& sdk, std::string_view current_tenant_id);
 
 /// The projects to offer: those of `tenant_id`, or with no tenant ID those of each of
 /// `tenants` (a tenant whose listing fails adds what came before the failure), usable
 /// states only, the current one first and the others by name.
 Result<std::vector<::quorix::iam::v2::Project>> GetAvailableProjects(
-    const vosdk::conn::CallContext& ctx, Command& cmd, const std::shared_ptr<vosdk::SDK>& sdk,
-    const std::vector<::quorix::iam::v2::Tenant>& tenants, std::string_view tenant_id,
-    std::string_view current_parent_id);
+    const vosdk::conn::CallContext& ctx, const CommandRun& cmd,
+    const std::shared_ptr<vosdk::SDK>& sdk, const std::vector<::quorix::iam::v2::Tenant>& tenants,
+    std::string_view tenant_id, std::string_view current_parent_id);
 
 /// The entries of the tenant list; a current ID that is not listed comes first.
 std::vector<TenantChoice> TenantChoices(const std::vector<::quorix::iam::v2::Tenant>& tenants,

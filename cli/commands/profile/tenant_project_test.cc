@@ -8,6 +8,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/fakeplatform/platform_sdk.h"
@@ -93,8 +94,9 @@ class ListingTest : public ::testing::Test {
   std::shared_ptr<vosdk::SDK> sdk_;
   Command cmd_{"update"};
   std::ostringstream out_, err_;
-  LineRun run_{cmd_, testing_tree::RootContext(
-                         cmd_.TreeContext())};  // the listings are steps of a run of update
+  testing_tree::StepRun run_{
+      cmd_,
+      testing_tree::RootContext(cmd_.TreeContext())};  // the listings are steps of a run of update
 };
 
 TEST_F(ListingTest, UsableStatesOnlyCurrentFirstThenByName) {
@@ -107,7 +109,7 @@ TEST_F(ListingTest, UsableStatesOnlyCurrentFirstThenByName) {
   v2::Tenant no_status;
   no_status.mutable_metadata()->set_id("tenant-n");
   platform_->Put(no_status);
-  auto tenants = GetAvailableTenants({}, cmd_, sdk_, "tenant-z");
+  auto tenants = GetAvailableTenants({}, run_.run, sdk_, "tenant-z");
   ASSERT_THAT(tenants, IsOk());
   std::vector<std::string> ids;
   for (const auto& t : *tenants) ids.push_back(t.metadata().id());
@@ -117,7 +119,7 @@ TEST_F(ListingTest, UsableStatesOnlyCurrentFirstThenByName) {
   platform_->Put(MakeProject("project-2", "tenant-a", "a", v2::ProjectStatus::CREATED));
   platform_->Put(MakeProject("project-3", "tenant-a", "c", v2::ProjectStatus::PURGING));
   platform_->Put(MakeProject("project-4", "tenant-c", "d", v2::ProjectStatus::ACTIVE));
-  auto projects = GetAvailableProjects({}, cmd_, sdk_, *tenants, "tenant-a", "");
+  auto projects = GetAvailableProjects({}, run_.run, sdk_, *tenants, "tenant-a", "");
   ASSERT_THAT(projects, IsOk());
   ids.clear();
   for (const auto& p : *projects) ids.push_back(p.metadata().id());
@@ -125,7 +127,7 @@ TEST_F(ListingTest, UsableStatesOnlyCurrentFirstThenByName) {
 
   // No tenant ID: the projects of every listed tenant, a failing tenant skipped.
   platform_->FailWith("/quorix.iam.v2.ProjectService/List", grpc::StatusCode::UNAVAILABLE, "x");
-  projects = GetAvailableProjects({}, cmd_, sdk_, *tenants, "", "project-4");
+  projects = GetAvailableProjects({}, run_.run, sdk_, *tenants, "", "project-4");
   ASSERT_THAT(projects, IsOk());
   ids.clear();
   for (const auto& p : *projects) ids.push_back(p.metadata().id());
@@ -137,13 +139,13 @@ TEST_F(ListingTest, AFailedListingIsAWarningAndTheIDIsTyped) {
                       "denied", FakePlatform::kAlways);
   platform_->FailWith("/quorix.iam.v2.ProjectService/List", grpc::StatusCode::PERMISSION_DENIED,
                       "denied", FakePlatform::kAlways);
-  EXPECT_THAT(GetAvailableTenants({}, cmd_, sdk_, ""), IsErrorKind<errors::ExtraCallError>());
+  EXPECT_THAT(GetAvailableTenants({}, run_.run, sdk_, ""), IsErrorKind<errors::ExtraCallError>());
   std::istringstream in("\x15tenant-typed\n\x15project-typed\n");
   cmd_.SetIn(&in);
   config::Profile profile;
   profile.tenant_id = "tenant-old";
   profile.parent_id = "project-old";
-  ASSERT_THAT(ChooseTenantAndProject(cmd_, sdk_, true, profile), IsOk());
+  ASSERT_THAT(ChooseTenantAndProject(run_.run, sdk_, true, profile), IsOk());
   EXPECT_EQ(profile.tenant_id, "tenant-typed");
   EXPECT_EQ(profile.parent_id, "project-typed");
   EXPECT_THAT(err_.str(), HasSubstr("Failed to fetch available tenants: "));
@@ -151,12 +153,12 @@ TEST_F(ListingTest, AFailedListingIsAWarningAndTheIDIsTyped) {
 
   // Create with both set asks and lists nothing; an ended input is an internal error.
   platform_->ClearCalls();
-  ASSERT_THAT(ChooseTenantAndProject(cmd_, sdk_, false, profile), IsOk());
+  ASSERT_THAT(ChooseTenantAndProject(run_.run, sdk_, false, profile), IsOk());
   EXPECT_TRUE(platform_->Calls().empty());
   profile.tenant_id.clear();
   std::istringstream empty("");
   cmd_.SetIn(&empty);
-  EXPECT_THAT(ChooseTenantAndProject(cmd_, sdk_, false, profile),
+  EXPECT_THAT(ChooseTenantAndProject(run_.run, sdk_, false, profile),
               IsErrorKind<errors::InternalError>());
 }
 

@@ -21,6 +21,7 @@
 #include "cli/commands/registry/docker_config.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/executable_path.h"
 
 namespace quorix::cli::registry {
@@ -166,7 +167,7 @@ std::unique_ptr<Command> ConfigureHelperCommand() {
   auto cmd = std::make_unique<Command>("configure-helper");
   cmd->SetShort("Configure docker credential-helper for auth");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps([](Command& c, Args, const Deps&) -> Status {
+  cmd->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps&) -> Status {
     RunIO io = CommandIO(c);
     return RunConfigureHelper({.executable = ExecutablePath(),
                                .docker_config_env = io.env.Value("DOCKER_CONFIG"),
@@ -180,11 +181,11 @@ std::unique_ptr<Command> CredHelperCommand() {
   auto group = std::make_unique<Command>("docker-credential");
   group->SetShort("Use docker credential helper to login");
   group->SetArgsValidator(NoArgs);
-  group->SetRun([](Command& c, Args) { return c.Help(); });
+  group->SetRun([](CommandRun& c, Args) { return c.Help(); });
   auto get = std::make_unique<Command>("get");
   get->SetAnnotation(kApiCalls, "quorix.iam.v1.TokenExchangeService");
   get->SetArgsValidator(NoArgs);
-  get->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
+  get->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps& deps) -> Status {
     const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
     return RunCredentialGet({.token = [&] { return deps.BearerToken(ctx); }, .io = CommandIO(c)});
   }));
@@ -196,7 +197,7 @@ std::unique_ptr<Command> CreateHelperCommand() {
   auto cmd = std::make_unique<Command>("create-helper");
   cmd->SetShort("Create docker credential helper to login");
   cmd->SetArgsValidator(NoArgs);
-  cmd->SetRun(RunWithDeps([](Command&, Args, const Deps&) -> Status {
+  cmd->SetRun(RunWithDeps([](CommandRun&, Args, const Deps&) -> Status {
     auto script = SaveCredHelper(ExecutablePath());
     if (!script) return Fail(script.error());
     return Ok();

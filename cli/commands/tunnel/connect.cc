@@ -15,6 +15,7 @@
 #include "cli/commands/tunnel/stream_copy.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "proto/thread.h"
 
@@ -258,15 +259,15 @@ std::unique_ptr<Command> NewConnectCommand() {
   cmd->SetExample(Text(ConnectExample()));
   cmd->SetArgsValidator(ExactArgs(1));
   // No profile, configuration or SDK: the default hooks do not run for it.
-  cmd->SetPreRun([](Command&, Args) { return Ok(); });
-  cmd->SetPostRun([](Command&, Args) { return Ok(); });
+  cmd->SetPreRun([](CommandRun&, Args) { return Ok(); });
+  cmd->SetPostRun([](CommandRun&, Args) { return Ok(); });
   auto f = std::make_shared<ConnectFlags>();
   cmd->AddFlagsBuilder([f](Command& c) {
     AddConnectFlags(c.Flags(), *f);
     c.MarkFlagsMutuallyExclusive({"stdio", "listen"});
   });
   cmd->SetRun(RunWithDeps(
-      [f](Command& c, Args args, const Deps&) -> Status {
+      [f](CommandRun& c, Args args, const Deps&) -> Status {
         return RunConnect(args[0], *f, {.ctx = RunCallContext(c.GetContext()), .io = CommandIO(c)});
       },
       DepsNeed::kGlobalsOnly));

@@ -15,6 +15,7 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::tunnel {
@@ -249,8 +250,8 @@ std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()
   cmd->SetExample(Text(SSHConfigExample()));
   cmd->SetArgsValidator(NoArgs);
   // The block needs no profile: a machine without a configuration can install it too.
-  cmd->SetPreRun([](Command&, Args) { return Ok(); });
-  cmd->SetPostRun([](Command&, Args) { return Ok(); });
+  cmd->SetPreRun([](CommandRun&, Args) { return Ok(); });
+  cmd->SetPostRun([](CommandRun&, Args) { return Ok(); });
   auto o = std::make_shared<SSHConfigOptions>();
   cmd->AddFlagsBuilder([o](Command& c) {
     AddSSHConfigFlags(c.Flags(), *o);
@@ -258,7 +259,7 @@ std::unique_ptr<Command> NewSSHConfigCommand(std::function<Result<std::string>()
   });
   cmd->SetRun(RunWithDeps(
       [o, config_dir = std::move(config_dir), cli_name = std::move(cli_name),
-       executable = std::move(executable)](Command& c, Args, const Deps&) -> Status {
+       executable = std::move(executable)](CommandRun& c, Args, const Deps&) -> Status {
         const RunIO io = CommandIO(c);
         std::function<Result<std::string>()> dir = config_dir;
         if (!dir) dir = [env = io.env] { return DefaultConfigDir(env); };

@@ -8,6 +8,7 @@
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/app/selfupdate/update.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/executable_path.h"
 #include "cli/core/run_record.h"
 #include "cli/terminal/console.h"
@@ -18,7 +19,7 @@ std::unique_ptr<Command> NewUpdateCommand() {
   cmd->SetShort("Update Quorix CLI");
   cmd->SetArgsValidator(NoArgs);
   cmd->SetRun(RunWithDeps(
-      [](Command& c, Args, const Deps& deps) {
+      [](CommandRun& c, Args, const Deps& deps) {
         const log::Logger& logger = deps.logger;
         const vosdk::conn::CallContext ctx = RunCallContext(c.GetContext());
         const RunIO io = CommandIO(c);

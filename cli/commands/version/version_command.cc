@@ -3,6 +3,7 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/run_with_deps.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::custom {
@@ -21,7 +22,7 @@ std::unique_ptr<Command> NewVersionCommandWith(
   auto o = std::make_shared<VersionOptions>();
   cmd->AddFlagsBuilder([o](Command& c) { AddVersionFlags(c.Flags(), *o); });
   cmd->SetRun(RunWithDeps(
-      [o, source = std::move(source)](Command& c, Args, const Deps&) {
+      [o, source = std::move(source)](CommandRun& c, Args, const Deps&) {
         return RunVersion(*o, {.source = source, .io = CommandIO(c)});
       },
       DepsNeed::kGlobalsOnly));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/root_context.h"
@@ -19,14 +20,12 @@ namespace quorix::cli::testing_tree {
 /// A command with a run function that records the command and its arguments.
 inline std::unique_ptr<Command> Leaf(Text use, std::vector<std::string>* log = nullptr) {
   auto cmd = std::make_unique<Command>(std::move(use));
-  Command* raw = cmd.get();
-  cmd->SetRun([raw, log](Command& c, Args args) -> Status {
+  cmd->SetRun([log](CommandRun& c, Args args) -> Status {
     if (log != nullptr) {
       std::string line = c.CommandPath();
       for (const std::string& a : args) line += " <" + a + ">";
       log->push_back(line);
     }
-    (void)raw;
     return Ok();
   });
   return cmd;

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/help.h"
 #include "cli/core/line_run.h"
 #include "cli/core/walk.h"
@@ -108,7 +109,7 @@ void GiveAliasSteps(Command& alias) {
   });
 }
 
-Status RunAlias(Command& alias, Args) {
+Status RunAlias(CommandRun& alias, Args) {
   // The walk goes on from every original it finds; only a broken alias is run itself.
   return Fail(fmt::format("alias {} has no original command", Quote(alias.CommandPath())));
 }
@@ -151,8 +152,8 @@ void AliasHelp(Command& alias, Args args, std::ostream& out) {
   ShowHelp(shown, WithLine(ctx, found), target_words, out);
 }
 
-Status AliasUsage(Command& alias, std::ostream& out) {
-  Command* target = ResolveOriginal(alias);
+Status AliasUsage(const Command& alias, std::ostream& out) {
+  const Command* target = ResolveOriginal(alias);
   if (target == nullptr) return DefaultUsageFunc(alias, out);
   return target->GetUsageFunc()(*target, out);
 }

@@ -26,6 +26,7 @@
 
 #include "cli/core/alias_link.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/context.h"
 #include "cli/core/walk.h"
 
@@ -51,9 +52,9 @@ using cli::ResolveOriginal;
 /// help of the command that `args`, the alias's own path below the root and the words after
 /// it, lead to from the original (the original's when none are given), under the path typed;
 /// the `help` command hands it the words typed after the alias from its walk of the topic.
-Status RunAlias(Command& alias, Args args);
+Status RunAlias(CommandRun& alias, Args args);
 void AliasHelp(Command& alias, Args args, std::ostream& out);
-Status AliasUsage(Command& alias, std::ostream& out);
+Status AliasUsage(const Command& alias, std::ostream& out);
 
 /// The words of a text split at runs of white space.
 std::vector<std::string> Fields(std::string_view text);

@@ -6,6 +6,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/test_tree.h"
@@ -37,7 +38,7 @@ struct Fixture {
     instance->SetShort("Manage instances");
     get = &instance->AddCommand(Leaf("get [id]", &runs));
     get->AddFlagsBuilder([this](Command& c) { c.Flags().StringVar(&name, "name", "", "Name."); });
-    get->SetRun([this](Command& c, Args args) -> Status {
+    get->SetRun([this](CommandRun& c, Args args) -> Status {
       std::string line = TypedPath(c) + " name=" + name;
       for (const std::string& a : args) line += " <" + a + ">";
       runs.push_back(line);
@@ -88,7 +89,7 @@ TEST(NewAliasTest, CopiesWhatTheTargetShowsButNotItsRunSteps) {
   target.SetExample("quorix compute instance get");
   target.SetHidden(true);
   target.SetAliases({"instances"});
-  target.SetPreRun([](Command&, Args) { return Ok(); });
+  target.SetPreRun([](CommandRun&, Args) { return Ok(); });
   target.SetArgsValidator(NoArgs);
 
   std::unique_ptr<Command> alias = NewAlias(target, "vm [flags]");
@@ -159,7 +160,7 @@ TEST(RunAliasTest, ErrorsOfTheTargetComeBackUnchanged) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    f.get->SetRun([](Command&, Args) -> Status { return Fail("boom"); });
+    f.get->SetRun([](CommandRun&, Args) -> Status { return Fail("boom"); });
     f.AddAlias(*f.compute, *f.instance, "vm");
     EXPECT_THAT(f.tree.Run(c.line).status, IsErrorWithMessage(c.message));
   }
@@ -263,7 +264,7 @@ TEST(AliasesPassedTest, FollowTheWordsAsARunDoes) {
 TEST(AliasUsageTest, IsTheTargetsUsage) {
   Fixture f;
   std::vector<std::string> usages;
-  f.instance->SetUsageFunc([&](Command& c, std::ostream&) -> Status {
+  f.instance->SetUsageFunc([&](const Command& c, std::ostream&) -> Status {
     usages.push_back(c.CommandPath());
     return Ok();
   });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/completion.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/test_tree.h"
@@ -47,7 +48,7 @@ struct LinesTree {
 
   std::unique_ptr<Command> Leaf(Text use) {
     auto cmd = std::make_unique<Command>(std::move(use));
-    cmd->SetRun([this](Command& c, Args) -> Status {
+    cmd->SetRun([this](CommandRun& c, Args) -> Status {
       reached.push_back(c.CommandPath());
       return Ok();
     });

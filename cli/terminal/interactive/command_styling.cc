@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "cli/core/command_run.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
 #include "cli/terminal/interactive/term/tty.h"
@@ -26,5 +27,9 @@ bool IsTerminalIn(const Context& ctx, const std::ostream& stream) {
 }
 
 const term::Styling& StylingOf(const Command& cmd) { return RunRecordOf(cmd.GetContext()).styling; }
+
+const term::Styling& StylingOf(const CommandRun& run) {
+  return RunRecordOf(run.GetContext()).styling;
+}
 
 }  // namespace quorix::cli::io

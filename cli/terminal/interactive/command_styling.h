@@ -18,6 +18,7 @@
 #include <ostream>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/context.h"
 #include "cli/core/styling.h"
 
@@ -25,6 +26,8 @@ namespace quorix::cli::io {
 
 /// The styling of the run `cmd` belongs to: its record's; see the file comment.
 const term::Styling& StylingOf(const Command& cmd);
+/// The styling of the run a step is handed: its record's.
+const term::Styling& StylingOf(const CommandRun& run);
 
 /// Whether `stream` is a terminal in the run of `ctx`: for the process's standard output
 /// and error the answer the entry asked once and put there (cli/core/run_terminals.h), for

@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "base/text.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/term/input.h"
@@ -92,7 +93,7 @@ Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, const term::S
   return AskLoop(StreamLines(in), out, styling, question, default_yes);
 }
 
-bool Confirm(const Command& cmd, std::string_view question, bool default_yes) {
+bool Confirm(const CommandRun& cmd, std::string_view question, bool default_yes) {
   Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd),
                                          question, default_yes);
   return answer.has_value() && *answer;

@@ -17,6 +17,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/styling.h"
 
 namespace quorix::cli::interactive {
@@ -28,7 +29,7 @@ Result<bool> ReadConfirmation(std::istream& in, std::ostream& out, const term::S
                               std::string_view question, bool default_yes);
 
 /// ReadConfirmation over the command's input and output; a failed question answers no.
-bool Confirm(const Command& cmd, std::string_view question, bool default_yes);
+bool Confirm(const CommandRun& cmd, std::string_view question, bool default_yes);
 
 /// ReadConfirmation over `in` and `out`, styled as `styling` answers, with a time limit, in
 /// the run's context `ctx`. A limit of zero or less waits without limit (and reports the question's

@@ -13,6 +13,7 @@
 #include "cli/core/line_run.h"
 #include "cli/core/run_record.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/globals/run_globals.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 
@@ -80,8 +81,8 @@ TEST(ConfirmTest, TheRunsRecordDecidesTheBold) {
     std::ostringstream out;
     cmd.SetIn(&in);
     cmd.SetOut(&out);
-    LineRun run(cmd, cmd.TreeContext());
-    EXPECT_TRUE(Confirm(cmd, "Go on?", true));
+    testing_tree::StepRun run(cmd, cmd.TreeContext());
+    EXPECT_TRUE(Confirm(run.run, "Go on?", true));
     EXPECT_EQ(out.str(), c.want) << c.color;
   }
 }
@@ -99,8 +100,8 @@ TEST(ReadConfirmationTest, EndOfInputAnswersNo) {
   std::ostringstream out;
   cmd.SetIn(&empty);
   cmd.SetOut(&out);
-  LineRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
-  EXPECT_FALSE(Confirm(cmd, "Go on?", true));
+  testing_tree::StepRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
+  EXPECT_FALSE(Confirm(run.run, "Go on?", true));
 }
 
 // A command whose input is the read end of a pipe the test writes to.
@@ -123,12 +124,13 @@ class TimedConfirmTest : public ::testing::Test {
   std::unique_ptr<std::istream> in_;
   std::ostringstream out_;
   Command cmd_{"update"};
-  LineRun run_{cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the question is a run's
+  testing_tree::StepRun run_{
+      cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the question is a run's
 };
 
 TEST_F(TimedConfirmTest, AnUnansweredQuestionTimesOut) {
   const auto start = std::chrono::steady_clock::now();
-  Result<bool> r = ConfirmWithTimeout(run_.RunContext(), *in_, out_, {},
+  Result<bool> r = ConfirmWithTimeout(run_.line.RunContext(), *in_, out_, {},
                                       "Would you like to update now?", true, 50ms);
   EXPECT_THAT(r, IsErrorWithMessage("confirmation timed out after 50ms"));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
@@ -141,19 +143,20 @@ TEST_F(TimedConfirmTest, AnAnswerInTimeCounts) {
     ASSERT_EQ(write(fds_[1], "n\n", 2), 2);
   });
   // A limit no scheduling delay of the writer reaches.
-  EXPECT_EQ(ConfirmWithTimeout(run_.RunContext(), *in_, out_, {}, "Update?", true, 60s), false);
+  EXPECT_EQ(ConfirmWithTimeout(run_.line.RunContext(), *in_, out_, {}, "Update?", true, 60s),
+            false);
   writer.join();
 }
 
 TEST_F(TimedConfirmTest, EndOfInputGivesTheEndOfInputError) {
   close(fds_[1]);
   fds_[1] = -1;
-  EXPECT_THAT(ConfirmWithTimeout(run_.RunContext(), *in_, out_, {}, "Update?", true, 5s),
+  EXPECT_THAT(ConfirmWithTimeout(run_.line.RunContext(), *in_, out_, {}, "Update?", true, 5s),
               IsErrorWithMessage("^D"));
 }
 
 TEST_F(TimedConfirmTest, ACancelledContextEndsTheQuestion) {
-  auto [ctx, cancel] = run_.RunContext().WithCancel();
+  auto [ctx, cancel] = run_.line.RunContext().WithCancel();
   cancel.Cancel();
   EXPECT_THAT(ConfirmWithTimeout(ctx, *in_, out_, {}, "Update?", true, 5s),
               IsErrorWithMessage("command context is done: context canceled"));
@@ -164,7 +167,7 @@ TEST_F(TimedConfirmTest, NoLimitWaitsForTheAnswer) {
     std::this_thread::sleep_for(30ms);
     ASSERT_EQ(write(fds_[1], "\n", 1), 1);
   });
-  EXPECT_EQ(ConfirmWithTimeout(run_.RunContext(), *in_, out_, {}, "Update?", true, 0s), true);
+  EXPECT_EQ(ConfirmWithTimeout(run_.line.RunContext(), *in_, out_, {}, "Update?", true, 0s), true);
   writer.join();
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "base/text.h"
+#include "cli/core/command_run.h"
 #include "cli/output/field_behavior.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -107,7 +108,7 @@ class MessageSlot {
 
 class Editor {
  public:
-  Editor(Command& cmd, const io::OutputFormat& format) : cmd_(cmd), format_(format) {}
+  Editor(const CommandRun& cmd, const io::OutputFormat& format) : cmd_(cmd), format_(format) {}
 
   Status Run(pb::Message* request);
 
@@ -126,7 +127,7 @@ class Editor {
 
   std::ostream& out() { return cmd_.OutOrStdout(); }
 
-  Command& cmd_;
+  const CommandRun& cmd_;
   const io::OutputFormat& format_;
 };
 
@@ -418,7 +419,7 @@ Result<bool> Editor::PopulateValue(pb::Message* message, const FD& field, const 
   } else {
     const std::string default_text = FieldValueText(*message, field);
     const std::string first_word = label.substr(0, label.find(' '));
-    if (const flags::Flag* flag = cmd_.Flags().Lookup(first_word);
+    if (const flags::Flag* flag = cmd_.RunFlags().Lookup(first_word);
         flag != nullptr && !flag->Usage().empty()) {
       out() << flag->Usage() << "\n";
     }
@@ -522,7 +523,7 @@ bool MustBeSkipped(const FD& field) {
   return field.name() == "resource_version";
 }
 
-Status InteractiveInput(Command& cmd, google::protobuf::Message* request,
+Status InteractiveInput(const CommandRun& cmd, google::protobuf::Message* request,
                         const io::OutputFormat& format) {
   return Editor(cmd, format).Run(request);
 }

@@ -25,6 +25,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output_format.h"
 
 namespace quorix::cli::interactive {
@@ -34,7 +35,7 @@ namespace quorix::cli::interactive {
 /// errors of typed_value.h, an InternalError "marshal output: …" for the preview, and a
 /// CancelledByUserError "cancelled by the user" for "Abort". The request is shown in
 /// `format`.
-Status InteractiveInput(Command& cmd, google::protobuf::Message* request,
+Status InteractiveInput(const CommandRun& cmd, google::protobuf::Message* request,
                         const io::OutputFormat& format);
 
 /// The flag name of a field path: "metadata" and "spec" dropped, the rest joined by "-" in

@@ -8,6 +8,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -36,7 +37,9 @@ class EditorTest : public ::testing::Test {
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
     cmd_.SetErr(&err_);
-    return InteractiveInput(cmd_, request, format_);
+    // The prompts are steps of a run, which reads the flags the command has by then.
+    testing_tree::StepRun run(cmd_, testing_tree::RootContext(cmd_.TreeContext()));
+    return InteractiveInput(run.run, request, format_);
   }
   static std::string Down(int n) {
     std::string s;
@@ -45,7 +48,6 @@ class EditorTest : public ::testing::Test {
   }
 
   Command cmd_{"create"};
-  LineRun run_{cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the prompts are a run's
   io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;

@@ -6,6 +6,7 @@
 
 #include "base/quote.h"
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/output_failure.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -75,13 +76,13 @@ void PreflightOptions::AddFlags(Command& cmd) {
   cmd.MarkFlagsMutuallyExclusive({kNoPreflightCheck, kDryRun, kAutoApprove});
 }
 
-bool ConfirmPreflight(const Command& cmd) {
+bool ConfirmPreflight(const CommandRun& cmd) {
   Result<bool> answer = ReadConfirmation(cmd.InOrStdin(), cmd.ErrOrStderr(), io::StylingOf(cmd),
                                          "Approve the operation?", false);
   return answer.has_value() && *answer;
 }
 
-Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, Command& cmd,
+Result<bool> PreflightOptions::Run(const vosdk::conn::CallContext& ctx, const CommandRun& cmd,
                                    const google::protobuf::Message& request,
                                    pbc::PreflightCheckContext::Action action,
                                    const PreflightCheckFunc& check,

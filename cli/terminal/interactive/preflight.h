@@ -31,6 +31,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output_format.h"
 #include "quorix/common/v1/preflight_check.pb.h"
 #include "vosdk/conn/call_context.h"
@@ -98,7 +99,7 @@ struct PreflightOptions {
   /// empty preflight result"), ExtraCallError "preflight check failed: %w",
   /// CancelledByUserError "operation cancelled", and the printing errors of a dry run,
   /// whose result is printed in `format`.
-  Result<bool> Run(const vosdk::conn::CallContext& ctx, Command& cmd,
+  Result<bool> Run(const vosdk::conn::CallContext& ctx, const CommandRun& cmd,
                    const google::protobuf::Message& request,
                    ::quorix::common::v1::PreflightCheckContext::Action action,
                    const PreflightCheckFunc& check, const io::OutputFormat& format) const;
@@ -106,7 +107,7 @@ struct PreflightOptions {
 
 /// Asks "Approve the operation?" (default no) on the command's error stream, reading its
 /// input; the end of the input answers no.
-bool ConfirmPreflight(const Command& cmd);
+bool ConfirmPreflight(const CommandRun& cmd);
 
 /// The SDK for the preflight call of an update: the parent and tenant IDs are empty, so the
 /// request goes out with the update's own metadata; everything else goes to `sdk`.

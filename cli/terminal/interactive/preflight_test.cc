@@ -8,10 +8,12 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/execute.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
 #include "vosdk/conn/rpc_status.h"
@@ -58,12 +60,13 @@ class PreflightTest : public ::testing::Test {
   Result<bool> Run(PreflightOptions options, Action::Action action,
                    Result<std::shared_ptr<const PreflightResult>> answer,
                    const vosdk::conn::CallContext& ctx = {}) {
-    return options.Run(ctx, cmd_, request_, action, Check(std::move(answer)), format_);
+    return options.Run(ctx, run_.run, request_, action, Check(std::move(answer)), format_);
   }
 
   Command cmd_{"update"};
-  LineRun run_{cmd_, testing_tree::RootContext(
-                         cmd_.TreeContext())};  // the check and its question are a run's
+  testing_tree::StepRun run_{
+      cmd_,
+      testing_tree::RootContext(cmd_.TreeContext())};  // the check and its question are a run's
   io::OutputFormat format_;
   std::istringstream in_;
   std::ostringstream out_;
@@ -165,8 +168,8 @@ TEST_F(PreflightTest, DiagnosticsShowTheServicesControlsAsTextOnATerminal) {
     Command cmd("update");
     std::ostringstream err;
     cmd.SetErr(&err);
-    LineRun run(cmd, WithRunRecord(cmd.TreeContext(), record));
-    EXPECT_EQ(PreflightOptions{}.Run({}, cmd, request_, Action::CREATE, Check(result), format_),
+    testing_tree::StepRun run(cmd, WithRunRecord(cmd.TreeContext(), record));
+    EXPECT_EQ(PreflightOptions{}.Run({}, run.run, request_, Action::CREATE, Check(result), format_),
               true);
     EXPECT_EQ(err.str(), terminal ? "Warning: W\\x1b]0;pwned\\a (spec\\u202e)\nline\n"
                                     "clear\\x1b[2J\n"
@@ -224,15 +227,15 @@ TEST_F(PreflightTest, ApprovalWithoutATerminalWarnsAndGoesOn) {
 
 TEST_F(PreflightTest, TheApprovalQuestionGoesToTheErrorStream) {
   in_.str("\n");
-  EXPECT_FALSE(ConfirmPreflight(cmd_));
+  EXPECT_FALSE(ConfirmPreflight(run_.run));
   EXPECT_EQ(err_.str(), "Approve the operation? [y/N]: ");
   EXPECT_EQ(out_.str(), "");
   in_.clear();
   in_.str("yes\n");
-  EXPECT_TRUE(ConfirmPreflight(cmd_));
+  EXPECT_TRUE(ConfirmPreflight(run_.run));
   in_.clear();
   in_.str("");
-  EXPECT_FALSE(ConfirmPreflight(cmd_));
+  EXPECT_FALSE(ConfirmPreflight(run_.run));
 }
 
 TEST_F(PreflightTest, FlagsHelpAndAnnotations) {
@@ -272,7 +275,7 @@ TEST_F(PreflightTest, FlagsHelpAndAnnotations) {
     Command r("root");
     auto& u = r.AddCommand(std::make_unique<Command>("update"));
     o.AddFlags(u);
-    u.SetRun([](Command&, Args) { return Ok(); });
+    u.SetRun([](CommandRun&, Args) { return Ok(); });
     std::ostringstream sink;
     r.SetOut(&sink);
     r.SetErr(&sink);

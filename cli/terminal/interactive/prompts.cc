@@ -5,6 +5,7 @@
 #include "base/fs/whole_read.h"
 #include "base/text.h"
 #include "cli/core/abs_path.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/style.h"
 
@@ -60,12 +61,12 @@ Result<std::string> InputString(std::istream& in, std::ostream& out, const term:
   return InputValue(*answer);
 }
 
-Result<std::string> InputString(const Command& cmd, std::string_view label,
+Result<std::string> InputString(const CommandRun& cmd, std::string_view label,
                                 std::string_view default_value) {
   return InputString(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label, default_value);
 }
 
-Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label) {
+Result<std::string> InputSensitiveString(const CommandRun& cmd, std::string_view label) {
   return InputSensitiveString(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label);
 }
 
@@ -77,7 +78,7 @@ Result<std::string> InputSensitiveString(std::istream& in, std::ostream& out,
   return InputValue(*answer);
 }
 
-Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
+Result<size_t> SelectItemWithOptions(const CommandRun& cmd, std::string_view label, size_t count,
                                      const SelectTemplates& templates, SearchFunc search) {
   return SelectItemWithOptions(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label, count,
                                templates, std::move(search));
@@ -97,7 +98,7 @@ Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out,
                     .size = kVisibleRows});
 }
 
-Result<size_t> SelectItem(const Command& cmd, std::string_view label,
+Result<size_t> SelectItem(const CommandRun& cmd, std::string_view label,
                           const std::vector<std::string>& items) {
   return SelectItem(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd), label, items);
 }

@@ -21,6 +21,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/interactive/select_prompt.h"
 #include "cli/terminal/interactive/text_prompt.h"
 
@@ -28,7 +29,7 @@ namespace quorix::cli::interactive {
 
 /// Asks for one line of text under `label`; `default_value` stands in the line and can be
 /// edited. The entered line stays on the screen. The result is InputValue of the answer.
-Result<std::string> InputString(const Command& cmd, std::string_view label,
+Result<std::string> InputString(const CommandRun& cmd, std::string_view label,
                                 std::string_view default_value);
 /// InputString over `in` and `out`, for a run of `styling`.
 Result<std::string> InputString(std::istream& in, std::ostream& out, const term::Styling& styling,
@@ -36,7 +37,7 @@ Result<std::string> InputString(std::istream& in, std::ostream& out, const term:
 
 /// Asks for one line of secret text: every character shows as "*", and the line is removed
 /// from the screen after Enter. The result is InputValue of the answer.
-Result<std::string> InputSensitiveString(const Command& cmd, std::string_view label);
+Result<std::string> InputSensitiveString(const CommandRun& cmd, std::string_view label);
 /// InputSensitiveString over `in` and `out`, for a run of `styling`.
 Result<std::string> InputSensitiveString(std::istream& in, std::ostream& out,
                                          const term::Styling& styling, std::string_view label);
@@ -65,7 +66,7 @@ struct SelectTemplates {
 /// on the first, a case-insensitive substring search. The title reads "<label>: "; once
 /// chosen, the label and a colon in faint type, a blank and the item. The result is the
 /// item's position in `items`.
-Result<size_t> SelectItem(const Command& cmd, std::string_view label,
+Result<size_t> SelectItem(const CommandRun& cmd, std::string_view label,
                           const std::vector<std::string>& items);
 /// SelectItem over `in` and `out`, for a run of `styling`.
 Result<size_t> SelectItem(std::istream& in, std::ostream& out, const term::Styling& styling,
@@ -74,7 +75,7 @@ Result<size_t> SelectItem(std::istream& in, std::ostream& out, const term::Styli
 /// A selection list of `count` items with the caller's texts and search predicate (null:
 /// no search); at most 10 rows visible, the cursor on the first. The result is the chosen
 /// item's position.
-Result<size_t> SelectItemWithOptions(const Command& cmd, std::string_view label, size_t count,
+Result<size_t> SelectItemWithOptions(const CommandRun& cmd, std::string_view label, size_t count,
                                      const SelectTemplates& templates, SearchFunc search);
 /// SelectItemWithOptions over `in` and `out`, for a run of `styling`.
 Result<size_t> SelectItemWithOptions(std::istream& in, std::ostream& out,

@@ -10,8 +10,10 @@
 #include <sstream>
 
 #include "base/testing/error_matchers.h"
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 
 namespace quorix::cli::interactive {
@@ -23,14 +25,15 @@ using ::testing::Not;
 // A command whose input is `input` and whose output is collected.
 class PromptTest : public ::testing::Test {
  protected:
-  Command& CommandWithInput(std::string input) {
+  const CommandRun& CommandWithInput(std::string input) {
     in_.str(std::move(input));
     cmd_.SetIn(&in_);
     cmd_.SetOut(&out_);
-    return cmd_;
+    return run_.run;
   }
   Command cmd_{"create"};
-  LineRun run_{cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the prompts are a run's
+  testing_tree::StepRun run_{
+      cmd_, testing_tree::RootContext(cmd_.TreeContext())};  // the prompts are a run's
   std::istringstream in_;
   std::ostringstream out_;
 };

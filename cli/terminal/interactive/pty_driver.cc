@@ -26,10 +26,12 @@
 #include "base/environment.h"
 #include "base/text.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 #include "cli/core/run_terminals.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/terminal/interactive/confirm.h"
 #include "cli/terminal/interactive/paged_list.h"
 #include "cli/terminal/interactive/preflight.h"
@@ -80,24 +82,25 @@ int main(int argc, char** argv) {
       quorix::ProcessEnvironment(), quorix::cli::AskStandardTerminals()));
   run->styling.color_switch = false;
   // The prompts run as steps of a run of the command, in the run's context.
-  quorix::cli::LineRun in_run(
+  quorix::cli::testing_tree::StepRun step(
       cmd,
       quorix::cli::WithRunRecord(
           quorix::cli::WithEnvironment(quorix::cli::Context(), quorix::ProcessEnvironment()), run));
+  const quorix::cli::CommandRun& in_run = step.run;
   const std::string& what = args[0];
   if (what == "text" && args.size() == 3) {
-    return Report(interactive::InputString(cmd, args[1], args[2]));
+    return Report(interactive::InputString(in_run, args[1], args[2]));
   }
   if (what == "secret" && args.size() == 2) {
-    return Report(interactive::InputSensitiveString(cmd, args[1]));
+    return Report(interactive::InputSensitiveString(in_run, args[1]));
   }
   if (what == "select" && args.size() >= 3) {
     const std::vector<std::string> items(args.begin() + 2, args.end());
-    Result<size_t> r = interactive::SelectItem(cmd, args[1], items);
+    Result<size_t> r = interactive::SelectItem(in_run, args[1], items);
     return Report(r ? Result<std::string>(std::to_string(*r)) : quorix::Fail(r.error()));
   }
   if (what == "confirm" && args.size() == 2) {
-    const bool yes = interactive::Confirm(cmd, args[1], true);
+    const bool yes = interactive::Confirm(in_run, args[1], true);
     std::cout << "value=" << (yes ? "yes" : "no") << std::endl;
     return 0;
   }
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
     answer->set_requires_user_approval(true);
     const interactive::PreflightOptions options;
     Result<bool> go = options.Run(
-        {}, cmd, *answer, quorix::common::v1::PreflightCheckContext::UPDATE,
+        {}, in_run, *answer, quorix::common::v1::PreflightCheckContext::UPDATE,
         [answer](const auto&,
                  const auto&) -> Result<std::shared_ptr<const interactive::PreflightResult>> {
           return interactive::PreflightResultOf<quorix::common::v1::PreflightCheckResult>(answer);

@@ -22,6 +22,7 @@
 #include "base/duration_parse.h"
 #include "base/text.h"
 #include "cli/core/abs_path.h"
+#include "cli/core/command_run.h"
 #include "cli/flags/timestamp_flag.h"
 #include "cli/output/field_behavior.h"
 #include "cli/runtime/errors/errors.h"
@@ -499,7 +500,7 @@ Validator ValidateFunc(const FD& field, bool allow_empty) {
   };
 }
 
-Result<std::string> InputStringForField(const Command& cmd, std::string_view label,
+Result<std::string> InputStringForField(const CommandRun& cmd, std::string_view label,
                                         std::string_view default_text, const FD& field) {
   Result<std::string> answer =
       RunTextPrompt(cmd.InOrStdin(), cmd.OutOrStdout(), io::StylingOf(cmd),

@@ -21,6 +21,7 @@
 
 #include "base/result.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/interactive/text_prompt.h"
 
 namespace quorix::cli::interactive {
@@ -63,7 +64,7 @@ Status CheckIfFileAndExists(std::string_view text, std::string_view kind);
 /// the field's validator (the empty text allowed unless the field is effectively required).
 /// The result is the answer after InputValue (the "file:" rule and "\n"). Errors: "^C",
 /// "^D", a file that cannot be read.
-Result<std::string> InputStringForField(const Command& cmd, std::string_view label,
+Result<std::string> InputStringForField(const CommandRun& cmd, std::string_view label,
                                         std::string_view default_text,
                                         const google::protobuf::FieldDescriptor& field);
 

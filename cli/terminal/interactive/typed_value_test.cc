@@ -13,6 +13,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/step_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/prompt_errors.h"
 #include "cli/terminal/interactive/testdata/input_fixture.pb.h"
@@ -301,8 +302,8 @@ TEST(InputStringForFieldTest, TheValidatorKeepsThePromptOpen) {
   std::ostringstream out;
   cmd.SetIn(&in);
   cmd.SetOut(&out);
-  LineRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
-  EXPECT_EQ(InputStringForField(cmd, "i32 (int32)", "", F("i32")), "42");
+  testing_tree::StepRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
+  EXPECT_EQ(InputStringForField(run.run, "i32 (int32)", "", F("i32")), "42");
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse int32 value: abc\n"));
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse int32 value:  42\n"));
 }
@@ -311,18 +312,18 @@ TEST(InputStringForFieldTest, RequiredFieldsRefuseTheEmptyLine) {
   Command cmd("create");
   std::ostringstream out;
   cmd.SetOut(&out);
-  LineRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
+  testing_tree::StepRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
   std::istringstream required("\r");
   cmd.SetIn(&required);
-  EXPECT_THAT(InputStringForField(cmd, "required-s (required) (string)", "", F("required_s")),
+  EXPECT_THAT(InputStringForField(run.run, "required-s (required) (string)", "", F("required_s")),
               IsErrorKind<PromptEndOfInput>());
   EXPECT_THAT(out.str(), HasSubstr(">> could not parse string value: empty string"));
   std::istringstream plain("\r");
   cmd.SetIn(&plain);
-  EXPECT_EQ(InputStringForField(cmd, "s (string)", "", F("s")), "");
+  EXPECT_EQ(InputStringForField(run.run, "s (string)", "", F("s")), "");
   std::istringstream kept("\r");
   cmd.SetIn(&kept);
-  EXPECT_EQ(InputStringForField(cmd, "s (string)", "line one\nline two", F("s")),
+  EXPECT_EQ(InputStringForField(run.run, "s (string)", "line one\nline two", F("s")),
             "line one\nline two");
 }
 

@@ -4,6 +4,7 @@
 #define QUORIX_CLI_COMMANDS_AI_COMMON_FORMAT_GIVEN_H_
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output_format.h"
 
 namespace quorix::cli::ai {
@@ -11,7 +12,7 @@ namespace quorix::cli::ai {
 /// `format`, the value of the global --format (the run's Deps::globals.format), when
 /// `cmd`'s command line gave the flag (whatever its value, the default "yaml" too); null
 /// otherwise.
-const io::OutputFormat* GivenFormat(Command& cmd, const io::OutputFormat* format);
+const io::OutputFormat* GivenFormat(const CommandRun& cmd, const io::OutputFormat* format);
 
 }  // namespace quorix::cli::ai
 

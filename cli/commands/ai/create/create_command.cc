@@ -14,6 +14,7 @@
 #include "cli/commands/ai/common/workload/create_deps.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/globals/global_options.h"
 
 namespace quorix::cli::ai {
@@ -78,7 +79,7 @@ std::unique_ptr<Command> CreateCmd(bool endpoint) {
     std::unique_ptr<flags::FlagSet> own = NewFlagSet(*run);
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
-  cmd->SetRun(RunWithDeps([run](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([run](CommandRun& c, Args, const Deps& deps) -> Status {
     const CreateDeps create = CreateDepsOf(c, deps);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     const bool validate_only = run->dry_run || (assistant && assistant->validate_only);

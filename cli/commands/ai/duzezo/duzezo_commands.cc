@@ -14,6 +14,7 @@
 #include "cli/commands/ai/duzezo/templates.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli::ai {
 
@@ -37,7 +38,7 @@ std::unique_ptr<Command> DuzezoCreateCmd() {
     std::unique_ptr<flags::FlagSet> own = run->NewFlagSet();
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
-  cmd->SetRun(RunWithDeps([run](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([run](CommandRun& c, Args, const Deps& deps) -> Status {
     const CreateDeps create = CreateDepsOf(c, deps);
     bool validate_only = run->dry_run;
     if (!validate_only) {

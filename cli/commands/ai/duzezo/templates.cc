@@ -12,6 +12,7 @@
 #include "cli/commands/ai/display/section.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -57,7 +58,7 @@ std::unique_ptr<Command> DuzezoTemplateCmd() {
   list->SetAnnotation(kApiCalls, "quorix.applications.v1alpha1.VmAppTemplateService");
   list->SetShort("Lists available global Duzezo templates.");
   list->SetArgsValidator(NoArgs);
-  list->SetRun(RunWithDeps([](Command& c, Args, const Deps& deps) -> Status {
+  list->SetRun(RunWithDeps([](CommandRun& c, Args, const Deps& deps) -> Status {
     TemplateListDeps d;
     if (deps.sdk != nullptr) {
       d.client = ::vosdk::services::applications::v1alpha1::NewVmAppTemplateService(deps.sdk);
@@ -72,7 +73,7 @@ std::unique_ptr<Command> DuzezoTemplateCmd() {
   auto group = std::make_unique<Command>("template");
   group->SetShort("Manages Duzezo templates.");
   group->SetArgsValidator(NoArgs);
-  group->SetRun([](Command& c, Args) { return c.Help(); });
+  group->SetRun([](CommandRun& c, Args) { return c.Help(); });
   group->AddCommand(std::move(list));
   return group;
 }

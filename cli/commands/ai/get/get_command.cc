@@ -17,6 +17,7 @@
 #include "cli/commands/ai/display/workload_layout.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -64,7 +65,7 @@ std::unique_ptr<Command> NewGet(std::string_view short_text, std::string_view id
   cmd->AddFlagsBuilder([options, help = std::string(id_help)](Command& c) {
     AddGetFlags(c.Flags(), *options, help);
   });
-  cmd->SetRun(RunWithDeps([options, run](Command& c, Args args, const Deps& run_deps) -> Status {
+  cmd->SetRun(RunWithDeps([options, run](CommandRun& c, Args args, const Deps& run_deps) -> Status {
     auto resolved = ResolveId(c.Name(), args, options->id);
     if (!resolved) return Fail(std::move(resolved).error());
     GetDeps deps;

@@ -33,6 +33,7 @@
 #include "cli/commands/common/msp/logs_impl.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/output/output_format.h"
 #include "cli/runtime/errors/errors.h"
 
@@ -500,7 +501,7 @@ std::unique_ptr<Command> RunCmd() {
   cmd->SetExample(Text(JobRunExamples()));
   cmd->SetArgsValidator(ArbitraryArgs);
   cmd->AddFlagsBuilder([options](Command& c) { AddJobRunFlags(c.Flags(), *options); });
-  cmd->SetRun(RunWithDeps([options](Command& c, Args args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([options](CommandRun& c, Args args, const Deps& deps) -> Status {
     FinishJobRunOptions(c.RunFlags(), args, *options);
     std::optional<aiassistant::AssistantConfig> assistant = aiassistant::ReadAssistantEnv(deps.env);
     JobRunDeps run_deps;

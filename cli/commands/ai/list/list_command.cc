@@ -20,6 +20,7 @@
 #include "cli/commands/ai/list/list_calls.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/core/styling.h"
 #include "cli/output/output.h"
 #include "cli/runtime/errors/errors.h"
@@ -85,7 +86,8 @@ void PrintHint(const ListDeps& deps, std::string_view label, std::string_view ki
 
 // The run of one list command from its tree: the dependencies of the run, the flags and
 // the process's program word.
-Status RunFromCommand(Command& cmd, ListKind kind, const ListOptions& options, const Deps& deps) {
+Status RunFromCommand(const CommandRun& cmd, ListKind kind, const ListOptions& options,
+                      const Deps& deps) {
   ListDeps d;
   const term::Styling& styling = deps.styling;
   // The list's states follow --color, as lines do, where the other AI views decide by
@@ -114,7 +116,7 @@ std::unique_ptr<Command> NewList(std::string_view short_text, ListKind kind) {
   cmd->SetArgsValidator(NoArgs);
   auto options = std::make_shared<ListOptions>();
   cmd->AddFlagsBuilder([options, kind](Command& c) { AddListFlags(c.Flags(), *options, kind); });
-  cmd->SetRun(RunWithDeps([options, kind](Command& c, Args, const Deps& deps) {
+  cmd->SetRun(RunWithDeps([options, kind](CommandRun& c, Args, const Deps& deps) {
     return RunFromCommand(c, kind, *options, deps);
   }));
   return cmd;

@@ -25,6 +25,7 @@
 #include "cli/commands/ai/ssh/private_key.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/interactive/command_styling.h"
 #include "cli/terminal/interactive/term/session.h"
@@ -441,7 +442,7 @@ std::unique_ptr<Command> SshCommandFor(std::string kind, SshTargetFetcher fetch)
   cmd->SetArgsValidator(ExactArgs(1));
   cmd->AddFlagsBuilder([options](Command& c) { AddSshFlags(c.Flags(), *options); });
   cmd->SetRun(RunWithDeps([options, kind = std::move(kind), fetch = std::move(fetch)](
-                              Command& c, Args args, const Deps& deps) -> Status {
+                              CommandRun& c, Args args, const Deps& deps) -> Status {
     options->id = std::string(args[0]);
     RunIO io = CommandIO(c);
     SshSettings settings = SshSettingsFromEnv(io.env);

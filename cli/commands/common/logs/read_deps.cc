@@ -2,11 +2,12 @@
 
 #include "cli/app/deps/command_io.h"
 #include "cli/app/deps/deps.h"
+#include "cli/core/command_run.h"
 #include "cli/terminal/interactive/command_styling.h"
 
 namespace quorix::cli::logs {
 
-OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format) {
+OutputOptions OutputOptionsOf(const CommandRun& cmd, const io::OutputFormat& format) {
   OutputOptions output;
   output.format = format;
   const flags::Flag* given = cmd.RunFlags().Lookup("format");
@@ -14,7 +15,7 @@ OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format) {
   return output;
 }
 
-ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client> client) {
+ReadDeps ReadDepsOf(const CommandRun& cmd, std::shared_ptr<::o11y::lokiapi::Client> client) {
   ReadDeps deps;
   deps.client = std::move(client);
   deps.ctx = RunCallContext(cmd.GetContext());

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/core/run_io.h"
 #include "cli/core/styling.h"
 #include "cli/output/output_format.h"
@@ -50,11 +51,11 @@ struct OutputOptions {
 };
 
 /// The form of the global --format, whose parsed value is `format`, as `cmd` was given it.
-OutputOptions OutputOptionsOf(Command& cmd, const io::OutputFormat& format);
+OutputOptions OutputOptionsOf(const CommandRun& cmd, const io::OutputFormat& format);
 
 /// The process's own: `client`, the run's call context, CommandIO(cmd), the run's styling
 /// and the context's sleep.
-ReadDeps ReadDepsOf(const Command& cmd, std::shared_ptr<::o11y::lokiapi::Client> client);
+ReadDeps ReadDepsOf(const CommandRun& cmd, std::shared_ptr<::o11y::lokiapi::Client> client);
 
 }  // namespace quorix::cli::logs
 

@@ -8,6 +8,7 @@
 #include "cli/commands/common/msp/logs_impl.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/errors/errors.h"
 
 namespace quorix::cli::msp {
@@ -41,7 +42,7 @@ std::unique_ptr<Command> Logs(std::string bucket, std::string label, ParentGette
     c.MarkFlagsMutuallyExclusive({"follow", "until"});
   });
 
-  cmd->SetRun(RunWithDeps([reading](Command& c, Args args, const Deps& run_deps) -> Status {
+  cmd->SetRun(RunWithDeps([reading](CommandRun& c, Args args, const Deps& run_deps) -> Status {
     auto id = vosdk::vrid::Parse(args[0]);
     if (!id) {
       // The parser's message repeats the word, which an error shows only as an excerpt.

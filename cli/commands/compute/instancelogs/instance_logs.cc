@@ -8,6 +8,7 @@
 #include "cli/commands/common/logs/print.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/input/input.h"
 #include "quorix/compute/v1/instance_service.pb.h"
 #include "vosdk/services/quorix/compute/v1/services.h"
@@ -68,7 +69,7 @@ std::unique_ptr<Command> NewInstanceLogsCommand() {
   cmd->SetAnnotation(kApiCalls, "quorix.compute.v1.InstanceService");
   cmd->SetShort("Show logs for Instance");
   cmd->SetArgsValidator(MaximumNArgs(1));
-  cmd->SetRun(RunWithDeps([params = params, options](Command& c, Args args,
+  cmd->SetRun(RunWithDeps([params = params, options](CommandRun& c, Args args,
                                                      const Deps& deps) -> Status {
     InstanceLogsOptions o = *options;
     o.read.params = *params;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/core/annotations.h"
+#include "cli/core/command_run.h"
 #include "cli/core/testing/root_context.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/aliasing/alias.h"
@@ -13,12 +14,12 @@
 namespace quorix::cli::docs::testing {
 namespace {
 
-Status Nothing(Command&, Args) { return Ok(); }
+Status Nothing(CommandRun&, Args) { return Ok(); }
 
 std::unique_ptr<Command> Group(const char* use, const char* short_text) {
   auto cmd = std::make_unique<Command>(Text(std::string(use)));
   if (short_text != nullptr) cmd->SetShort(Text(std::string(short_text)));
-  cmd->SetRun([](Command& c, Args) { return c.Help(); });
+  cmd->SetRun([](CommandRun& c, Args) { return c.Help(); });
   return cmd;
 }
 

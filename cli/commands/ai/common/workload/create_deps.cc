@@ -3,10 +3,11 @@
 #include "cli/app/deps/command_io.h"
 #include "cli/commands/ai/common/format_given.h"
 #include "cli/commands/ai/common/workload/wait_options.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli::ai {
 
-CreateDeps CreateDepsOf(Command& cmd, const Deps& deps) {
+CreateDeps CreateDepsOf(const CommandRun& cmd, const Deps& deps) {
   CreateDeps create;
   create.sdk = deps.sdk;
   create.ctx = RunCallContext(cmd.GetContext());

@@ -6,12 +6,13 @@
 #include "cli/app/deps/deps.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 
 namespace quorix::cli::ai {
 
 /// The create's dependencies in the run of `cmd` whose dependencies are `deps`: its SDK,
 /// call context, --format when given, streams, wait (WorkloadWaitOptions) and styling.
-CreateDeps CreateDepsOf(Command& cmd, const Deps& deps);
+CreateDeps CreateDepsOf(const CommandRun& cmd, const Deps& deps);
 
 }  // namespace quorix::cli::ai
 

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "cli/core/command_run.h"
 #include "cli/engine/wait_bounds.h"
 #include "cli/operationwait/bounds.h"
 
 namespace quorix::cli::ai {
 
-std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const GlobalOptions& globals) {
+std::vector<operationwait::Option> WorkloadWaitOptions(const CommandRun& cmd,
+                                                       const GlobalOptions& globals) {
   // The command's bounds but the total: its own --timeout is not the wait's.
   operationwait::Bounds bounds = engine::WaitBoundsOf(cmd, globals);
   bounds.total.reset();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/core/command.h"
+#include "cli/core/command_run.h"
 #include "cli/globals/global_options.h"
 #include "cli/operationwait/options.h"
 
@@ -15,7 +16,8 @@ namespace quorix::cli::ai {
 /// `globals`) and where it stops: the retries by their --operation-unreachable-timeout
 /// and no total (a job create's own --timeout is the job's, not the wait's), the notices
 /// on its error stream, its `operation wait` to resume with.
-std::vector<operationwait::Option> WorkloadWaitOptions(Command& cmd, const GlobalOptions& globals);
+std::vector<operationwait::Option> WorkloadWaitOptions(const CommandRun& cmd,
+                                                       const GlobalOptions& globals);
 
 }  // namespace quorix::cli::ai
 

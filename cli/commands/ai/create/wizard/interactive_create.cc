@@ -23,6 +23,7 @@
 #include "cli/commands/ai/create/wizard/preview.h"
 #include "cli/core/annotations.h"
 #include "cli/core/args.h"
+#include "cli/core/command_run.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/terminal/console.h"
 #include "conversion/normalizers/unicode.h"
@@ -305,7 +306,7 @@ std::unique_ptr<Command> InteractiveCreateCmd() {
     std::unique_ptr<flags::FlagSet> own = NewInteractiveFlagSet(*options);
     for (const std::shared_ptr<flags::Flag>& flag : own->Shared()) c.Flags().AddFlagIfAbsent(flag);
   });
-  cmd->SetRun(RunWithDeps([options](Command& c, Args, const Deps& deps) -> Status {
+  cmd->SetRun(RunWithDeps([options](CommandRun& c, Args, const Deps& deps) -> Status {
     options->given = FlagsGiven(c.RunFlags());
     InteractiveCreateDeps run;
     run.interactive = io::IsInputOutputTerminal();
