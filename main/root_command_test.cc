@@ -12,6 +12,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/args.h"
 #include "cli/core/command_run.h"
 #include "cli/core/execute.h"
@@ -47,7 +48,9 @@ struct Tree {
     root->AddCommand(std::move(child));
   }
   Status Run(std::vector<std::string> args) {
-    return ExecuteLine(*root, ResolveRun(*root, args)).status;
+    return ExecuteLine(*root, ResolveRun(*root, args),
+                       cli::testing_deps::RunContext(root->TreeContext()))
+        .status;
   }
 
   std::unique_ptr<Command> root;
@@ -199,7 +202,9 @@ TEST(RunRecordOfTheRootTest, ARunReadsTheStylingsVariablesOnce) {
     // The Markdown page, whose kind (paged, styled, plain) the styling decides; the
     // program's other tests have none.
     cli::usage::SetMarkdownSource(cli::usage::NamePage);
-    const Status run = ExecuteLine(*root, ResolveRun(*root, c.args)).status;
+    const Status run = ExecuteLine(*root, ResolveRun(*root, c.args),
+                                   cli::testing_deps::RunContext(root->TreeContext()))
+                           .status;
     cli::usage::SetMarkdownSource({});
     ASSERT_THAT(run, IsOk());
     EXPECT_EQ(looked_up["NO_COLOR"], 1);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/app/deps/deps.h"
 #include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
@@ -149,7 +150,7 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
 // program, stops it rather than drop the warning.
 TEST(WarningOfAHelpDeathTest, FiledWithNoContainerItStops) {
   Command root("quorix");
-  LineRun shown(root, testing_tree::RootContext());
+  LineRun shown(root, WithRunCallContext(testing_tree::RootContext(), vosdk::conn::CallContext()));
   EXPECT_DEATH(AppendWarningToContainer(root, "Pager tried and failed.", "no such pager"),
                "a warning of quorix is filed with no container in its run's call context");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/annotations.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
@@ -102,7 +103,8 @@ TEST(ProgramHelpPagesTest, EveryPathThroughAnAliasHasTheRenderedPageStored) {
     std::vector<std::string> args = p.words;
     args.emplace_back("--help");
     root.SetArgs(args);
-    ASSERT_TRUE(ExecuteC(root).status);
+    ASSERT_TRUE(
+        cli::ExecuteContextC(root, cli::testing_deps::RunContext(root.TreeContext())).status);
     ASSERT_NE(rendered.str().find("\nALIAS\n"), std::string::npos) << rendered.str();
     std::ostringstream stored;
     ASSERT_TRUE(WriteStoredHelpPage(pages, p.command, used, stored)) << p.command;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/completion.h"
 #include "cli/core/completion_helpers.h"
 #include "cli/core/execute.h"
@@ -285,7 +286,8 @@ TEST(TreeTableTest, AHelpMakesOnlyTheGroupsOnItsWay) {
     root.SetErr(&out);
     cli::ResolvedLine line = ResolveRun(root, c.args);
     EXPECT_TRUE(TableAnswers(line));
-    cli::ExecuteResult r = ExecuteLine(root, std::move(line));
+    cli::ExecuteResult r =
+        ExecuteLine(root, std::move(line), cli::testing_deps::RunContext(root.TreeContext()));
     EXPECT_TRUE(r.status) << r.status.error().Message();
     EXPECT_NE(out.str(), "");
     std::vector<std::string> made;
@@ -348,7 +350,8 @@ TEST(TreeTableTest, TheWalkDecidesWhichTreeRunsTheLine) {
     cli::ResolvedLine line = ResolveRun(root, c.args);
     EXPECT_EQ(TableAnswers(line), c.table);
     EXPECT_EQ(out.str(), "");  // the decision prints nothing
-    cli::ExecuteResult r = ExecuteLine(root, std::move(line));
+    cli::ExecuteResult r =
+        ExecuteLine(root, std::move(line), cli::testing_deps::RunContext(root.TreeContext()));
     const bool stand_in_reached = (!r.status && r.status.error().Is<TableFallback>()) ||
                                   out.str().find("\n:1\n") != std::string::npos ||
                                   out.str().starts_with(":1\n");

@@ -14,6 +14,8 @@
 //     makes no call.
 #include "cli/app/deps/deps.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
@@ -83,8 +85,9 @@ bool HasDeps(const Context& ctx) {
 }
 
 CallContext RunCallContext(const Context& ctx) {
-  const CallContext* call_ctx = ctx.Value(kRunCallContextKey);
-  return call_ctx != nullptr ? *call_ctx : CallContext();
+  if (const CallContext* call_ctx = ctx.Value(kRunCallContextKey)) return *call_ctx;
+  std::fprintf(stderr, "quorix: the run's call context is read from a context that carries none\n");
+  std::abort();
 }
 
 Context WithRunCallContext(const Context& ctx, CallContext call_ctx) {

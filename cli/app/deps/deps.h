@@ -77,8 +77,10 @@ Result<std::shared_ptr<Deps>> NewDepsWithBase(const vosdk::conn::CallContext& ct
 /// --impersonate-service-account-id.
 config::ReaderFlags ReaderFlagsOf(const GlobalOptions& globals);
 
-/// The run's call context (trace parent, command header, response-header container),
-/// carried in the command context; the background context when there is none.
+/// The run's call context (trace parent, command header, response-header container, record),
+/// carried in the command context; it stops the program when `ctx` carries none, a fault of
+/// the program (every run the entry starts has one; a test gives its root one,
+/// testing_deps::RunContext in cli/app/deps/testing/run_context.h).
 vosdk::conn::CallContext RunCallContext(const Context& ctx);
 /// `ctx` carrying the run's call context.
 Context WithRunCallContext(const Context& ctx, vosdk::conn::CallContext call_ctx);

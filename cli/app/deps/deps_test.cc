@@ -66,6 +66,18 @@ TEST_F(DepsTest, AContextWithoutDepsIsAnInternalError) {
   EXPECT_EQ(GetDepsFromContext(ctx).value(), made);
 }
 
+// Every run the entry starts carries its call context, which its calls are made in: read of a
+// context without one, a fault of the program, it stops the program rather than make the
+// run's calls without the run's trace, command header and container.
+TEST(RunCallContextDeathTest, AContextWithoutOneStops) {
+  EXPECT_DEATH(RunCallContext(Context()),
+               "quorix: the run's call context is read from a context that carries none");
+  auto container = std::make_shared<headers::Container>();
+  const Context run =
+      WithRunCallContext(Context(), headers::ContextWithContainer(CallContext(), container));
+  EXPECT_EQ(headers::ContainerFromContext(RunCallContext(run)), container);
+}
+
 TEST_F(DepsTest, TheRunsGlobalFlagsReplaceTheBases) {
   ScopedEnv assistant("QUORIX_AI_ASSISTANT_EXTERNAL_DATA", R"({"Skip_SDK_Init": true})");
   globals_.insecure = true;

@@ -11,6 +11,7 @@
 
 #include "base/environment.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/commands/ambrel/ambrel_command.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
@@ -52,11 +53,11 @@ int main(int argc, char** argv) {
   root.AddCommand(cli::ambrel::NewAmbrelCommandForTesting(connection));
   root.SetSilenceUsage(true);
   // As the entry does: the run's record, its styling made once of the environment and the
-  // standard streams, handed to the run's dependencies.
+  // standard streams, handed to the run's dependencies, and the run's call context.
   auto run = std::make_shared<cli::RunRecord>(
       cli::StartingRunRecord(ProcessEnvironment(), cli::AskStandardTerminals()));
-  const cli::Context ctx = cli::WithRunRecord(
-      cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()), run);
+  const cli::Context ctx = cli::testing_deps::RunContext(cli::WithRunRecord(
+      cli::WithEnvironment(cli::WithDeps(cli::Context(), deps), ProcessEnvironment()), run));
   deps->styling = run->styling;
   root.SetArgs(std::vector<std::string>(argv + 3, argv + argc));
   Status s = ExecuteContext(root, ctx);

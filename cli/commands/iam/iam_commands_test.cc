@@ -14,10 +14,10 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/execute.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/testing/execute_line.h"
-#include "cli/core/testing/root_context.h"
 #include "cli/operationwait/bounds.h"
 #include "cli/runtime/errors/errors.h"
 #include "quorix/iam/v1/auth_public_key.pb.h"
@@ -77,7 +77,7 @@ class IamCommandsTest : public ::testing::Test {
     // The fake platform's upload is done after a counted number of polls; the run's waits
     // poll at the tests' interval instead of once a second.
     ctx_ = WithEnvironment(
-        WithDeps(testing_tree::RootContext(), deps),
+        WithDeps(testing_deps::RunContext(), deps),
         Environment::Of({{"QUORIX_CLI_TEST", "1"},
                          {std::string(operationwait::kTestPollIntervalEnv), "50ms"}}));
   }

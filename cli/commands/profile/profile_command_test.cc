@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "base/testing/error_matchers.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/execute.h"
 #include "cli/core/testing/execute_line.h"
-#include "cli/core/testing/root_context.h"
 #include "cli/globals/global_options.h"
 #include "cli/globals/run_globals.h"
 #include "cli/runtime/errors/errors.h"
@@ -61,7 +61,7 @@ class ProfileCommandTest : public ::testing::Test {
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
     root.SetArgs(std::move(args));
-    root.SetContext(WithGlobals(testing_tree::RootContext(), &globals_));
+    root.SetContext(WithGlobals(testing_deps::RunContext(), &globals_));
     ExecuteResult run = ExecuteC(root);
     const std::string* chosen = SelectedProfileOf(run.context);
     chosen_ = chosen != nullptr ? *chosen : "";

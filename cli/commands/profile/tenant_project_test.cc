@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/testing/error_matchers.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/line_run.h"
 #include "cli/core/testing/root_context.h"
 #include "cli/core/testing/step_run.h"
@@ -96,7 +97,7 @@ class ListingTest : public ::testing::Test {
   std::ostringstream out_, err_;
   testing_tree::StepRun run_{
       cmd_,
-      testing_tree::RootContext(cmd_.TreeContext())};  // the listings are steps of a run of update
+      testing_deps::RunContext(cmd_.TreeContext())};  // the listings are steps of a run of update
 };
 
 TEST_F(ListingTest, UsableStatesOnlyCurrentFirstThenByName) {
