@@ -1,5 +1,7 @@
 #include "cli/core/run_environment.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace quorix::cli {
@@ -14,9 +16,9 @@ Context WithEnvironment(const Context& ctx, Environment env) {
 }
 
 const Environment& EnvironmentOf(const Context& ctx) {
-  static const Environment kNone;
-  const Environment* env = ctx.Value(kEnvironmentKey);
-  return env != nullptr ? *env : kNone;
+  if (const Environment* env = ctx.Value(kEnvironmentKey)) return *env;
+  std::fprintf(stderr, "quorix: the run's environment is read from a context that carries none\n");
+  std::abort();
 }
 
 }  // namespace quorix::cli

@@ -8,9 +8,10 @@
 //   const Environment& env = EnvironmentOf(cmd.GetContext());
 //   if (env.NonEmpty("QUORIX_OLD_HELP")) ...
 //
-// A context that carries none gives the empty environment: a run handed no environment
-// reads no variable. A test gives its root a context of its own variables
-// (WithEnvironment(ctx, Environment::Of({...}))).
+// A run handed the empty environment reads no variable. Asked of a context that carries
+// none, a fault of the program (every root is made with one), EnvironmentOf stops it with a
+// message. A test's root gets the empty one through its fixture (testing_tree::RootContext)
+// and a context of its own variables with WithEnvironment(ctx, Environment::Of({...})).
 #ifndef QUORIX_CLI_CORE_RUN_ENVIRONMENT_H_
 #define QUORIX_CLI_CORE_RUN_ENVIRONMENT_H_
 
@@ -22,7 +23,7 @@ namespace quorix::cli {
 /// `ctx` carrying `env`, the variables the run was started with.
 Context WithEnvironment(const Context& ctx, Environment env);
 
-/// The environment `ctx` carries; the empty one when it carries none.
+/// The environment `ctx` carries; it stops the program when `ctx` carries none.
 const Environment& EnvironmentOf(const Context& ctx);
 
 }  // namespace quorix::cli

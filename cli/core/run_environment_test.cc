@@ -18,10 +18,18 @@ TEST(RunEnvironmentTest, EveryCommandBelowTheRootFindsTheRootsVariables) {
   EXPECT_EQ(EnvironmentOf(leaf->TreeContext()).Value("NO_COLOR"), "1");
 }
 
-TEST(RunEnvironmentTest, AContextHandedNoEnvironmentReadsNoVariable) {
-  // The process's own variables (PATH, HOME) are set here; a run handed none sees none.
-  EXPECT_FALSE(EnvironmentOf(Context()).Has("PATH"));
-  EXPECT_FALSE(EnvironmentOf(Context()).Has("HOME"));
+// A run handed the empty environment reads no variable, the process's own (PATH, HOME, set
+// here) among them; one handed none at all is a fault of the program, which stops rather
+// than read the empty one in its place.
+TEST(RunEnvironmentTest, AContextHandedNoVariablesReadsNone) {
+  const Context ctx = WithEnvironment(Context(), Environment());
+  EXPECT_FALSE(EnvironmentOf(ctx).Has("PATH"));
+  EXPECT_FALSE(EnvironmentOf(ctx).Has("HOME"));
+}
+
+TEST(RunEnvironmentDeathTest, AContextHandedNoEnvironmentStops) {
+  EXPECT_DEATH(EnvironmentOf(Context()),
+               "quorix: the run's environment is read from a context that carries none");
 }
 
 TEST(RunEnvironmentTest, TheNearestEnvironmentWins) {

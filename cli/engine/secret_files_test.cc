@@ -17,6 +17,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/core/command.h"
 #include "cli/core/line_run.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/core/testing/step_run.h"
 #include "cli/flags/builtin_values.h"
 #include "quorix/keepcask/v1/secret_version_service.pb.h"
@@ -54,7 +55,7 @@ class SecretFilesTest : public ::testing::Test {
   }
 
   Status Given(const std::string& path, std::string_view input = "") {
-    testing_tree::StepRun run(cmd_, cmd_.TreeContext(),
+    testing_tree::StepRun run(cmd_, testing_tree::RootContext(cmd_.TreeContext()),
                               std::vector<std::string>{"--admin-password-file=" +
                                                        path});  // a step of a run of the command
     return secrets_.Apply(run.run, input);
@@ -119,7 +120,7 @@ TEST_F(SecretFilesTest, AFileOrStandardInputBecomesTheGivenValue) {
 
 TEST_F(SecretFilesTest, NothingIsReadWhenTheCompanionIsNotGiven) {
   in_.str("unread");
-  testing_tree::StepRun run(cmd_, cmd_.TreeContext());
+  testing_tree::StepRun run(cmd_, testing_tree::RootContext(cmd_.TreeContext()));
   EXPECT_THAT(secrets_.Apply(run.run, ""), IsOk());
   EXPECT_FALSE(PasswordGiven());
   EXPECT_EQ(in_.tellg(), 0);
@@ -186,7 +187,7 @@ TEST_F(SecretFormsTest, BytesKeepEveryByteAndJsonListsTheirText) {
     cmd.Flags().Lookup(c.flag)->SetChanged(false);
     ASSERT_THAT(cmd.Flags().Set(c.flag + "-file", File("f", c.text)), IsOk());
     {
-      testing_tree::StepRun run(cmd, cmd.TreeContext());
+      testing_tree::StepRun run(cmd, testing_tree::RootContext(cmd.TreeContext()));
       ASSERT_THAT(c.built->secrets.Apply(run.run, ""), IsOk()) << c.flag;
     }
     EXPECT_EQ(cmd.Flags().Lookup(c.flag)->value().String(), c.want) << c.flag;
@@ -204,7 +205,7 @@ TEST_F(SecretFormsTest, TwoCompanionsCannotShareStandardInput) {
   encrypt->cmd->SetIn(&in);
   ASSERT_THAT(encrypt->cmd->Flags().Set("plaintext-file", "-"), IsOk());
   ASSERT_THAT(encrypt->cmd->Flags().Set("aad-context-file", "-"), IsOk());
-  testing_tree::StepRun run(*encrypt->cmd, encrypt->cmd->TreeContext());
+  testing_tree::StepRun run(*encrypt->cmd, testing_tree::RootContext(encrypt->cmd->TreeContext()));
   EXPECT_THAT(encrypt->secrets.Apply(run.run, ""),
               IsErrorWithMessage(
                   "--aad-context-file and --plaintext-file cannot both read standard input"));

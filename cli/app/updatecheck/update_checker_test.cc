@@ -7,6 +7,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/testing/step_run.h"
@@ -61,9 +62,7 @@ class UpdateCheckerTest : public ::testing::Test {
     auto deps = std::make_shared<Deps>();
     deps->logger = log::Logger(lines_);
     container_ = std::make_shared<headers::Container>();
-    get_->SetContext(
-        WithRunCallContext(WithDeps(Context(), deps),
-                           headers::ContextWithContainer(vosdk::conn::CallContext(), container_)));
+    get_->SetContext(WithDeps(testing_deps::RunContext({}, container_), deps));
   }
 
   std::vector<std::string> Summaries() const {
@@ -163,7 +162,7 @@ TEST_F(UpdateCheckerTest, SwitchedOffByTestRunsAndValidateOnly) {
 
 TEST_F(UpdateCheckerTest, CommandWithoutDependenciesIsAnError) {
   Command bare("bare");
-  testing_tree::StepRun run(bare, bare.TreeContext());
+  testing_tree::StepRun run(bare, testing_deps::RunContext(bare.TreeContext()));
   UpdateChecker checker(env_);
   EXPECT_FALSE(checker.PreRunE(run.run, {}));
   EXPECT_FALSE(checker.PostRunE(run.run, {}));

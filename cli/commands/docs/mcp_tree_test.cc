@@ -6,6 +6,8 @@
 
 #include "cli/core/annotations.h"
 #include "cli/core/command_run.h"
+#include "cli/core/run_environment.h"
+#include "cli/core/testing/root_context.h"
 #include "cli/runtime/aliasing/alias.h"
 #include "cli/usage/help.h"
 
@@ -134,9 +136,9 @@ TEST(LocalFlagsUsageTest, ReadsTheTemplateThatTheFlagsBuilderSets) {
   });
   Command& leaf = root.AddCommand(std::move(create));
   usage::InstallHelp(leaf);
-  ::setenv("QUORIX_OLD_HELP", "1", 1);
+  root.SetContext(WithEnvironment(testing_tree::RootContext(root.TreeContext()),
+                                  Environment::Of({{"QUORIX_OLD_HELP", "1"}})));
   const std::string lines = LocalFlagsUsage(leaf);
-  ::unsetenv("QUORIX_OLD_HELP");
   EXPECT_EQ(lines, "Metadata:\n  --name <value> (string) [required]\n\n");
 }
 

@@ -10,16 +10,18 @@
 
 #include "cli/core/command.h"
 #include "cli/core/context.h"
+#include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
 
 namespace quorix::cli::testing_tree {
 
 /// `ctx` with what every root is made with (main/root_command.h makes the program's): the
-/// run's record, here at its defaults (progress shown, no debug lines, a logger that
-/// discards, nothing styled, the process's standard streams). A context without it has no
-/// answer for the run's writers, which stop the program.
+/// run's environment, here the empty one (a test that needs variables puts its own in front,
+/// WithEnvironment), and the run's record, here at its defaults (progress shown, no debug
+/// lines, a logger that discards, nothing styled, the process's standard streams). A context
+/// without them has no answer for the run's readers and writers, which stop the program.
 inline Context RootContext(const Context& ctx = {}) {
-  return WithRunRecord(ctx, std::make_shared<const RunRecord>());
+  return WithRunRecord(WithEnvironment(ctx, Environment()), std::make_shared<const RunRecord>());
 }
 
 /// Gives `root` that context, kept in front of what it was made with.

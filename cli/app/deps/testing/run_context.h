@@ -18,11 +18,12 @@
 
 namespace quorix::cli::testing_deps {
 
-/// `ctx` with what every run carries: the run's record (the one `ctx` carries, else one at
-/// the defaults, testing_tree::RootContext) and the run's call context, carrying that record
-/// and `container` (a fresh one unless the test reads it) for the response headers and
-/// warnings of the run's calls. A context without them has no answer for the readers of the
-/// run's calls, which stop the program.
+/// `ctx` with what every run carries: what its root is made with (what `ctx` carries when it
+/// carries a record, else testing_tree::RootContext's: the empty environment and a record at
+/// the defaults) and the run's call context, carrying that record and `container` (a fresh
+/// one unless the test reads it) for the response headers and warnings of the run's calls.
+/// A context without them has no answer for the readers of the run's calls, which stop the
+/// program.
 inline Context RunContext(const Context& ctx = {},
                           std::shared_ptr<headers::Container> container = nullptr) {
   if (container == nullptr) container = std::make_shared<headers::Container>();
