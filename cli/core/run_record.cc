@@ -56,11 +56,7 @@ vosdk::conn::CallContext WithRunRecord(const vosdk::conn::CallContext& ctx, Held
 const RunRecord& RunRecordOf(const Context& ctx) { return Found(ctx.Value(kRunRecordKey)); }
 
 const RunRecord& RunRecordOf(const vosdk::conn::CallContext& ctx) {
-  // A call made outside any run (a wait a test drives on a bare call context) still has
-  // the defaults to go by.
-  static const RunRecord kOutsideARun;
-  const Held* held = ctx.Value(kCallRunRecordKey);
-  return held != nullptr && *held ? **held : kOutsideARun;
+  return Found(ctx.Value(kCallRunRecordKey));
 }
 
 Held SharedRunRecordOf(const Context& ctx) {

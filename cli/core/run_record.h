@@ -10,9 +10,9 @@
 // before its flags are parsed has the flags' defaults decided the same way. Readers take it from
 // what they are handed: a command's context (io::StylingOf reads its styling), the call
 // context of a wait or a hook, the run's Deps, or the record itself. Every root is made
-// with one, and so every run's context and call context carries it; asked of a command
-// context that carries none, a fault of the program, RunRecordOf stops it with a message (a
-// test gives its root a record, WithRunRecord).
+// with one, and so every run's context and call context carries it; asked of a context or a
+// call context that carries none, a fault of the program, RunRecordOf stops it with a message
+// (a test gives its root a record, WithRunRecord, and its calls one in theirs).
 //
 //   const RunRecord& run = RunRecordOf(cmd.GetContext());
 //   auto stop = interactive::StartSpinner(run, {interactive::WithSpinnerWriter(out)});
@@ -86,8 +86,8 @@ vosdk::conn::CallContext WithRunRecord(const vosdk::conn::CallContext& ctx,
 
 /// The record `ctx` carries; it stops the program when `ctx` carries none.
 const RunRecord& RunRecordOf(const Context& ctx);
-/// The record a call's context carries: a run's calls carry its record; a call made outside
-/// any run (a test's wait) has the defaults, progress shown, nothing styled.
+/// The record a call's context carries: a run's calls carry its record (the run's call
+/// context, main/entry.cc); it stops the program when `ctx` carries none.
 const RunRecord& RunRecordOf(const vosdk::conn::CallContext& ctx);
 /// The holder of the record `ctx` carries (null when none), to carry it on.
 std::shared_ptr<const RunRecord> SharedRunRecordOf(const Context& ctx);

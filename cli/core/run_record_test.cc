@@ -9,14 +9,17 @@
 namespace quorix::cli {
 namespace {
 
-// A command context with no record is none a root was made with: asked of it, the run's
-// record is a fault of the program that stops it, where defaults would answer wrong. A call
-// made outside any run (a test's wait) goes by the defaults.
-TEST(RunRecordDeathTest, ACommandContextWithoutOneStops) {
+// A context with no record, a command's or a call's, is none a root or a run was made with:
+// asked of it, the run's record is a fault of the program that stops it, where defaults
+// would answer wrong. A record at its defaults shows progress, writes no debug line, styles
+// nothing and names the process's standard streams.
+TEST(RunRecordDeathTest, AContextWithoutOneStops) {
   EXPECT_DEATH((void)RunRecordOf(Context()),
                "the run's record is read from a context that carries none");
+  EXPECT_DEATH((void)RunRecordOf(vosdk::conn::CallContext()),
+               "the run's record is read from a context that carries none");
   EXPECT_EQ(SharedRunRecordOf(Context()), nullptr);
-  const RunRecord& run = RunRecordOf(vosdk::conn::CallContext());
+  const RunRecord run;
   EXPECT_FALSE(run.no_progress);
   EXPECT_FALSE(run.logger.Get().Enabled(log::Level::kDebug));
   EXPECT_EQ(run.styling, term::Styling{});

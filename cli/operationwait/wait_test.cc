@@ -10,6 +10,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/core/run_record.h"
+#include "cli/core/testing/run_call.h"
 #include "cli/operationwait/testing/test_operations.h"
 #include "quorix/iam/v2/project_service.grpc.pb.h"
 #include "tests/fakeplatform/fake_platform.h"
@@ -48,7 +49,7 @@ class WaitTest : public ::testing::Test {
 };
 
 TEST_F(WaitTest, ANullOperationFailsAndWritesNothing) {
-  EXPECT_THAT(Wait({}, nullptr, {WithWriter(out_), WithInteractivity(true)}),
+  EXPECT_THAT(Wait(testing_tree::RunCall(), nullptr, {WithWriter(out_), WithInteractivity(true)}),
               IsErrorWithMessage("operation is nil"));
   EXPECT_EQ(out_.str(), "");
 }
@@ -90,25 +91,24 @@ TEST_F(WaitTest, TheViewIsStyledAsTheHandedStylingAnswersViews) {
 TEST_F(WaitTest, AnOperationDoneAlreadyIsShownOnceWithoutTheHook) {
   bool hooked = false;
   SetBeforeWaitHook([&](const auto&, const auto&, std::ostream&) { hooked = true; });
-  EXPECT_THAT(
-      Wait({}, MakeOperation(kSucceededOp, service_), {WithWriter(out_), WithInteractivity(true)}),
-      IsOk());
+  EXPECT_THAT(Wait(testing_tree::RunCall(), MakeOperation(kSucceededOp, service_),
+                   {WithWriter(out_), WithInteractivity(true)}),
+              IsOk());
   EXPECT_EQ(out_.str(), "completed successfully: Creating disk\n");
   EXPECT_FALSE(hooked);
   EXPECT_EQ(service_->calls(), 0);
 
   out_.str("");
-  EXPECT_THAT(
-      Wait({}, MakeOperation(kFailedOp, service_), {WithWriter(out_), WithInteractivity(true)}),
-      IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
+  EXPECT_THAT(Wait(testing_tree::RunCall(), MakeOperation(kFailedOp, service_),
+                   {WithWriter(out_), WithInteractivity(true)}),
+              IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
   EXPECT_EQ(out_.str(), "failed: Creating disk\n");
 }
 
 // --no-progress reaches the wait in the run's record its call context carries.
 TEST_F(WaitTest, TheSilentModeWritesNothing) {
   const vosdk::conn::CallContext run_ctx =
-      WithRunRecord(vosdk::conn::CallContext(),
-                    std::make_shared<const RunRecord>(RunRecord{.no_progress = true}));
+      testing_tree::RunCall({}, std::make_shared<const RunRecord>(RunRecord{.no_progress = true}));
   EXPECT_THAT(Wait(run_ctx, MakeOperation(kFailedOp, service_),
                    {WithWriter(out_), WithInteractivity(true)}),
               IsErrorWithMessage("operation failed [id=op-1, code=9]: no"));
@@ -119,7 +119,7 @@ TEST_F(WaitTest, TheHookWritesBeforeTheDisplayWhichPollsUntilDone) {
   service_->PushText(kRunningOp);
   service_->PushText(kSucceededOp);
   SetBeforeWaitHook([](const auto&, const auto&, std::ostream& w) { w << "feedback?\r\n"; });
-  EXPECT_THAT(Wait({}, MakeOperation(kRunningOp, service_),
+  EXPECT_THAT(Wait(testing_tree::RunCall(), MakeOperation(kRunningOp, service_),
                    {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)}),
               IsOk());
   EXPECT_EQ(service_->calls(), 2);
@@ -165,7 +165,8 @@ TEST_F(FakePlatformWaitTest, WaitsForARealOperation) {
   auto op = CreateProject();
   ASSERT_TRUE(op);
   ASSERT_FALSE(op->Done());
-  EXPECT_THAT(Wait({}, op, {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)}),
+  EXPECT_THAT(Wait(testing_tree::RunCall(), op,
+                   {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)}),
               IsOk());
   EXPECT_TRUE(op->Successful());
   EXPECT_EQ(platform_->Calls("/quorix.common.v1.OperationService/Get").size(), 2u);
@@ -177,8 +178,8 @@ TEST_F(FakePlatformWaitTest, AFailingOperationReturnsItsError) {
                              {grpc::StatusCode::FAILED_PRECONDITION, "region is full", {}}, 1);
   auto op = CreateProject();
   ASSERT_TRUE(op);
-  const Status s =
-      Wait({}, op, {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)});
+  const Status s = Wait(testing_tree::RunCall(), op,
+                        {WithWriter(out_), WithInteractivity(true), WithKeyboard(no_keys_)});
   EXPECT_THAT(s,
               IsErrorWithMessage("operation failed [id=" + op->ID() + ", code=9]: region is full"));
   EXPECT_THAT(Screen(), HasSubstr("failed"));

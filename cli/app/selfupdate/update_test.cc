@@ -13,6 +13,7 @@
 
 #include "base/testing/error_matchers.h"
 #include "cli/app/updatecheck/release.h"
+#include "cli/core/testing/run_call.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/fakerelease/fake_release_server.h"
 #include "tests/tlsserver/test_ca.h"
@@ -61,7 +62,7 @@ class UpdateTest : public ::testing::Test {
   }
 
   Result<std::string> RunUpdate(const std::string& path) {
-    return Update(vosdk::conn::CallContext(), log::Logger(), out_, err_, path, true, env_);
+    return Update(testing_tree::RunCall(), log::Logger(), out_, err_, path, true, env_);
   }
   std::string Backup() const { return home_.Path(".quorix/bin/.backup/quorix"); }
   bool TempDirsLeft() const {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/testing/error_matchers.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
 #include "cli/core/annotations.h"
@@ -17,7 +18,6 @@
 #include "cli/core/run_record.h"
 #include "cli/core/testing/execute_line.h"
 #include "cli/core/testing/fake_prompter.h"
-#include "cli/core/testing/root_context.h"
 #include "cli/runtime/errors/errors.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "cli/runtime/http/transport.h"
@@ -79,8 +79,7 @@ class AmbrelCommandTest : public ::testing::Test {
     root.SetErr(&o);
     root.SetSilenceErrors(true);
     root.SetSilenceUsage(true);
-    root.SetContext(WithRunCallContext(WithDeps(testing_tree::RootContext(), deps_),
-                                       headers::ContextWithContainer({}, container_)));
+    root.SetContext(WithDeps(testing_deps::RunContext({}, container_), deps_));
     // As the entry does: the run's styling is its record's.
     deps_->styling = RunRecordOf(root.TreeContext()).styling;
     root.SetArgs(std::move(args));

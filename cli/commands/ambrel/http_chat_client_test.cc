@@ -10,6 +10,7 @@
 #include "base/testing/error_matchers.h"
 #include "cli/app/errors/exit_code.h"
 #include "cli/commands/ambrel/testing/scripted_assistant.h"
+#include "cli/core/testing/run_call.h"
 #include "cli/runtime/errors/errors.h"
 #include "tests/tlsserver/test_ca.h"
 #include "vosdk/config/reader/testing/fake_config_reader.h"
@@ -35,8 +36,8 @@ class HttpChatClientTest : public ::testing::Test {
   void TearDown() override { assistant_.Release(); }
 
   Result<ChatResponse> Send(const ChatRequest& request, std::string_view token) {
-    HttpChatClient client({}, log::Logger(), out_, connection_.base_url + std::string(kChatPath),
-                          connection_);
+    HttpChatClient client(testing_tree::RunCall(), log::Logger(), out_,
+                          connection_.base_url + std::string(kChatPath), connection_);
     return client.Send(request, token);
   }
 

@@ -13,6 +13,7 @@
 #include "cli/core/context.h"
 #include "cli/core/run_record.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/core/testing/run_call.h"
 #include "cli/runtime/grpc/headers/container.h"
 #include "vosdk/conn/call_context.h"
 
@@ -28,9 +29,9 @@ inline Context RunContext(const Context& ctx = {},
                           std::shared_ptr<headers::Container> container = nullptr) {
   if (container == nullptr) container = std::make_shared<headers::Container>();
   const Context root = SharedRunRecordOf(ctx) != nullptr ? ctx : testing_tree::RootContext(ctx);
-  const vosdk::conn::CallContext call =
-      WithRunRecord(headers::ContextWithContainer(vosdk::conn::CallContext(), std::move(container)),
-                    SharedRunRecordOf(root));
+  const vosdk::conn::CallContext call = testing_tree::RunCall(
+      headers::ContextWithContainer(vosdk::conn::CallContext(), std::move(container)),
+      SharedRunRecordOf(root));
   return WithRunCallContext(root, call);
 }
 

@@ -21,6 +21,7 @@
 #include "base/testing/error_matchers.h"
 #include "base/text.h"
 #include "cli/commands/ai/common/workload/run_impl.h"
+#include "cli/core/testing/run_call.h"
 #include "quorix/compute/v1/platform.pb.h"
 #include "quorix/keepcask/v1/secret.pb.h"
 #include "quorix/keepcask/v1/secret_version.pb.h"
@@ -109,6 +110,7 @@ class CreatePlatformTest : public ::testing::Test {
   /// environment for the S3 shared configuration unless `env_` says otherwise.
   CreateDeps Deps() {
     CreateDeps deps;
+    deps.ctx = testing_tree::RunCall();
     deps.sdk = sdk_;
     deps.io.out = &out_;
     deps.io.err = &err_;
