@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -271,12 +269,7 @@ PagerResult TryPager(std::string_view line, std::string_view input, const Enviro
 void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details) {
   std::shared_ptr<headers::Container> container =
       headers::ContainerFromContext(RunCallContext(cmd.GetContext()));
-  if (container == nullptr) {
-    std::fprintf(stderr,
-                 "quorix: a warning of %s is filed with no container in its run's call context\n",
-                 cmd.CommandPath().c_str());
-    std::abort();
-  }
+  if (container == nullptr) return;
   auto warnings = std::make_shared<quorix::common::v1::Warnings>();
   quorix::common::v1::Warning* w = warnings->add_warnings();
   w->set_target(quorix::common::v1::Warning::TARGET_CLI);

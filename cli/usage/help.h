@@ -89,8 +89,7 @@ struct PagerResult {
 PagerResult TryPager(std::string_view line, std::string_view input, const Environment& env);
 
 /// Files a warning (target CLI) of the run's own for the end of the run, in the container
-/// of `cmd`'s run call context. Every run's call context has one (the entry makes it for the
-/// run); a help shown where none is, a fault of the program, stops it with a message.
+/// of `cmd`'s run call context; dropped where that has none (ContainerFromContext).
 void AppendWarningToContainer(const Command& cmd, std::string summary, std::string details);
 
 }  // namespace quorix::cli::usage

@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "cli/app/deps/deps.h"
+#include "cli/app/deps/testing/run_context.h"
 #include "cli/core/command_run.h"
 #include "cli/core/line_run.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/testing/root_context.h"
+#include "cli/runtime/grpc/headers/container.h"
 #include "cli/usage/template_help.h"
 #include "tests/buildtree/build_tree.h"
 #include "tests/pty/pty_session.h"
@@ -142,19 +145,35 @@ TEST(HelpScreenTest, OldHelpRunsTheDefaultTemplate) {
   }
 }
 
+// A warning a help files is the run's, kept in its call context's container for the run's
+// end, among the responses' ones. A call context with none has no run's end to show it at:
+// the warning is dropped there, as whatever files into a container does
+// (ContainerFromContext), and the help goes on.
+TEST(WarningOfAHelpTest, IsFiledInTheRunsContainerAndDroppedWithoutOne) {
+  Command root("quorix");
+  auto container = std::make_shared<headers::Container>();
+  {
+    LineRun shown(root, testing_deps::RunContext({}, container));
+    AppendWarningToContainer(root, "Pager tried and failed.", "no such pager");
+  }
+  const std::vector<headers::Trailers> filed = container->GetTrailers();
+  ASSERT_EQ(filed.size(), 1u);
+  EXPECT_TRUE(filed[0].Own);
+  ASSERT_EQ(filed[0].Warnings->warnings_size(), 1);
+  const quorix::common::v1::Warning& w = filed[0].Warnings->warnings(0);
+  EXPECT_EQ(w.target(), quorix::common::v1::Warning::TARGET_CLI);
+  EXPECT_EQ(w.summary(), "Pager tried and failed.");
+  EXPECT_EQ(w.details(), "no such pager");
+
+  LineRun outside(root,
+                  WithRunCallContext(testing_tree::RootContext(), vosdk::conn::CallContext()));
+  AppendWarningToContainer(root, "Pager tried and failed.", "no such pager");
+  EXPECT_EQ(container->GetTrailers().size(), 1u);
+}
+
 // Showing help reads the tree and changes none of it, whichever help shows it: the command's
 // flags stay unmerged, no template or use-line setting is left on it, and its output is
 // the stream the root was given, where the page went (or the stream help was asked onto).
-// A warning a help files is the run's, kept in its call context's container until the run's
-// end: every run's call context has one. A help shown where none is, a fault of the
-// program, stops it rather than drop the warning.
-TEST(WarningOfAHelpDeathTest, FiledWithNoContainerItStops) {
-  Command root("quorix");
-  LineRun shown(root, WithRunCallContext(testing_tree::RootContext(), vosdk::conn::CallContext()));
-  EXPECT_DEATH(AppendWarningToContainer(root, "Pager tried and failed.", "no such pager"),
-               "a warning of quorix is filed with no container in its run's call context");
-}
-
 TEST(InstalledHelpTest, LeavesTheTreeAsItWas) {
   struct Case {
     const char* name;

@@ -78,8 +78,9 @@ Status UpdateChecker::PostRunE(CommandRun& cmd, Args) {
   std::optional<Error> version_error;
   const std::string current = CurrentVersion(env_, &version_error);
   if (version_error) logger.Error("failed to get current version", {{"error", *version_error}});
+  // Without a container there is no run's end to show the warning at (ContainerFromContext).
   auto container = headers::ContainerFromContext(RunCallContext(cmd.GetContext()));
-  if (!container) return Ok();
+  if (container == nullptr) return Ok();
   auto warnings = std::make_shared<quorix::common::v1::Warnings>();
   *warnings->add_warnings() = NewVersionAvailableWarning(current, result.update_to);
   container->AddTrailers(std::move(warnings));

@@ -63,7 +63,13 @@ class Container {
 vosdk::conn::CallContext ContextWithContainer(const vosdk::conn::CallContext& ctx,
                                               std::shared_ptr<Container> container);
 
-/// The container `ctx` carries, or null.
+/// The container `ctx` carries, or null. Every run the entry starts carries one in its call
+/// context (main/entry.cc), so a run's calls, its update warning and its help's warnings
+/// reach its end. A call made outside any run has none (a completion's listing of the
+/// profiles, a call the SDK makes in a context of its own): what it would file, the
+/// response's identifiers and warnings or a warning of its own, is dropped, as no run's end
+/// is there to show it. Every reader goes by that one rule, so a run's output is the same
+/// whichever part files it.
 std::shared_ptr<Container> ContainerFromContext(const vosdk::conn::CallContext& ctx);
 
 }  // namespace quorix::cli::headers
