@@ -26,11 +26,12 @@ RunLogger::RunLogger(std::function<log::Logger()> make) : made_(std::make_shared
 }
 
 const log::Logger& RunLogger::Get() const {
-  static const log::Logger kDiscards;
-  if (made_ == nullptr) return kDiscards;
-  std::call_once(made_->once, [made = made_.get()] {
-    if (made->make) made->logger = made->make();
-  });
+  if (made_ == nullptr || !made_->make) {
+    std::fprintf(stderr,
+                 "quorix: the run's logger is read from a record given nothing to make it\n");
+    std::abort();
+  }
+  std::call_once(made_->once, [made = made_.get()] { made->logger = made->make(); });
   return made_->logger;
 }
 
@@ -40,6 +41,8 @@ std::ostream& RunRecord::Err() const { return err != nullptr ? *err : std::cerr;
 
 RunRecord StartingRunRecord(const Environment& env, StandardTerminals terminals) {
   RunRecord run;
+  // Before its flags are parsed a run has no --debug: its lines are discarded.
+  run.logger = RunLogger([] { return log::Logger(); });
   run.styling = term::Styling::Of(env, false, terminals.out, terminals.err);
   run.styling.color_switch = run.styling.SwitchDefault();
   return run;

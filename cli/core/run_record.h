@@ -38,12 +38,14 @@ namespace quorix::cli {
 /// under --debug its making writes its first line, "logger has been successfully setup",
 /// which then comes where the run first needs a logger (the dependencies the default
 /// pre-run builds, after a deprecated group's warning), not where the flags were parsed.
-/// One made with nothing to make it with discards.
+/// Every record of a run is given its maker (StartingRunRecord, the root's decision of the
+/// flags); read from one given none, a fault of the program, it stops the program with a
+/// message where a logger that discards would hide a run's lost debug lines.
 class RunLogger {
  public:
   RunLogger() = default;
   explicit RunLogger(std::function<log::Logger()> make);
-  /// The logger, made at the first call.
+  /// The logger, made at the first call; it stops the program when there is no maker.
   const log::Logger& Get() const;
 
  private:
@@ -59,7 +61,8 @@ struct RunRecord {
   /// --no-progress: no spinners, no progress display, no feedback suggestion.
   bool no_progress = false;
   /// The run's logger: lines on standard error from debug level under --debug, else one
-  /// that discards (io::CreateDefaultLogger, decided with the flags, made when first read).
+  /// that discards (io::CreateDefaultLogger, decided with the flags, made when first read;
+  /// one that discards before the flags are parsed).
   RunLogger logger;
   /// The run's styling, as decided for its root.
   term::Styling styling;
@@ -75,7 +78,8 @@ struct RunRecord {
 
 /// The record a run starts with, before its flags are parsed: the styling of `env` (its
 /// NO_COLOR and TERM, read here, the one read of them in a run) and of `terminals`, the
-/// colour switch at its default; the other fields at their defaults.
+/// colour switch at its default, a logger that discards (no --debug is known yet); the other
+/// fields at their defaults.
 RunRecord StartingRunRecord(const Environment& env, StandardTerminals terminals);
 
 /// `ctx` carrying `run`; the record is read where it is, so one written later (as the

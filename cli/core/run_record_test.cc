@@ -21,17 +21,27 @@ TEST(RunRecordDeathTest, AContextWithoutOneStops) {
   EXPECT_EQ(SharedRunRecordOf(Context()), nullptr);
   const RunRecord run;
   EXPECT_FALSE(run.no_progress);
-  EXPECT_FALSE(run.logger.Get().Enabled(log::Level::kDebug));
   EXPECT_EQ(run.styling, term::Styling{});
   EXPECT_EQ(&run.In(), &std::cin);
   EXPECT_EQ(&run.Out(), &std::cout);
   EXPECT_EQ(&run.Err(), &std::cerr);
 }
 
+// Every record of a run is given the maker of its logger: the one a run starts with, before
+// its flags are parsed, discards (no --debug is known yet); one given none is a fault of the
+// program, which stops when its logger is read rather than drop the run's lines unseen.
+TEST(RunRecordDeathTest, ALoggerGivenNoMakerStops) {
+  const RunRecord starting = StartingRunRecord(Environment(), StandardTerminals{});
+  EXPECT_FALSE(starting.logger.Get().Enabled(log::Level::kError));
+  EXPECT_DEATH((void)RunRecord().logger.Get(),
+               "quorix: the run's logger is read from a record given nothing to make it");
+  EXPECT_DEATH((void)RunLogger(nullptr).Get(),
+               "quorix: the run's logger is read from a record given nothing to make it");
+}
+
 // The run's logger is made at its first read, once, whichever copy of the record reads it:
 // a run that never logs makes none, and so writes no first line of one.
 TEST(RunRecordTest, TheLoggerIsMadeOnceAtItsFirstRead) {
-  EXPECT_FALSE(RunRecord().logger.Get().Enabled(log::Level::kError));
   int made = 0;
   auto handler = std::make_shared<log::MemoryHandler>();
   RunRecord run;

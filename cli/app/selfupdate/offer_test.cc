@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/core/run_record.h"
+#include "cli/core/testing/test_run_record.h"
 #include "cli/terminal/console.h"
 
 namespace quorix::cli::selfupdate {
@@ -33,8 +34,9 @@ class OfferTest : public ::testing::Test {
   std::istringstream in_;
   std::ostringstream out_, err_;
   // The run as it ended, which the offer reads.
-  const Context run_ = WithRunRecord(Context(), std::make_shared<const RunRecord>(RunRecord{
-                                                    .in = &in_, .out = &out_, .err = &err_}));
+  const Context run_ = WithRunRecord(
+      Context(), std::make_shared<const RunRecord>(
+                     testing_tree::TestRunRecord({.in = &in_, .out = &out_, .err = &err_})));
   int updates_ = 0;
 };
 
@@ -113,7 +115,8 @@ TEST_F(OfferTest, ARunOnTheProcessStreamsAsksThereInTheRunsStyling) {
   // The run's record names no streams of its own: the question and the warning go to the
   // process's.
   const Context run = WithRunRecord(
-      Context(), std::make_shared<const RunRecord>(RunRecord{.styling = {.color_switch = true}}));
+      Context(), std::make_shared<const RunRecord>(
+                     testing_tree::TestRunRecord({.styling = {.color_switch = true}})));
   std::string out, err;
   {
     StandardStreams streams("y\n");

@@ -12,6 +12,7 @@
 #include "cli/core/context.h"
 #include "cli/core/run_environment.h"
 #include "cli/core/run_record.h"
+#include "cli/core/testing/test_run_record.h"
 
 namespace quorix::cli::testing_tree {
 
@@ -21,7 +22,8 @@ namespace quorix::cli::testing_tree {
 /// lines, a logger that discards, nothing styled, the process's standard streams). A context
 /// without them has no answer for the run's readers and writers, which stop the program.
 inline Context RootContext(const Context& ctx = {}) {
-  return WithRunRecord(WithEnvironment(ctx, Environment()), std::make_shared<const RunRecord>());
+  return WithRunRecord(WithEnvironment(ctx, Environment()),
+                       std::make_shared<const RunRecord>(TestRunRecord()));
 }
 
 /// Gives `root` that context, kept in front of what it was made with.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cli/core/run_record.h"
+#include "cli/core/testing/test_run_record.h"
 #include "vosdk/conn/call_context.h"
 
 namespace quorix::cli::testing_tree {
@@ -19,7 +20,7 @@ namespace quorix::cli::testing_tree {
 /// answer for the writers a call reaches, which stop the program.
 inline vosdk::conn::CallContext RunCall(
     const vosdk::conn::CallContext& ctx = {},
-    std::shared_ptr<const RunRecord> run = std::make_shared<const RunRecord>()) {
+    std::shared_ptr<const RunRecord> run = std::make_shared<const RunRecord>(TestRunRecord())) {
   return WithRunRecord(ctx, std::move(run));
 }
 
