@@ -11,8 +11,8 @@ namespace {
 
 // A context with no record, a command's or a call's, is none a root or a run was made with:
 // asked of it, the run's record is a fault of the program that stops it, where defaults
-// would answer wrong. A record at its defaults shows progress, writes no debug line, styles
-// nothing and names the process's standard streams.
+// would answer wrong. A record at its defaults shows progress, styles nothing and names the
+// process's standard streams.
 TEST(RunRecordDeathTest, AContextWithoutOneStops) {
   EXPECT_DEATH((void)RunRecordOf(Context()),
                "the run's record is read from a context that carries none");
