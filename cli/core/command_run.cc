@@ -23,12 +23,10 @@ const Context& CommandRun::GetContext() const { return run_->RunContext(); }
 void CommandRun::Extend(Context ctx) const { run_->Extend(std::move(ctx)); }
 
 std::ostream& CommandRun::OutOrStdout() const { return run_->command_->OutOrStdout(); }
-std::ostream& CommandRun::OutOrStderr() const { return run_->command_->OutOrStderr(); }
 std::ostream& CommandRun::ErrOrStderr() const { return run_->command_->ErrOrStderr(); }
 std::istream& CommandRun::InOrStdin() const { return run_->command_->InOrStdin(); }
 void CommandRun::Print(std::string_view text) const { run_->command_->Print(text); }
 void CommandRun::Println(std::string_view text) const { run_->command_->Println(text); }
-void CommandRun::PrintErr(std::string_view text) const { run_->command_->PrintErr(text); }
 void CommandRun::PrintErrln(std::string_view text) const { run_->command_->PrintErrln(text); }
 
 std::string_view CommandRun::Name() const { return run_->command_->Name(); }
@@ -40,7 +38,6 @@ std::optional<std::string_view> CommandRun::Annotation(std::string_view key) con
 bool CommandRun::HasParent() const { return run_->command_->HasParent(); }
 bool CommandRun::Runnable() const { return run_->command_->Runnable(); }
 Status CommandRun::Help() const { return run_->command_->Help(); }
-Status CommandRun::Usage() const { return run_->command_->Usage(); }
 
 std::optional<std::string> CommandRun::PathFromParent(
     std::initializer_list<std::string_view> names) const {

@@ -47,13 +47,12 @@ class CommandRun {
 
   /// The command's streams: the nearest set on its tree, else the process's standard ones.
   std::ostream& OutOrStdout() const;
-  std::ostream& OutOrStderr() const;
   std::ostream& ErrOrStderr() const;
   std::istream& InOrStdin() const;
-  /// Prints to OutOrStderr(); to ErrOrStderr().
+  /// Print and Println write to the nearest set output stream, else standard error; PrintErrln
+  /// to ErrOrStderr().
   void Print(std::string_view text) const;
   void Println(std::string_view text) const;
-  void PrintErr(std::string_view text) const;
   void PrintErrln(std::string_view text) const;
 
   /// What the command says of itself.
@@ -64,9 +63,8 @@ class CommandRun {
   std::optional<std::string_view> Annotation(std::string_view key) const;
   bool HasParent() const;
   bool Runnable() const;
-  /// Shows the command's help on its output, within this run; its usage on OutOrStderr().
+  /// Shows the command's help on its output, within this run.
   Status Help() const;
-  Status Usage() const;
 
   /// The path of the command that `names` lead to from the command's parent, child by child
   /// (by name, as listed); nothing for a root or where a name finds no child. What a step may
