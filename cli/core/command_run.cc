@@ -1,7 +1,5 @@
 #include "cli/core/command_run.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "cli/core/command.h"
@@ -11,12 +9,7 @@ namespace quorix::cli {
 
 CommandRun::CommandRun(LineRun& run) : run_(&run) {}
 
-flags::FlagSet& CommandRun::RunFlags() const {
-  if (run_->flags_) return *run_->flags_;
-  std::fprintf(stderr, "quorix: the flags of %s are read with no run of it that parsed them\n",
-               run_->command_->CommandPath().c_str());
-  std::abort();
-}
+flags::FlagSet& CommandRun::RunFlags() const { return run_->Parsed(); }
 
 const Context& CommandRun::GetContext() const { return run_->RunContext(); }
 

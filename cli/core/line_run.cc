@@ -42,12 +42,25 @@ Status LineRun::ParseFlags(Args args) {
   return command_->ParseFlags(args, flags_.emplace(command_->FlagsInScope()));
 }
 
+namespace {
+
+[[noreturn]] void StopForUnparsedFlags(const Command& cmd) {
+  std::fprintf(stderr, "quorix: the flags of %s are read with no run of it that parsed them\n",
+               cmd.CommandPath().c_str());
+  std::abort();
+}
+
+}  // namespace
+
+flags::FlagSet& LineRun::Parsed() {
+  if (!flags_) StopForUnparsedFlags(*command_);
+  return *flags_;
+}
+
 flags::FlagSet& Command::FlagsOfRunInProgress() const {
   LineRun* run = RunInProgress();
-  if (run != nullptr && run->flags_) return *run->flags_;
-  std::fprintf(stderr, "quorix: the flags of %s are read with no run of it that parsed them\n",
-               CommandPath().c_str());
-  std::abort();
+  if (run == nullptr) StopForUnparsedFlags(*this);
+  return run->Parsed();
 }
 
 }  // namespace quorix::cli

@@ -60,6 +60,9 @@ class LineRun {
   friend class Command;
   friend class CommandRun;
   friend class Execution;
+  // The set the run parsed its command's flags into (CommandRun::RunFlags); asked before
+  // the run parsed them, a fault of the program: it stops with a message.
+  flags::FlagSet& Parsed();
   Command* command_;
   Context ctx_;
   // The set the run parsed its command's flags into (Command::RunFlags), once it has.

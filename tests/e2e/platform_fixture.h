@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "quorix/ai/v1/job.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/fakeplatform/fake_platform.h"
 #include "tests/tlsserver/test_ca.h"
@@ -70,6 +71,14 @@ class FakePlatformTest : public ::testing::Test {
     cli_.WriteConfig(DevProfileConfig(parent_id));
     cli_.SetEnv("QUORIX_IAM_TOKEN", "v1.test-token");
     cli_.PointAt(platform_->address(), quorix::testing::TestCA().ca_path);
+  }
+
+  /// Puts the AI job `id` of `parent_id` on the platform: what a job's logs are asked of.
+  void PutJob(const std::string& id, std::string_view parent_id) {
+    ::quorix::ai::v1::Job job;
+    job.mutable_metadata()->set_id(id);
+    job.mutable_metadata()->set_parent_id(std::string(parent_id));
+    platform_->Put(job);
   }
 
   /// The one request the platform received for `method` (a failure, and an empty

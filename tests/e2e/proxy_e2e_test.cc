@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "base/base64.h"
-#include "quorix/ai/v1/job_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakelogs/fake_log_server.h"
@@ -82,10 +81,7 @@ class ProxyTest : public FakePlatformTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
-    ::quorix::ai::v1::Job job;
-    job.mutable_metadata()->set_id(kJob);
-    job.mutable_metadata()->set_parent_id(kProject);
-    platform_->Put(job);
+    PutJob(kJob, kProject);
     logs_.AddEntry({{"__bucket__", "default"}, {"vmapp_id", kJob}}, 1706702400'000000001, "line");
     http_logs_.AddEntry({{"__bucket__", "b"}}, 1706702400'000000001, "plain line");
     cli_.SetEnv("QUORIX_AI_LOGS_HOST", logs_.HostPort());

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "quorix/ai/v1/job_service.pb.h"
 #include "tests/e2e/cli_runner.h"
 #include "tests/e2e/platform_fixture.h"
 #include "tests/fakelogs/fake_log_server.h"
@@ -61,10 +60,7 @@ class RootsRuleTest : public FakePlatformTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartPlatform(kProject));
-    ::quorix::ai::v1::Job job;
-    job.mutable_metadata()->set_id(kJob);
-    job.mutable_metadata()->set_parent_id(kProject);
-    platform_->Put(job);
+    PutJob(kJob, kProject);
     logs_.AddEntry({{"__bucket__", "b"}}, 1706702400'000000001, "a logged line");
     logs_.AddEntry({{"__bucket__", "default"}, {"vmapp_id", kJob}}, 1706702400'000000001,
                    "a job's line");
