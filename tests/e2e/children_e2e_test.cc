@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,16 @@ bool Halted(pid_t pid) {
 pid_t ParentOf(pid_t pid) {
   const std::string stat = StatAfterName(pid);
   return stat.size() > 2 ? std::stoi(stat.substr(2)) : -1;
+}
+
+// A shell line that kills job 1 with the termination signal and prints `tag` and how the job
+// ended. The shell continues a job it knows to be stopped, but may take a while to see it
+// run again: a wait begun meanwhile answers with the stop it last saw (128 + the stop
+// signal), even `wait -f` where the job ends before the shell looks again. A continuation
+// sent by `kill -CONT` marks the job running at once, so that the wait answers with the
+// job's next change: its end, or a new stop.
+std::string KillJobLine(std::string_view tag) {
+  return "kill %1; kill -CONT %1 2>/dev/null; wait %1; echo \"" + std::string(tag) + "$?\"\n";
 }
 
 class ChildrenTest : public FakePlatformTest {
@@ -421,9 +432,7 @@ TEST_F(ChildrenTest, AKilledEditJobEndsStoppedOrInTheBackground) {
       ASSERT_TRUE(session.Send("\x1a").has_value());
       ASSERT_TRUE(session.WaitForOutput("Stopped")) << session.output();
     }
-    // `wait -f`: the shell may not yet have seen its kill continue a stopped job, and a plain
-    // wait then answers at once with the stop it last saw (128 + SIGTSTP).
-    ASSERT_TRUE(session.Send("kill %1; wait -f %1; echo \"ended:$?\"\n").has_value());
+    ASSERT_TRUE(session.Send(KillJobLine("ended:")).has_value());
     EXPECT_TRUE(session.WaitForOutput("ended:1\r", std::chrono::seconds(30))) << session.output();
     EXPECT_TRUE(EndsSoon(run)) << "the run outlived its end: " << StatAfterName(run);
     EXPECT_TRUE(EndsSoon(pid)) << "the editor outlived the run";
@@ -631,14 +640,8 @@ TEST_F(ChildrenTest, ABackgroundWaitStoppedAtTheTerminalEndsAtOneKill) {
     }
     ASSERT_TRUE(stopped) << "the run never stopped: " << StatAfterName(run) << session.output();
     const std::string ended = "ended-" + std::to_string(i) + ":";
-    // The shell may not yet have seen its kill continue the job: its wait then answers at
-    // once with the stop it saw last (128 + SIGTTOU), and is asked again. A run stopped
-    // anew keeps it answering so, until the bound.
-    ASSERT_TRUE(session
-                    .Send("kill %1; s=150; while [ $s -ge 148 ] && [ $s -le 150 ]; do "
-                          "wait -f %1 2>/dev/null; s=$?; done; echo \"" +
-                          ended + "$s\"\n")
-                    .has_value());
+    // A run stopped anew is told at once (128 + the stop signal).
+    ASSERT_TRUE(session.Send(KillJobLine(ended)).has_value());
     const bool told = session.WaitForOutput(ended + "143", std::chrono::seconds(10));
     EXPECT_TRUE(told) << "the run: " << StatAfterName(run)
                       << "\nthe shell: " << session.output().substr(from);
